@@ -1,0 +1,19 @@
+// The headless run behind --headless: script in, snapshots and status out.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+struct HeadlessRequest {
+  std::string script;    // the script's text
+  std::string snap_dir;  // may be empty
+  bool vga_present = true;
+};
+
+// Parses the script and runs it; returns the exit status. Messages go to `error`:
+// a malformed script (status 2), a script that ended while the program waited
+// (status 3), a snapshot that could not be written.
+int RunHeadless(const HeadlessRequest& request, std::string* error);
+
+}  // namespace app

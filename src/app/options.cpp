@@ -1,0 +1,126 @@
+#include "app/options.h"
+
+#include <cstring>
+
+namespace app {
+namespace {
+
+// "--name VALUE" or "--name=VALUE".
+bool TakeValue(int argc, char** argv, int* i, const char* name, std::string* value, std::string* error,
+               bool* matched) {
+  const std::size_t length = std::strlen(name);
+  const char* arg = argv[*i];
+  if (std::strncmp(arg, name, length) != 0) return true;
+  if (arg[length] == '=') {
+    *value = arg + length + 1;
+  } else if (arg[length] == '\0') {
+    if (*i + 1 >= argc) {
+      *error = std::string("option ") + name + " needs a value";
+      return false;
+    }
+    *value = argv[++*i];
+  } else {
+    return true;
+  }
+  *matched = true;
+  return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  bool chose_host = false;
+  auto choose = [&](HostChoice host, const char* arg) {
+    if (chose_host && options->host != host) {
+      *error = std::string("option ") + arg + " conflicts with another host option";
+      return false;
+    }
+    chose_host = true;
+    options->host = host;
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    bool matched = false;
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options->version = true;
+      continue;
+    }
+    if (arg == "--no-vga") {
+      options->no_vga = true;
+      continue;
+    }
+    if (arg == "--headless" || arg == "--terminal" || arg == "--window") {
+      HostChoice host = arg == "--headless"   ? HostChoice::Headless
+                        : arg == "--terminal" ? HostChoice::Terminal
+                                              : HostChoice::Window;
+      if (!choose(host, argv[i])) return false;
+      continue;
+    }
+    if (!TakeValue(argc, argv, &i, "--keys", &options->keys, error, &matched)) return false;
+    if (matched) {
+      options->have_keys = true;
+      continue;
+    }
+    if (!TakeValue(argc, argv, &i, "--script", &options->script_file, error, &matched)) return false;
+    if (matched) {
+      if (options->script_file.empty()) {
+        *error = "option --script needs a file name";
+        return false;
+      }
+      options->have_script = true;
+      continue;
+    }
+    if (!TakeValue(argc, argv, &i, "--snap-dir", &options->snap_dir, error, &matched)) return false;
+    if (matched) {
+      if (options->snap_dir.empty()) {
+        *error = "option --snap-dir needs a folder name";
+        return false;
+      }
+      continue;
+    }
+    *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+    return false;
+  }
+  if (options->help || options->version) return true;
+  if (options->have_keys && options->have_script) {
+    *error = "options --keys and --script exclude each other";
+    return false;
+  }
+  const bool scripted = options->have_keys || options->have_script;
+  if (options->host == HostChoice::Headless && !scripted) {
+    *error = "option --headless needs --keys SCRIPT or --script FILE";
+    return false;
+  }
+  if (options->host != HostChoice::Headless && (scripted || !options->snap_dir.empty())) {
+    *error = std::string("option ") + (options->have_keys ? "--keys" : options->have_script ? "--script" : "--snap-dir") +
+             " needs --headless";
+    return false;
+  }
+  return true;
+}
+
+std::string HelpText() {
+  return "Usage: kesh [OPTION]...\n"
+         "Reads KESH Magazine #2 from the article files in the current folder.\n"
+         "\n"
+         "  --terminal        run in this terminal\n"
+         "  --window          run in a window on the desktop\n"
+         "  --headless        run without display or keyboard, driven by a script:\n"
+         "    --keys SCRIPT     the script itself, as one argument\n"
+         "    --script FILE     the script from FILE ('-' is standard input)\n"
+         "    --snap-dir DIR    where snapshots go (needed for snap: tokens)\n"
+         "  --no-vga          the machine has no VGA\n"
+         "  --help            show this help and exit\n"
+         "  --version         show the version and exit\n"
+         "\n"
+         "Without a host option, kesh opens a window when a desktop is available\n"
+         "and runs in the terminal otherwise. In the reader: arrows choose, Enter\n"
+         "opens, Esc goes back, and Esc at the menu quits.\n";
+}
+
+}  // namespace app

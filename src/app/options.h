@@ -1,0 +1,27 @@
+// The command line.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+enum class HostChoice { Automatic, Terminal, Window, Headless };
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  HostChoice host = HostChoice::Automatic;
+  std::string keys;         // --keys SCRIPT
+  std::string script_file;  // --script FILE ("-" is standard input)
+  bool have_keys = false;
+  bool have_script = false;
+  std::string snap_dir;
+  bool no_vga = false;
+};
+
+// Fills `options`; on a bad command line returns false with a one-line message.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+std::string HelpText();
+
+}  // namespace app

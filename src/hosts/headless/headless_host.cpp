@@ -1,0 +1,80 @@
+#include "hosts/headless/headless_host.h"
+
+#include "hosts/common/snapshot.h"
+
+namespace hosts {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptToken> tokens, std::string snap_dir)
+    : tokens_(std::move(tokens)), snap_dir_(std::move(snap_dir)) {}
+
+const ScriptToken* HeadlessHost::Next() {
+  if (next_ >= tokens_.size()) return nullptr;
+  return &tokens_[next_];
+}
+
+void HeadlessHost::EndOfScript() {
+  script_ended_ = true;
+  throw machine::ProgramEnd{ScriptEndedStatus, false};
+}
+
+void HeadlessHost::Snap(const std::string& label, bool exited) {
+  if (snap_dir_.empty()) return;
+  std::string error;
+  if (!WriteSnapshot(snap_dir_, label, exited, &error) && snapshot_error_.empty()) snapshot_error_ = error;
+}
+
+void HeadlessHost::Apply(const ScriptToken& token) {
+  switch (token.kind) {
+    case ScriptToken::Kind::Tap:
+      machine::KeyPress(token.make_code, token.character);
+      machine::KeyRelease(token.make_code);
+      break;
+    case ScriptToken::Kind::Press:
+      machine::KeyPress(token.make_code, token.character);
+      break;
+    case ScriptToken::Kind::Release:
+      machine::KeyRelease(token.make_code);
+      break;
+    case ScriptToken::Kind::Snap:
+      Snap(token.label, false);
+      break;
+    case ScriptToken::Kind::Frames:
+      break;
+  }
+}
+
+void HeadlessHost::AwaitKey() {
+  // Tokens run until a key enters the queue; refreshes met here simply pass.
+  while (!machine::KeyAvailable()) {
+    const ScriptToken* token = Next();
+    if (token == nullptr) EndOfScript();
+    if (token->kind == ScriptToken::Kind::Frames) {
+      const std::uint32_t n = frames_left_ != 0 ? frames_left_ : token->frames;
+      for (std::uint32_t i = 0; i < n; ++i) machine::RefreshPassed();
+      frames_left_ = 0;
+      ++next_;
+      continue;
+    }
+    ++next_;
+    Apply(*token);
+  }
+}
+
+void HeadlessHost::AwaitRetrace() {
+  for (;;) {
+    const ScriptToken* token = Next();
+    if (token == nullptr) EndOfScript();
+    if (token->kind == ScriptToken::Kind::Frames) {
+      if (frames_left_ == 0) frames_left_ = token->frames;
+      if (--frames_left_ == 0) ++next_;
+      machine::RefreshPassed();
+      return;
+    }
+    ++next_;
+    Apply(*token);
+  }
+}
+
+void HeadlessHost::Shutdown(const machine::ProgramEnd& end) { Snap("final", end.by_program); }
+
+}  // namespace hosts

@@ -1,0 +1,78 @@
+// The machine as a front-end sees it: the host presents the machine's memory when
+// the program waits, and delivers key events and display refreshes. The reader never
+// includes this header; hosts include nothing of the reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace machine {
+
+// How a run ends, thrown out of the waiting program: by the program's own exit
+// (DOS 4Ch) or by the host (a closed window, a finished script).
+struct ProgramEnd {
+  int status;
+  bool by_program;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The program waits in ReadKey and the BIOS queue is empty. Present the machine,
+  // then deliver events (KeyPress, KeyRelease, RefreshPassed) until something has
+  // happened; the machine calls again while the queue stays empty. A host that can
+  // deliver nothing more ends the run by throwing ProgramEnd.
+  virtual void AwaitKey() = 0;
+
+  // The program waits for the vertical retrace. Present the machine and return once
+  // a refresh has passed (RefreshPassed); deliver any key events that came meanwhile.
+  virtual void AwaitRetrace() = 0;
+
+  // The run is over: give back whatever the host changed.
+  virtual void Shutdown(const ProgramEnd& /*end*/) {}
+};
+
+void AttachHost(Host* host);
+
+// Power-on state: text mode 03h cleared, cursor visible, the BIOS palette, empty key
+// queue, latch 0, interrupts enabled, keyboard line unmasked, a VGA present.
+void PowerOn();
+
+// Whether the display check finds a VGA (the --no-vga option turns it off).
+void SetVgaPresent(bool present);
+
+// Events. A press always sets the latch to the make code; it enters the BIOS queue,
+// with the character the BIOS gives for it, only while interrupts are enabled and
+// the keyboard line is unmasked. A release sets the latch to make code + 80h.
+void KeyPress(std::uint8_t make_code, std::uint8_t character);
+void KeyRelease(std::uint8_t make_code);
+void RefreshPassed();
+
+// What the machine holds, for presentation and snapshots.
+struct QueuedKey {
+  std::uint8_t scan_code;
+  std::uint8_t character;
+};
+constexpr std::size_t KeyQueueCapacity = 15;  // the BIOS's 16-word ring keeps one free
+
+std::uint8_t VideoMode();
+bool CursorHidden();
+std::uint8_t CursorStartLine();
+std::uint8_t CursorEndLine();
+const std::uint8_t* Dac();  // 768 bytes, six-bit values
+bool InterruptsEnabled();
+bool KeyboardMasked();
+std::uint8_t Latch();
+std::size_t QueuedKeys(QueuedKey* out, std::size_t max);  // oldest first
+std::uint64_t Refreshes();
+bool VgaPresent();
+
+// The character a PC BIOS gives for a make code with the given shift keys held;
+// 0 for keys that give none (arrows, function keys, Alt combinations).
+enum class Shift : std::uint8_t { None, Shift, Ctrl, Alt };
+std::uint8_t BiosCharacter(std::uint8_t make_code, Shift shift);
+
+}  // namespace machine

@@ -1,0 +1,54 @@
+// The command line: help, version, and one-line errors with status 2.
+#include <gtest/gtest.h>
+
+#include "support/headless.h"
+
+namespace {
+
+using testing_support::RunKesh;
+
+TEST(CommandLine, HelpListsTheOptions) {
+  auto result = RunKesh({"--help"});
+  EXPECT_EQ(result.status, 0);
+  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
+                             "--help", "--version"}) {
+    EXPECT_NE(result.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(CommandLine, VersionPrintsTheVersion) {
+  auto result = RunKesh({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("kesh ", 0), 0u);
+  EXPECT_EQ(result.out.back(), '\n');
+}
+
+TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--frobnicate"}, "kesh: unknown option '--frobnicate'\n"},
+      {{"stray"}, "kesh: unexpected argument 'stray'\n"},
+      {{"--headless"}, "kesh: option --headless needs --keys SCRIPT or --script FILE\n"},
+      {{"--headless", "--keys"}, "kesh: option --keys needs a value\n"},
+      {{"--keys", "esc"}, "kesh: option --keys needs --headless\n"},
+      {{"--snap-dir", "x"}, "kesh: option --snap-dir needs --headless\n"},
+      {{"--headless", "--keys", "esc", "--script", "f"}, "kesh: options --keys and --script exclude each other\n"},
+      {{"--headless", "--keys", "esc", "--snap-dir="}, "kesh: option --snap-dir needs a folder name\n"},
+      {{"--headless", "--script="}, "kesh: option --script needs a file name\n"},
+      {{"--terminal", "--window"}, "kesh: option --window conflicts with another host option\n"},
+  };
+  for (const Case& c : cases) {
+    auto result = RunKesh(c.args);
+    EXPECT_EQ(result.status, 2) << c.message;
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
+  EXPECT_EQ(RunKesh({"--headless", "--keys=right esc"}).status, 0);
+}
+
+}  // namespace
