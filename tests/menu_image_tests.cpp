@@ -95,8 +95,12 @@ TEST(MenuImage, SideEdgesHaveTheirBlankRows) {
     const bool right_blank = r == 4 || r == 5;
     EXPECT_EQ(Char(r, 0) == ' ', left_blank) << "row " << r;
     EXPECT_EQ(Char(r, 79) == ' ', right_blank) << "row " << r;
-    if (!left_blank) EXPECT_NE(edge.find(static_cast<char>(Char(r, 0))), std::string::npos) << r;
-    if (!right_blank) EXPECT_NE(edge.find(static_cast<char>(Char(r, 79))), std::string::npos) << r;
+    if (!left_blank) {
+      EXPECT_NE(edge.find(static_cast<char>(Char(r, 0))), std::string::npos) << r;
+    }
+    if (!right_blank) {
+      EXPECT_NE(edge.find(static_cast<char>(Char(r, 79))), std::string::npos) << r;
+    }
   }
 }
 
@@ -122,7 +126,9 @@ TEST(MenuImage, LogoUsesShadesBlocksAndTheLogoColours) {
   for (int r = 1; r <= 13; ++r) {
     for (int c = 5; c <= 74; ++c) {
       EXPECT_NE(glyphs.find(static_cast<char>(Char(r, c))), std::string::npos) << r << "," << c;
-      if (Char(r, c) != ' ') EXPECT_NE(colours.find(static_cast<char>(Attr(r, c))), std::string::npos) << r << "," << c;
+      if (Char(r, c) != ' ') {
+        EXPECT_NE(colours.find(static_cast<char>(Attr(r, c))), std::string::npos) << r << "," << c;
+      }
     }
   }
 }
@@ -141,7 +147,9 @@ TEST(ItemListBlock, RowsAreTitlesInTheCategoryColourAfterOneBlank) {
       for (int cell = 0; cell < 16; ++cell) {
         const std::uint8_t ch = row[2 * cell], attr = row[2 * cell + 1];
         EXPECT_EQ(attr & 0xF0, 0) << "black background at " << k << "." << r + 1;
-        if (ch != ' ') EXPECT_EQ(attr, k) << "title colour at " << k << "." << r + 1 << " cell " << cell;
+        if (ch != ' ') {
+          EXPECT_EQ(attr, k) << "title colour at " << k << "." << r + 1 << " cell " << cell;
+        }
       }
     }
   }

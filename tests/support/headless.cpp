@@ -40,7 +40,7 @@ std::string Snapshot::Text(int row, int column, int length) const {
   return text;
 }
 
-const Snapshot& Run::operator[](const std::string& label) const {
+const Snapshot& RunResult::operator[](const std::string& label) const {
   auto found = snaps.find(label);
   if (found == snaps.end()) throw std::runtime_error("no snapshot '" + label + "'");
   return found->second;
@@ -68,10 +68,10 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   return path;
 }
 
-Run RunScript(const std::string& script, const RunOptions& options) {
+RunResult RunScript(const std::string& script, const RunOptions& options) {
   TempDir snaps;
   TempDir cwd;
-  Run run;
+  RunResult run;
   app::HeadlessRequest request;
   request.script = script;
   request.snap_dir = snaps.path();

@@ -21,7 +21,7 @@ struct Snapshot {
   std::string Text(int row, int column, int length) const;
 };
 
-struct Run {
+struct RunResult {
   int status = -1;
   std::string error;
   std::map<std::string, Snapshot> snaps;  // by label; "final" always present
@@ -48,7 +48,7 @@ class TempDir {
   std::string path_;
 };
 
-Run RunScript(const std::string& script, const RunOptions& options = {});
+RunResult RunScript(const std::string& script, const RunOptions& options = {});
 
 // Byte offsets at which two screens differ.
 std::vector<int> ChangedCells(const Snapshot& before, const Snapshot& after);
