@@ -1,0 +1,78 @@
+#include "machine/display.h"
+
+#include <cstring>
+
+#include "data/font.h"
+#include "machine/host.h"
+
+namespace machine {
+
+const std::uint8_t TextColours[16][3] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+std::uint8_t SixBitToEightBit(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
+
+namespace {
+
+constexpr int Columns = 80, Rows = 25, CellWidth = 9, CellHeight = 16;
+
+// The line-graphics range: the VGA repeats the eighth pixel column into the ninth
+// so that horizontal lines join up across cells.
+bool ExtendsIntoNinthColumn(std::uint8_t character) {
+  return character >= 0xC0 && character <= 0xDF;
+}
+
+void RenderText(Picture& picture) {
+  picture.width = TextPictureWidth;
+  picture.height = TextPictureHeight;
+  for (int row = 0; row < Rows; ++row) {
+    for (int column = 0; column < Columns; ++column) {
+      const std::uint8_t character = TextScreen[160 * row + 2 * column];
+      const std::uint8_t attribute = TextScreen[160 * row + 2 * column + 1];
+      const std::uint8_t* foreground = TextColours[attribute & 15];
+      const std::uint8_t* background = TextColours[attribute >> 4];
+      const std::uint8_t* glyph = kesh::data::VgaFont[character];
+      for (int line = 0; line < CellHeight; ++line) {
+        const unsigned bits = glyph[line];
+        std::uint8_t* out =
+            picture.rgb + 3 * ((row * CellHeight + line) * TextPictureWidth + column * CellWidth);
+        for (int x = 0; x < CellWidth; ++x) {
+          const int source = x < 8 ? x : (ExtendsIntoNinthColumn(character) ? 7 : -1);
+          const bool lit = source >= 0 && (bits & (0x80u >> source));
+          std::memcpy(out + 3 * x, lit ? foreground : background, 3);
+        }
+      }
+    }
+  }
+}
+
+void RenderGraphics(Picture& picture) {
+  picture.width = GraphicsPictureWidth;
+  picture.height = GraphicsPictureHeight;
+  std::uint8_t colours[256][3];
+  const std::uint8_t* dac = Dac();
+  for (int entry = 0; entry < 256; ++entry) {
+    for (int k = 0; k < 3; ++k) colours[entry][k] = SixBitToEightBit(dac[3 * entry + k]);
+  }
+  for (std::size_t i = 0; i < PictureBytes; ++i) {
+    std::memcpy(picture.rgb + 3 * i, colours[GraphicsFrame[i]], 3);
+  }
+}
+
+}  // namespace
+
+void RenderDisplay(Picture& picture) {
+  std::memset(picture.rgb, 0, sizeof picture.rgb);
+  if (VideoMode() == GraphicsMode) {
+    RenderGraphics(picture);
+  } else {
+    RenderText(picture);
+  }
+}
+
+}  // namespace machine
