@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/headless_run.h"
+#include "app/interactive.h"
 #include "app/options.h"
 
 namespace {
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }
-  std::fprintf(stderr, "kesh: no interactive host exists yet; run with --headless\n");
-  return 1;
+  const bool window = options.host == app::HostChoice::Window ||
+                      (options.host == app::HostChoice::Automatic && app::WindowAvailable());
+  const int status = window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
+  if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+  return status;
 }

@@ -83,6 +83,14 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
+    if (!TakeValue(argc, argv, &i, "--record", &options->record_file, error, &matched)) return false;
+    if (matched) {
+      if (options->record_file.empty()) {
+        *error = "option --record needs a file name";
+        return false;
+      }
+      continue;
+    }
     *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
     return false;
   }
@@ -101,6 +109,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
              " needs --headless";
     return false;
   }
+  if (!options->record_file.empty() && options->host != HostChoice::Window &&
+      options->host != HostChoice::Automatic) {
+    *error = "option --record needs the window host";
+    return false;
+  }
   return true;
 }
 
@@ -114,6 +127,7 @@ std::string HelpText() {
          "    --keys SCRIPT     the script itself, as one argument\n"
          "    --script FILE     the script from FILE ('-' is standard input)\n"
          "    --snap-dir DIR    where snapshots go (needed for snap: tokens)\n"
+         "  --record FILE     write the window session as a headless script\n"
          "  --no-vga          the machine has no VGA\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"

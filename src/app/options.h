@@ -17,6 +17,7 @@ struct Options {
   bool have_script = false;
   std::string snap_dir;
   bool no_vga = false;
+  std::string record_file;  // --record FILE: the session as a headless script
 };
 
 // Fills `options`; on a bad command line returns false with a one-line message.
