@@ -1,5 +1,6 @@
 #include "viewer/pager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/screens.h"
@@ -57,12 +58,22 @@ std::uint16_t LineOffset(std::uint16_t n) {
   if (n == 0) return TextStart;
   const std::uint8_t* at = Text + TextStart;
   const std::uint8_t* end = Text + TextEnd;
-  for (std::uint16_t found = 0;;) {
+  std::uint32_t left = n;
+  // Whole blocks are counted, which the compiler turns into vector compares; the
+  // block that holds the n-th CR is then searched for it.
+  constexpr std::ptrdiff_t Block = 256;
+  while (end - at >= Block) {
+    const auto in_block = static_cast<std::uint32_t>(std::count(at, at + Block, CarriageReturn));
+    if (in_block >= left) break;
+    left -= in_block;
+    at += Block;
+  }
+  for (;;) {
     const void* cr = std::memchr(at, CarriageReturn, static_cast<std::size_t>(end - at));
     // The callers never ask past the last line, so the scan always finds its CR.
     if (cr == nullptr) return static_cast<std::uint16_t>(TextEnd);
     at = static_cast<const std::uint8_t*>(cr) + 1;
-    if (++found == n) return static_cast<std::uint16_t>(at - Text + 1);
+    if (--left == 0) return static_cast<std::uint16_t>(at - Text + 1);
   }
 }
 

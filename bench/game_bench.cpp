@@ -1,0 +1,57 @@
+// Headless play without pacing: frames per second of the frame loop with all its
+// drawing, while both ships move and fire.
+#include <benchmark/benchmark.h>
+
+#include "game/drawing.h"
+#include "game/game.h"
+#include "game/game_data.h"
+#include "game/game_state.h"
+#include "machine/host.h"
+#include "shell/program.h"
+
+namespace {
+
+class Ticks : public machine::Host {
+ public:
+  void AwaitKey() override {}
+  void AwaitRetrace() override { machine::RefreshPassed(); }
+};
+
+void StartGame() {
+  machine::PowerOn();
+  kesh::LoadProgram();
+  kesh::GameState = kesh::GameStartState;
+  machine::DisableInterrupts();
+  machine::SetVideoMode(machine::GraphicsMode);
+  kesh::LoadPalette();
+  kesh::FillScreen(kesh::BackgroundColour);
+  kesh::DrawSprite(kesh::PlayerSprite, kesh::PixelOffset(100, 100));
+  kesh::DrawSprite(kesh::EnemySprite, kesh::PixelOffset(150, 270));
+}
+
+void BM_GameFrame(benchmark::State& state) {
+  Ticks host;
+  machine::AttachHost(&host);
+  StartGame();
+  // Up and down with Space between, so that the ship, the enemy and both missiles
+  // are all moving most of the time.
+  const std::uint8_t pattern[] = {0x48, 0x48, 0x39, 0x50, 0x50, 0x39, 0x4D, 0x4B};
+  std::uint64_t frame = 0;
+  for (auto _ : state) {
+    machine::KeyPress(pattern[(frame / 16) % sizeof pattern], 0);
+    benchmark::DoNotOptimize(kesh::GameFrame());
+    // A new game before either ship can be destroyed and stop moving.
+    if (++frame % 150 == 0) {
+      state.PauseTiming();
+      StartGame();
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+  machine::AttachHost(nullptr);
+}
+
+}  // namespace
+
+BENCHMARK(BM_GameFrame);
+BENCHMARK_MAIN();
