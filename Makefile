@@ -31,7 +31,7 @@ build-asan:
 	cmake --build $(ASAN_DIR) -j$(JOBS)
 
 build-fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESH_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESH_SANITIZE=ON -DKESH_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target pager_fuzz
 
 fuzz-smoke:
