@@ -69,7 +69,9 @@ void BM_EndThenUp(benchmark::State& state) {
 void BM_PgUpFromTheEnd(benchmark::State& state) {
   Page(state, Repeat({machine::scan::End, machine::scan::PgUp}, 500));
 }
-void BM_Home(benchmark::State& state) { Page(state, Repeat({machine::scan::Home}, 1000)); }
+void BM_Home(benchmark::State& state) {
+  Page(state, Repeat({machine::scan::Home}, 1000));
+}
 
 void BM_LoadArticle(benchmark::State& state) {
   PrepareArticle();

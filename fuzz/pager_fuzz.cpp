@@ -19,7 +19,8 @@
 
 namespace {
 
-const char* const Keys[] = {"pgup", "pgdn", "up", "down", "home", "end", "enter", "space", "f1", "0x7F"};
+const char* const Keys[] = {"pgup", "pgdn",  "up",    "down", "home",
+                            "end",  "enter", "space", "f1",   "0x7F"};
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -61,9 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kesh::PagerVariables& p = kesh::Pager;
   const int last_top = p.LineCount > 21 ? p.LineCount - 21 : 0;
   Check(p.TopLine <= last_top, "TopLine past the last page");
-  Check(p.BottomLine == (p.TopLine + 21 < p.LineCount ? p.TopLine + 21 : p.LineCount), "BottomLine");
+  Check(p.BottomLine == (p.TopLine + 21 < p.LineCount ? p.TopLine + 21 : p.LineCount),
+        "BottomLine");
   for (int r = 1; r <= 21; ++r) {
-    for (int c = 1; c <= 78; ++c) Check(machine::TextScreen[160 * r + 2 * c + 1] == 0x03, "text area attribute");
+    for (int c = 1; c <= 78; ++c)
+      Check(machine::TextScreen[160 * r + 2 * c + 1] == 0x03, "text area attribute");
   }
   return 0;
 }

@@ -49,7 +49,8 @@ TEST(AccessSequence, MenuKeysBetweenTheKeysDoNotBreakIt) {
 }
 
 TEST(AccessSequence, AnyOtherKeyBetweenTheKeysBreaksIt) {
-  for (const char* other : {"x", "1", "space", "pgdn", "f1", "tab", "home", "pgup", "kp5", "backspace"}) {
+  for (const char* other :
+       {"x", "1", "space", "pgdn", "f1", "tab", "home", "pgup", "kp5", "backspace"}) {
     Check({(std::string("v i ") + other + " r u s").c_str(), false, 0});
   }
 }

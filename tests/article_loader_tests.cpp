@@ -38,7 +38,9 @@ class Loader : public ::testing::Test {
     return kesh::LoadArticle();
   }
   static int Lines() { return kesh::StoredLineCount(kesh::ArticleBuffer); }
-  static std::string Text(std::size_t n) { return std::string(reinterpret_cast<char*>(kesh::ArticleBuffer + 2), n); }
+  static std::string Text(std::size_t n) {
+    return std::string(reinterpret_cast<char*>(kesh::ArticleBuffer + 2), n);
+  }
 
   TempDir dir_;
   std::filesystem::path previous_;
@@ -113,13 +115,18 @@ TEST_F(Loader, FailuresLeaveTheBufferExactlyAsItWas) {
   std::filesystem::create_directory(dir_.path() + "/article.2_3");
   ASSERT_EQ(::mkfifo((dir_.path() + "/article.2_4").c_str(), 0600), 0);
   ASSERT_TRUE(Load(1, 1));
-  std::vector<std::uint8_t> before(kesh::ArticleBuffer, kesh::ArticleBuffer + sizeof kesh::ArticleBuffer);
+  std::vector<std::uint8_t> before(kesh::ArticleBuffer,
+                                   kesh::ArticleBuffer + sizeof kesh::ArticleBuffer);
   const std::size_t end_before = kesh::ArticleTextEnd;
 
   struct Case {
     const char* name;
     int category, item;
-  } cases[] = {{"blank slot 3", 3, 3}, {"blank slot 4", 3, 4}, {"missing", 5, 7}, {"directory", 2, 3}, {"fifo", 2, 4}};
+  } cases[] = {{"blank slot 3", 3, 3},
+               {"blank slot 4", 3, 4},
+               {"missing", 5, 7},
+               {"directory", 2, 3},
+               {"fifo", 2, 4}};
   for (const Case& c : cases) {
     EXPECT_FALSE(Load(c.category, c.item)) << c.name;
     EXPECT_EQ(std::memcmp(before.data(), kesh::ArticleBuffer, before.size()), 0) << c.name;
@@ -155,7 +162,8 @@ TEST(LoaderAndPager, BadInputPagesSafely) {
     RunOptions options;
     options.directory = dir.path();
     auto run = testing_support::RunScript(
-        "right snap:menu enter snap:open end snap:end pgup up up home pgdn down pgdn snap:moved esc snap:back esc",
+        "right snap:menu enter snap:open end snap:end pgup up up home pgdn down pgdn snap:moved "
+        "esc snap:back esc",
         options);
     ASSERT_EQ(run.status, 0) << bytes.size();
     EXPECT_EQ(run["open"].json["where"], "pager");
@@ -169,7 +177,8 @@ TEST(LoaderAndPager, EveryLineOfTheLongestTextCanBeReached) {
   dir.Write("article.1_1", std::string(65520, '\r'));
   RunOptions options;
   options.directory = dir.path();
-  auto run = testing_support::RunScript("enter end snap:end pgup snap:pgup up snap:up esc esc", options);
+  auto run =
+      testing_support::RunScript("enter end snap:end pgup snap:pgup up snap:up esc esc", options);
   EXPECT_EQ(run["end"].json["pager"]["LineCount"], 65520);
   EXPECT_EQ(run["end"].json["pager"]["TopLine"], 65499);
   // A CR's partner byte is passed over, so 21 rows of bare CRs would need 42 more

@@ -7,8 +7,12 @@
 
 namespace {
 
-std::uint8_t Char(int r, int c) { return kesh::BriefingImage[160 * r + 2 * c]; }
-std::uint8_t Attr(int r, int c) { return kesh::BriefingImage[160 * r + 2 * c + 1]; }
+std::uint8_t Char(int r, int c) {
+  return kesh::BriefingImage[160 * r + 2 * c];
+}
+std::uint8_t Attr(int r, int c) {
+  return kesh::BriefingImage[160 * r + 2 * c + 1];
+}
 
 std::string Text(int r, int c, std::size_t n) {
   std::string text;
@@ -18,7 +22,8 @@ std::string Text(int r, int c, std::size_t n) {
 
 TEST(BriefingImage, BadgeOnTheTopRow) {
   EXPECT_EQ(Text(0, 30, 16), "oO0 THE KESH 0Oo");
-  const int attrs[] = {0x07, 0x08, 0x07, -1, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, -1, 0x07, 0x08, 0x07};
+  const int attrs[] = {0x07, 0x08, 0x07, -1,   0x0F, 0x0F, 0x0F, 0x0F,
+                       0x0F, 0x0F, 0x0F, 0x0F, -1,   0x07, 0x08, 0x07};
   for (int i = 0; i < 16; ++i) {
     if (attrs[i] >= 0) {
       EXPECT_EQ(Attr(0, 30 + i), attrs[i]) << "column " << 30 + i;
@@ -35,7 +40,8 @@ TEST(BriefingImage, StoryControlsAndWarningStandAsWritten) {
       {12, 0, "You are the captain of the starship KESH and it is your destiny to fight the", 0x02},
       {13, 0, "evil AV monster which wants to stop you from obtaining any viral knowledge!", 0x02},
       {14, 0, "The AVers want to strip your ability to think and remove your right to read", 0x02},
-      {15, 0, "what you want!  If you can kill the AVer you will get a copy of the best virus", 0x02},
+      {15, 0, "what you want!  If you can kill the AVer you will get a copy of the best virus",
+       0x02},
       {16, 0, "in existance!!!", 0x02},
       {18, 9, "Space  = Shoot", 0x0E},
       {19, 9, "Keypad = Direction of movement", 0x0E},
@@ -51,7 +57,8 @@ TEST(BriefingImage, StoryControlsAndWarningStandAsWritten) {
         EXPECT_EQ(Attr(line.row, line.column + static_cast<int>(i)), line.attribute) << line.row;
       }
     }
-    for (int c = line.column + static_cast<int>(text.size()); c < 80; ++c) EXPECT_EQ(Char(line.row, c), ' ') << line.row;
+    for (int c = line.column + static_cast<int>(text.size()); c < 80; ++c)
+      EXPECT_EQ(Char(line.row, c), ' ') << line.row;
   }
 }
 
@@ -76,7 +83,8 @@ TEST(BriefingImage, EveryOtherRowIsBlankAndNothingHasABackground) {
   for (int r : {11, 17, 21, 24}) {
     for (int c = 0; c < 80; ++c) EXPECT_EQ(Char(r, c), ' ') << r << "," << c;
   }
-  for (int i = 1; i < kesh::ScreenImageBytes; i += 2) EXPECT_EQ(kesh::BriefingImage[i] & 0xF0, 0) << "byte " << i;
+  for (int i = 1; i < kesh::ScreenImageBytes; i += 2)
+    EXPECT_EQ(kesh::BriefingImage[i] & 0xF0, 0) << "byte " << i;
 }
 
 }  // namespace

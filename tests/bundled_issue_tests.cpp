@@ -16,14 +16,19 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path Issue = fs::path(KESH_SOURCE_DIR) / "issue";
 
-bool IsBlankSlot(int c, int i) { return c == 3 && (i == 3 || i == 4); }
+bool IsBlankSlot(int c, int i) {
+  return c == 3 && (i == 3 || i == 4);
+}
 
 std::string Shipped(int c, int i) {
-  return tools::ReadTextFile((Issue / ("article." + std::to_string(c) + "_" + std::to_string(i))).string());
+  return tools::ReadTextFile(
+      (Issue / ("article." + std::to_string(c) + "_" + std::to_string(i))).string());
 }
 
 std::string Source(int c, int i) {
-  return tools::ReadTextFile((Issue / "source" / ("article." + std::to_string(c) + "_" + std::to_string(i) + ".txt")).string());
+  return tools::ReadTextFile(
+      (Issue / "source" / ("article." + std::to_string(c) + "_" + std::to_string(i) + ".txt"))
+          .string());
 }
 
 TEST(BundledIssue, EveryTitledSlotHasAnArticleAndTheBlankSlotsNone) {
@@ -51,7 +56,8 @@ TEST(BundledIssue, ShippedFilesAreTheirSourcesAndRoundTrip) {
       for (std::size_t k = 0; k < shipped.size(); ++k) {
         const unsigned char b = static_cast<unsigned char>(shipped[k]);
         if (b == 0x0D && k + 1 < shipped.size() && shipped[k + 1] == '\n') continue;
-        back += b == 0x0A || b == 0x09 ? std::string(1, static_cast<char>(b)) : tools::EncodeUtf8(kesh::data::Cp437ToUnicode[b]);
+        back += b == 0x0A || b == 0x09 ? std::string(1, static_cast<char>(b))
+                                       : tools::EncodeUtf8(kesh::data::Cp437ToUnicode[b]);
       }
       EXPECT_EQ(back, source) << c << "." << i;
       EXPECT_EQ(shipped.substr(shipped.size() - 2), "\r\n") << c << "." << i;
@@ -69,7 +75,8 @@ TEST(BundledIssue, ShowsWhatThePagerDoes) {
       std::istringstream in(Source(c, i));
       std::string word;
       while (in >> word) ++words;
-      const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+      const std::size_t lines =
+          static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
       longest_lines = std::max(longest_lines, lines);
       fewest_lines = std::min(fewest_lines, lines);
       largest = std::max(largest, text.size());
@@ -110,7 +117,8 @@ TEST(BundledIssue, EveryArticleOpensInThePager) {
       auto run = testing_support::RunScript(keys + "enter snap:open end snap:end esc esc", options);
       const std::string text = Shipped(c, i);
       EXPECT_EQ(run["open"].json["where"], "pager") << c << "." << i;
-      EXPECT_EQ(run["open"].json["pager"]["LineCount"], std::count(text.begin(), text.end(), '\r')) << c << "." << i;
+      EXPECT_EQ(run["open"].json["pager"]["LineCount"], std::count(text.begin(), text.end(), '\r'))
+          << c << "." << i;
       EXPECT_EQ(run.status, 0);
     }
   }

@@ -36,10 +36,12 @@ TEST_F(Combat, PlayerStopsAtItsLimitsOnEachAxisAlone) {
   struct Case {
     int row, col, up, down, right, left, want_row, want_col;
   } cases[] = {
-      {2, 100, 1, 0, 0, 0, 2, 100},     {181, 100, 0, 1, 0, 0, 181, 100}, {100, 2, 0, 0, 0, 1, 100, 2},
-      {100, 293, 0, 0, 1, 0, 100, 293}, {2, 50, 1, 0, 1, 0, 2, 51},       {181, 293, 0, 1, 1, 0, 181, 293},
-      {2, 2, 1, 0, 0, 1, 2, 2},         {3, 3, 1, 0, 0, 1, 2, 2},         {180, 292, 0, 1, 1, 0, 181, 293},
-      {100, 100, 0, 0, 0, 0, 100, 100}, {100, 100, 1, 0, 0, 1, 99, 99},   {100, 100, 0, 1, 1, 0, 101, 101},
+      {2, 100, 1, 0, 0, 0, 2, 100},     {181, 100, 0, 1, 0, 0, 181, 100},
+      {100, 2, 0, 0, 0, 1, 100, 2},     {100, 293, 0, 0, 1, 0, 100, 293},
+      {2, 50, 1, 0, 1, 0, 2, 51},       {181, 293, 0, 1, 1, 0, 181, 293},
+      {2, 2, 1, 0, 0, 1, 2, 2},         {3, 3, 1, 0, 0, 1, 2, 2},
+      {180, 292, 0, 1, 1, 0, 181, 293}, {100, 100, 0, 0, 0, 0, 100, 100},
+      {100, 100, 1, 0, 0, 1, 99, 99},   {100, 100, 0, 1, 1, 0, 101, 101},
   };
   for (const Case& c : cases) {
     GameState.PlayerRow = static_cast<std::uint16_t>(c.row);
@@ -71,7 +73,8 @@ TEST_F(Combat, EnemyPatrolsBetweenItsTurningRows) {
   EXPECT_EQ(rows[149], 40);
   EXPECT_EQ(rows[150], 41);
   EXPECT_EQ(rows[279], 170) << "a full cycle is 260 frames";
-  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_NE(rows[i], rows[i - 1]) << "never stands still";
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    EXPECT_NE(rows[i], rows[i - 1]) << "never stands still";
   EXPECT_EQ(GameState.EnemyMissileLive, 0);
 }
 
@@ -108,7 +111,8 @@ TEST_F(Combat, EnemyMissileFliesTheOddColumnsAndEndsAtColumnOne) {
   EXPECT_EQ(columns.size(), 130u);
   // Drawn and erased at column 1 in the same step: nothing of it stays.
   for (int r = 104; r < 107; ++r) {
-    for (int c = 0; c < 12; ++c) EXPECT_EQ(machine::GraphicsFrame[320 * r + c], kesh::BackgroundColour);
+    for (int c = 0; c < 12; ++c)
+      EXPECT_EQ(machine::GraphicsFrame[320 * r + c], kesh::BackgroundColour);
   }
 }
 

@@ -10,8 +10,8 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
-                             "--help", "--version"}) {
+  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script",
+                             "--snap-dir", "--no-vga", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -34,8 +34,10 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
       {{"--headless", "--keys"}, "kesh: option --keys needs a value\n"},
       {{"--keys", "esc"}, "kesh: option --keys needs --headless\n"},
       {{"--snap-dir", "x"}, "kesh: option --snap-dir needs --headless\n"},
-      {{"--headless", "--keys", "esc", "--script", "f"}, "kesh: options --keys and --script exclude each other\n"},
-      {{"--headless", "--keys", "esc", "--snap-dir="}, "kesh: option --snap-dir needs a folder name\n"},
+      {{"--headless", "--keys", "esc", "--script", "f"},
+       "kesh: options --keys and --script exclude each other\n"},
+      {{"--headless", "--keys", "esc", "--snap-dir="},
+       "kesh: option --snap-dir needs a folder name\n"},
       {{"--headless", "--script="}, "kesh: option --script needs a file name\n"},
       {{"--terminal", "--window"}, "kesh: option --window conflicts with another host option\n"},
   };

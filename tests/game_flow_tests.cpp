@@ -64,8 +64,9 @@ TEST(GameFlow, PlayStartsWithBothShipsOnTheBackground) {
 }
 
 TEST(GameFlow, KeysReachPlayOnlyThroughTheLatch) {
-  auto run = RunScript(Script({StartGame, "down:right frames:10 snap:moving x enter frames:2 snap:later", LeaveGame,
-                               "snap:menu esc"}));
+  auto run =
+      RunScript(Script({StartGame, "down:right frames:10 snap:moving x enter frames:2 snap:later",
+                        LeaveGame, "snap:menu esc"}));
   const Snapshot& moving = run["moving"];
   EXPECT_EQ(moving.json["queue"], nlohmann::json::array());
   EXPECT_EQ(moving.json["latch"], 0x4D);
@@ -90,7 +91,8 @@ TEST(GameFlow, OnlyTheLatestKeyActs) {
 }
 
 TEST(GameFlow, AKeyStillHeldFromTheBriefingActsInTheFirstFrame) {
-  auto space = RunScript("v i r u s down:space snap:s frames:1 up:space down:esc frames:1 up:esc esc");
+  auto space =
+      RunScript("v i r u s down:space snap:s frames:1 up:space down:esc frames:1 up:esc esc");
   EXPECT_EQ(space["s"].json["game"]["PlayerMissileLive"], 1);
   EXPECT_EQ(space["s"].json["game"]["PlayerMissileCol"], 125);
 
@@ -104,8 +106,9 @@ TEST(GameFlow, AKeyStillHeldFromTheBriefingActsInTheFirstFrame) {
 TEST(GameFlow, HoldingSpaceFiresAgainOnceTheMissileIsGone) {
   // At the top row neither ship can hit the other. Launched at 125 in frame 101,
   // the missile ends at 317 in frame 196, and frame 197 launches the next.
-  auto run = RunScript(Script({StartGame, "down:up frames:99 down:space frames:96 snap:a frames:1 snap:b", LeaveGame,
-                               "esc"}));
+  auto run =
+      RunScript(Script({StartGame, "down:up frames:99 down:space frames:96 snap:a frames:1 snap:b",
+                        LeaveGame, "esc"}));
   EXPECT_EQ(run["a"].json["game"]["PlayerMissileLive"], 1);
   EXPECT_EQ(run["a"].json["game"]["PlayerMissileCol"], 315);
   EXPECT_EQ(run["b"].json["game"]["PlayerMissileLive"], 1);
@@ -113,8 +116,8 @@ TEST(GameFlow, HoldingSpaceFiresAgainOnceTheMissileIsGone) {
 }
 
 TEST(GameFlow, AWonGameShowsTheRewardAndComesBackToTheMenu) {
-  auto run = RunScript(Script({"left up", StartGame, WinningPlay, "snap:won", LeaveGame, "snap:reward pgdn snap:page2",
-                               "esc snap:menu esc"}));
+  auto run = RunScript(Script({"left up", StartGame, WinningPlay, "snap:won", LeaveGame,
+                               "snap:reward pgdn snap:page2", "esc snap:menu esc"}));
   EXPECT_EQ(run.status, 0);
   const auto& won = run["won"].json["game"];
   EXPECT_EQ(won["EnemyDestroyed"], 1);
@@ -137,8 +140,8 @@ TEST(GameFlow, AWonGameShowsTheRewardAndComesBackToTheMenu) {
 }
 
 TEST(GameFlow, TwoWinsInOneRunShowTheSameText) {
-  auto run = RunScript(Script({StartGame, WinningPlay, LeaveGame, "snap:first esc", StartGame, WinningPlay, LeaveGame,
-                               "snap:second esc esc"}));
+  auto run = RunScript(Script({StartGame, WinningPlay, LeaveGame, "snap:first esc", StartGame,
+                               WinningPlay, LeaveGame, "snap:second esc esc"}));
   EXPECT_EQ(run["first"].json["where"], "reward");
   EXPECT_EQ(run["first"].screen, run["second"].screen);
 }
@@ -154,8 +157,10 @@ TEST(GameFlow, ALostGameGoesStraightToTheMenu) {
 TEST(GameFlow, WithoutAVgaTheRewardReplacesTheGame) {
   RunOptions no_vga;
   no_vga.vga = false;
-  auto run = RunScript("v i r u s space snap:reward esc snap:menu v i r u s v snap:back v i r u s esc snap:again esc esc",
-                       no_vga);
+  auto run = RunScript(
+      "v i r u s space snap:reward esc snap:menu v i r u s v snap:back v i r u s esc snap:again "
+      "esc esc",
+      no_vga);
   const Snapshot& reward = run["reward"];
   EXPECT_EQ(reward.json["where"], "reward");
   EXPECT_EQ(reward.json["mode"], 3);

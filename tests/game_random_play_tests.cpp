@@ -42,7 +42,8 @@ void StartGame() {
 }
 
 TEST(GameRandomPlay, StaysWithinItsLimits) {
-  const std::uint8_t keys[] = {0x48, 0x50, 0x4B, 0x4D, 0x47, 0x49, 0x4F, 0x51, 0x39, 0x4C, 0x1E, 0x1C, 0xE0 & 0x7F};
+  const std::uint8_t keys[] = {0x48, 0x50, 0x4B, 0x4D, 0x47, 0x49,       0x4F,
+                               0x51, 0x39, 0x4C, 0x1E, 0x1C, 0xE0 & 0x7F};
   Ticks host;
   machine::AttachHost(&host);
   const long frames = FramesPerSeed();
@@ -87,7 +88,8 @@ TEST(GameRandomPlay, StaysWithinItsLimits) {
         ASSERT_GE(g.EnemyMissileRow, 2);
         ASSERT_LE(g.EnemyMissileRow, 181);
       }
-      for (auto [now, before] : {std::pair{g.EnemyHit, previous.EnemyHit}, std::pair{g.EnemyDestroyed, previous.EnemyDestroyed},
+      for (auto [now, before] : {std::pair{g.EnemyHit, previous.EnemyHit},
+                                 std::pair{g.EnemyDestroyed, previous.EnemyDestroyed},
                                  std::pair{g.PlayerDestroyed, previous.PlayerDestroyed}}) {
         ASSERT_LE(now, 1);
         ASSERT_GE(now, before) << "a flag was cleared";

@@ -23,18 +23,42 @@ TEST(HeadlessScript, KeysParseToMakeCodesAndBiosCharacters) {
     int make_code;
     int character;
   } cases[] = {
-      {"Esc", Kind::Tap, 0x01, 0x1B},      {"enter", Kind::Tap, 0x1C, 0x0D},   {"SPACE", Kind::Tap, 0x39, ' '},
-      {"tab", Kind::Tap, 0x0F, 0x09},      {"backspace", Kind::Tap, 0x0E, 0x08}, {"up", Kind::Tap, 0x48, 0},
-      {"down", Kind::Tap, 0x50, 0},        {"left", Kind::Tap, 0x4B, 0},       {"right", Kind::Tap, 0x4D, 0},
-      {"pgup", Kind::Tap, 0x49, 0},        {"pgdn", Kind::Tap, 0x51, 0},       {"home", Kind::Tap, 0x47, 0},
-      {"end", Kind::Tap, 0x4F, 0},         {"ins", Kind::Tap, 0x52, 0},        {"del", Kind::Tap, 0x53, 0},
-      {"f1", Kind::Tap, 0x3B, 0},          {"F10", Kind::Tap, 0x44, 0},        {"f11", Kind::Tap, 0x57, 0},
-      {"f12", Kind::Tap, 0x58, 0},         {"a", Kind::Tap, 0x1E, 'a'},        {"Z", Kind::Tap, 0x2C, 'z'},
-      {"v", Kind::Tap, 0x2F, 'v'},         {"1", Kind::Tap, 0x02, '1'},        {"0", Kind::Tap, 0x0B, '0'},
-      {"kp5", Kind::Tap, 0x4C, 0},         {"0x2f", Kind::Tap, 0x2F, 'v'},     {"0x7F", Kind::Tap, 0x7F, 0},
-      {"shift+a", Kind::Tap, 0x1E, 'A'},   {"ctrl+a", Kind::Tap, 0x1E, 0x01},  {"alt+a", Kind::Tap, 0x1E, 0},
-      {"shift+1", Kind::Tap, 0x02, '!'},   {"ctrl+enter", Kind::Tap, 0x1C, 0x0A}, {"down:space", Kind::Press, 0x39, ' '},
-      {"up:Space", Kind::Release, 0x39, ' '}, {"down:down", Kind::Press, 0x50, 0}, {"up:up", Kind::Release, 0x48, 0},
+      {"Esc", Kind::Tap, 0x01, 0x1B},
+      {"enter", Kind::Tap, 0x1C, 0x0D},
+      {"SPACE", Kind::Tap, 0x39, ' '},
+      {"tab", Kind::Tap, 0x0F, 0x09},
+      {"backspace", Kind::Tap, 0x0E, 0x08},
+      {"up", Kind::Tap, 0x48, 0},
+      {"down", Kind::Tap, 0x50, 0},
+      {"left", Kind::Tap, 0x4B, 0},
+      {"right", Kind::Tap, 0x4D, 0},
+      {"pgup", Kind::Tap, 0x49, 0},
+      {"pgdn", Kind::Tap, 0x51, 0},
+      {"home", Kind::Tap, 0x47, 0},
+      {"end", Kind::Tap, 0x4F, 0},
+      {"ins", Kind::Tap, 0x52, 0},
+      {"del", Kind::Tap, 0x53, 0},
+      {"f1", Kind::Tap, 0x3B, 0},
+      {"F10", Kind::Tap, 0x44, 0},
+      {"f11", Kind::Tap, 0x57, 0},
+      {"f12", Kind::Tap, 0x58, 0},
+      {"a", Kind::Tap, 0x1E, 'a'},
+      {"Z", Kind::Tap, 0x2C, 'z'},
+      {"v", Kind::Tap, 0x2F, 'v'},
+      {"1", Kind::Tap, 0x02, '1'},
+      {"0", Kind::Tap, 0x0B, '0'},
+      {"kp5", Kind::Tap, 0x4C, 0},
+      {"0x2f", Kind::Tap, 0x2F, 'v'},
+      {"0x7F", Kind::Tap, 0x7F, 0},
+      {"shift+a", Kind::Tap, 0x1E, 'A'},
+      {"ctrl+a", Kind::Tap, 0x1E, 0x01},
+      {"alt+a", Kind::Tap, 0x1E, 0},
+      {"shift+1", Kind::Tap, 0x02, '!'},
+      {"ctrl+enter", Kind::Tap, 0x1C, 0x0A},
+      {"down:space", Kind::Press, 0x39, ' '},
+      {"up:Space", Kind::Release, 0x39, ' '},
+      {"down:down", Kind::Press, 0x50, 0},
+      {"up:up", Kind::Release, 0x48, 0},
       {"down:shift+v", Kind::Press, 0x2F, 'V'},
   };
   for (const Case& c : cases) {
@@ -50,7 +74,8 @@ TEST(HeadlessScript, KeysParseToMakeCodesAndBiosCharacters) {
 
 TEST(HeadlessScript, FramesSnapsCommentsAndWhiteSpace) {
   ScriptError error;
-  auto tokens = ParseScript("  frames:1\tframes:10000000 # a comment right down\nsnap:A-b_9#x\n\n esc", &error);
+  auto tokens = ParseScript(
+      "  frames:1\tframes:10000000 # a comment right down\nsnap:A-b_9#x\n\n esc", &error);
   ASSERT_EQ(error.message, "");
   ASSERT_EQ(tokens.size(), 4u);
   EXPECT_EQ(tokens[0].kind, Kind::Frames);
@@ -106,7 +131,8 @@ TEST(HeadlessScript, APressQueuesTheKeyAndAReleaseOnlyMovesTheLatch) {
 
 TEST(HeadlessScript, SnapshotsCarryScreenFrameJsonAndPicture) {
   testing_support::TempDir dir;
-  auto result = RunKesh({"--headless", "--keys", "snap:one esc", "--snap-dir", dir.path() + "/deep/er"});
+  auto result =
+      RunKesh({"--headless", "--keys", "snap:one esc", "--snap-dir", dir.path() + "/deep/er"});
   EXPECT_EQ(result.status, 0) << result.err;
   namespace fs = std::filesystem;
   for (const char* label : {"one", "final"}) {

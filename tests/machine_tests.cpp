@@ -37,11 +37,13 @@ TEST_F(Machine, KeysEnterTheQueueOnlyWhileInterruptsReachTheBios) {
     bool interrupts;
     bool masked;
     bool queued;
-  } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
+  } cases[] = {
+      {true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
   for (const Case& c : cases) {
     machine::PowerOn();
     if (!c.interrupts) machine::DisableInterrupts();
-    if (c.masked) machine::WriteInterruptMask(machine::ReadInterruptMask() | machine::KeyboardLineBit);
+    if (c.masked)
+      machine::WriteInterruptMask(machine::ReadInterruptMask() | machine::KeyboardLineBit);
     EXPECT_EQ(machine::KeyboardMasked(), c.masked);
     machine::KeyPress(0x1C, 0x0D);
     EXPECT_EQ(machine::KeyAvailable(), c.queued) << c.interrupts << c.masked;
@@ -52,7 +54,8 @@ TEST_F(Machine, QueueKeepsOrderAndDropsKeysWhenFull) {
   for (int i = 0; i < 20; ++i) machine::KeyPress(static_cast<std::uint8_t>(0x02 + i), 0);
   machine::QueuedKey keys[32];
   ASSERT_EQ(machine::QueuedKeys(keys, 32), machine::KeyQueueCapacity);
-  for (std::size_t i = 0; i < machine::KeyQueueCapacity; ++i) EXPECT_EQ(keys[i].scan_code, 0x02 + i);
+  for (std::size_t i = 0; i < machine::KeyQueueCapacity; ++i)
+    EXPECT_EQ(keys[i].scan_code, 0x02 + i);
   EXPECT_EQ(machine::ReadKey(), 0x02);
   EXPECT_EQ(machine::ReadKey(), 0x03);
 }

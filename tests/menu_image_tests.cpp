@@ -9,15 +9,19 @@
 
 namespace {
 
-std::uint8_t Char(int r, int c) { return kesh::MenuImage[160 * r + 2 * c]; }
-std::uint8_t Attr(int r, int c) { return kesh::MenuImage[160 * r + 2 * c + 1]; }
+std::uint8_t Char(int r, int c) {
+  return kesh::MenuImage[160 * r + 2 * c];
+}
+std::uint8_t Attr(int r, int c) {
+  return kesh::MenuImage[160 * r + 2 * c + 1];
+}
 
 TEST(MenuImage, CornersAndJunctionsAreWhereTheFrameNeedsThem) {
   struct Case {
     int row, column;
     std::uint8_t character;
   } cases[] = {
-      {0, 0, 0xDA}, {0, 79, 0xBF}, {22, 0, 0xC3}, {22, 79, 0xB4},
+      {0, 0, 0xDA},  {0, 79, 0xBF},  {22, 0, 0xC3}, {22, 79, 0xB4},
       {23, 0, 0x7C}, {23, 79, 0xB3}, {24, 0, 0xC0}, {24, 79, 0xD9},
   };
   for (const Case& c : cases) {
@@ -29,7 +33,8 @@ TEST(MenuImage, HorizontalLinesAreWornRunsOfLineCharacters) {
   const std::string allowed = "\xC4\xCD\xFA-\xF9 ";
   for (int row : {0, 22, 24}) {
     for (int c = 1; c < 79; ++c) {
-      EXPECT_NE(allowed.find(static_cast<char>(Char(row, c))), std::string::npos) << row << "," << c;
+      EXPECT_NE(allowed.find(static_cast<char>(Char(row, c))), std::string::npos)
+          << row << "," << c;
     }
   }
 }
@@ -117,7 +122,8 @@ TEST(MenuImage, NoFrameCellThatThePagerCopiesHasTheTextAttribute) {
 }
 
 TEST(MenuImage, NoCellBlinks) {
-  for (int i = 1; i < kesh::ScreenImageBytes; i += 2) EXPECT_EQ(kesh::MenuImage[i] & 0x80, 0) << "byte " << i;
+  for (int i = 1; i < kesh::ScreenImageBytes; i += 2)
+    EXPECT_EQ(kesh::MenuImage[i] & 0x80, 0) << "byte " << i;
 }
 
 TEST(MenuImage, LogoUsesShadesBlocksAndTheLogoColours) {

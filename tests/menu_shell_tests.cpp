@@ -16,7 +16,8 @@ void ExpectCategoryHighlighted(const Snapshot& s, int category) {
   for (int k = 1; k <= 5; ++k) {
     for (int c = 16 * (k - 1) + 1; c <= 16 * (k - 1) + 14; ++c) {
       const std::uint8_t stored = kesh::BarBlock[160 + 2 * c + 1];
-      EXPECT_EQ(s.Attr(23, c), k == category ? 0x0B : stored) << "category " << k << " column " << c;
+      EXPECT_EQ(s.Attr(23, c), k == category ? 0x0B : stored)
+          << "category " << k << " column " << c;
     }
   }
 }
@@ -24,7 +25,8 @@ void ExpectCategoryHighlighted(const Snapshot& s, int category) {
 void ExpectItemHighlighted(const Snapshot& s, int category, int item) {
   for (int r = 15; r <= 21; ++r) {
     for (int c = 16 * (category - 1); c < 16 * category; ++c) {
-      const std::uint8_t* block = kesh::ItemListBlock[category - 1] + 160 * (r - 15) + 2 * (c - 16 * (category - 1));
+      const std::uint8_t* block =
+          kesh::ItemListBlock[category - 1] + 160 * (r - 15) + 2 * (c - 16 * (category - 1));
       EXPECT_EQ(s.Char(r, c), block[0]) << r << "," << c;
       EXPECT_EQ(s.Attr(r, c), r - 14 == item ? 0x18 + category : block[1]) << r << "," << c;
     }
@@ -51,7 +53,8 @@ TEST(MenuShell, ArrowsWrapAround) {
     int category;
     int item;
   } cases[] = {
-      {"left", 5, 1},       {"right", 2, 1},        {"up", 1, 7},     {"down", 1, 2},
+      {"left", 5, 1},       {"right", 2, 1},
+      {"up", 1, 7},         {"down", 1, 2},
       {"left right", 1, 1}, {"right right right right right", 1, 1},
       {"up down", 1, 1},    {"down down down down down down down", 1, 1},
       {"left up", 5, 7},    {"kp5 0x4B", 5, 1},  // keypad 4 gives Left's code
@@ -103,7 +106,8 @@ TEST(MenuShell, BlankSlotHighlightIsSixteenBlanksOnBlue) {
 // of rows 15 to 21.
 TEST(MenuShell, RedrawsTouchOnlyWhatChanged) {
   auto run = RunScript("snap:a right snap:b down snap:c up snap:d esc");
-  for (int offset : testing_support::ChangedCells(run["a"], run["b"])) EXPECT_GE(offset, 2400) << offset;
+  for (int offset : testing_support::ChangedCells(run["a"], run["b"]))
+    EXPECT_GE(offset, 2400) << offset;
   for (const char* pair : {"bc", "cd"}) {
     const std::string from(1, pair[0]), to(1, pair[1]);
     const auto changed = testing_support::ChangedCells(run[from], run[to]);

@@ -12,8 +12,8 @@ namespace {
 
 using testing_support::CrLfLines;
 using testing_support::NumberedLines;
-using testing_support::RunResult;
 using testing_support::RunOptions;
+using testing_support::RunResult;
 using testing_support::Snapshot;
 using testing_support::TempDir;
 
@@ -23,7 +23,8 @@ class Pager : public ::testing::Test {
   RunResult Page(const std::string& text, const std::vector<std::string>& keys) {
     dir_.Write("article.1_1", text);
     std::string script = "enter snap:k0";
-    for (std::size_t i = 0; i < keys.size(); ++i) script += " " + keys[i] + " snap:k" + std::to_string(i + 1);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      script += " " + keys[i] + " snap:k" + std::to_string(i + 1);
     script += " esc snap:menu esc";
     RunOptions options;
     options.directory = dir_.path();
@@ -87,7 +88,8 @@ TEST_F(Pager, ProgressBarFollowsTheBottomLine) {
   for (const Case& c : cases) {
     auto run = Page(NumberedLines(c.lines), c.keys);
     for (std::size_t i = 0; i < c.cells.size(); ++i) {
-      EXPECT_EQ(BarCells(run["k" + std::to_string(i)]), c.cells[i]) << c.lines << " lines, step " << i;
+      EXPECT_EQ(BarCells(run["k" + std::to_string(i)]), c.cells[i])
+          << c.lines << " lines, step " << i;
     }
   }
   std::vector<std::string> downs(29, "down");
@@ -137,7 +139,8 @@ TEST_F(Pager, LfOnlyTextIsOneLongWrappedLine) {
   EXPECT_EQ(s.json["pager"]["LineCount"], 0);
   EXPECT_EQ(s.Text(1, 1, 11), "alpha\nbeta\n");
   EXPECT_EQ(BarCells(s), 78);
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(run["k" + std::to_string(k)].screen, s.screen) << "key " << k;
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(run["k" + std::to_string(k)].screen, s.screen) << "key " << k;
   EXPECT_EQ(run["k5"].screen, s.screen);
 }
 
@@ -166,7 +169,8 @@ TEST_F(Pager, PgUpStepsBackAPageButNotAboveLineZero) {
   std::vector<std::string> keys = {"pgdn", "pgdn", "pgdn", "pgup", "pgup", "pgup", "up"};
   auto run = Page(NumberedLines(200), keys);
   const int expected[] = {0, 21, 42, 63, 42, 21, 0, 0};
-  for (int k = 0; k <= 7; ++k) EXPECT_EQ(TopLine(run["k" + std::to_string(k)]), expected[k]) << "step " << k;
+  for (int k = 0; k <= 7; ++k)
+    EXPECT_EQ(TopLine(run["k" + std::to_string(k)]), expected[k]) << "step " << k;
 
   auto steps = Page(NumberedLines(200), {"pgdn", "pgdn", "down", "pgup", "pgup", "pgup", "up"});
   EXPECT_EQ(TopLine(steps["k3"]), 43);
@@ -185,8 +189,10 @@ TEST_F(Pager, PgDnThatReachesTheLastPageGoesToItsFirstLine) {
 }
 
 TEST_F(Pager, ShortTextsIgnoreTheMovingKeysAndRedrawOnHomeAndEnd) {
-  auto run = Page(NumberedLines(21), {"pgup", "up", "pgdn", "down", "home", "end", "enter", "f1", "space"});
-  for (int k = 1; k <= 9; ++k) EXPECT_EQ(run["k" + std::to_string(k)].screen, run["k0"].screen) << k;
+  auto run = Page(NumberedLines(21),
+                  {"pgup", "up", "pgdn", "down", "home", "end", "enter", "f1", "space"});
+  for (int k = 1; k <= 9; ++k)
+    EXPECT_EQ(run["k" + std::to_string(k)].screen, run["k0"].screen) << k;
   EXPECT_EQ(BottomLine(run["k0"]), 21);
   EXPECT_EQ(BarCells(run["k0"]), 78);
 }
@@ -220,7 +226,8 @@ TEST_F(Pager, EscReturnsToTheSameMenu) {
   dir_.Write("article.2_3", NumberedLines(60));
   RunOptions options;
   options.directory = dir_.path();
-  auto run = testing_support::RunScript("v right down down snap:before enter pgdn down end esc snap:after esc", options);
+  auto run = testing_support::RunScript(
+      "v right down down snap:before enter pgdn down end esc snap:after esc", options);
   EXPECT_EQ(run["after"].json["where"], "menu");
   EXPECT_EQ(run["after"].json["menu"], run["before"].json["menu"]);
   EXPECT_EQ(run["after"].screen, run["before"].screen);

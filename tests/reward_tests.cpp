@@ -26,7 +26,8 @@ std::vector<std::uint8_t> RewardText() {
 TEST(RewardBlock, HoldsTheTextScrambledBehindAPlainLineCount) {
   const std::vector<std::uint8_t> text = RewardText();
   ASSERT_EQ(kesh::RewardBlockBytes, 2 + text.size());
-  EXPECT_EQ(kesh::StoredLineCount(kesh::StoredRewardBlock), std::count(text.begin(), text.end(), 0x0D));
+  EXPECT_EQ(kesh::StoredLineCount(kesh::StoredRewardBlock),
+            std::count(text.begin(), text.end(), 0x0D));
   EXPECT_GT(kesh::StoredLineCount(kesh::StoredRewardBlock), 21) << "long enough to page";
   for (std::size_t i = 0; i < text.size(); ++i) {
     ASSERT_EQ(kesh::StoredRewardBlock[2 + i], text[i] ^ kesh::ScrambleKey) << "byte " << i;
@@ -37,9 +38,11 @@ TEST(RewardBlock, IsBackInItsStoredFormAfterEveryView) {
   testing_support::RunOptions no_vga;
   no_vga.vga = false;
   // Two views, then the run ends at the menu with the block as loaded.
-  auto run = testing_support::RunScript("v i r u s space end esc v i r u s x pgdn esc snap:menu esc", no_vga);
+  auto run = testing_support::RunScript(
+      "v i r u s space end esc v i r u s x pgdn esc snap:menu esc", no_vga);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(std::equal(kesh::RewardBlock, kesh::RewardBlock + kesh::RewardBlockBytes, kesh::StoredRewardBlock));
+  EXPECT_TRUE(std::equal(kesh::RewardBlock, kesh::RewardBlock + kesh::RewardBlockBytes,
+                         kesh::StoredRewardBlock));
 }
 
 TEST(RewardBlock, PlainTextIsNowhereInTheProgramFile) {
@@ -62,8 +65,10 @@ TEST(RewardBlock, PlainTextIsNowhereInTheProgramFile) {
   std::string plain(text.begin() + best_start, text.begin() + best_start + best_length);
   std::string scrambled = plain;
   for (char& c : scrambled) c = static_cast<char>(c ^ kesh::ScrambleKey);
-  EXPECT_EQ(std::search(binary.begin(), binary.end(), plain.begin(), plain.end()), binary.end()) << plain;
-  EXPECT_NE(std::search(binary.begin(), binary.end(), scrambled.begin(), scrambled.end()), binary.end())
+  EXPECT_EQ(std::search(binary.begin(), binary.end(), plain.begin(), plain.end()), binary.end())
+      << plain;
+  EXPECT_NE(std::search(binary.begin(), binary.end(), scrambled.begin(), scrambled.end()),
+            binary.end())
       << "the scrambled form is there, so the search itself works";
 }
 

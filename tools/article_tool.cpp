@@ -19,9 +19,11 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(argv[1])) {
       const std::string name = entry.path().filename().string();
       // article.C_I.txt -> article.C_I
-      if (name.size() != 15 || name.rfind("article.", 0) != 0 || name.substr(11) != ".txt") continue;
+      if (name.size() != 15 || name.rfind("article.", 0) != 0 || name.substr(11) != ".txt")
+        continue;
       std::string error;
-      std::vector<std::uint8_t> bytes = tools::ToDosText(tools::ReadTextFile(entry.path().string()), &error);
+      std::vector<std::uint8_t> bytes =
+          tools::ToDosText(tools::ReadTextFile(entry.path().string()), &error);
       if (!error.empty()) tools::Fail(entry.path().string(), 0, error);
       if (bytes.size() > 65520) tools::Fail(entry.path().string(), 0, "longer than 65,520 bytes");
       tools::WriteFileIfChanged((fs::path(argv[2]) / name.substr(0, 11)).string(),

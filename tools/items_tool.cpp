@@ -14,7 +14,9 @@ namespace {
 constexpr int Categories = 5, Items = 7, RowStride = 160, BlockBytes = 6 * RowStride + 32;
 constexpr int MaxTitle = 15;
 
-bool IsBlankSlot(int category, int item) { return category == 3 && (item == 3 || item == 4); }
+bool IsBlankSlot(int category, int item) {
+  return category == 3 && (item == 3 || item == 4);
+}
 
 }  // namespace
 
@@ -45,11 +47,13 @@ int main(int argc, char** argv) {
         tools::Fail(path, line_no, "expected 'C.I Title' with C 1-5 and I 1-7");
       }
       int category = line[0] - '0', item = line[2] - '0';
-      if (IsBlankSlot(category, item)) tools::Fail(path, line_no, "category 3 items 3 and 4 stay blank");
+      if (IsBlankSlot(category, item))
+        tools::Fail(path, line_no, "category 3 items 3 and 4 stay blank");
       if (seen[category - 1][item - 1]) tools::Fail(path, line_no, "slot given twice");
       seen[category - 1][item - 1] = true;
       std::vector<char32_t> title = tools::DecodeUtf8(line.substr(4));
-      if (title.empty() || title.size() > MaxTitle) tools::Fail(path, line_no, "a title has 1 to 15 characters");
+      if (title.empty() || title.size() > MaxTitle)
+        tools::Fail(path, line_no, "a title has 1 to 15 characters");
       for (std::size_t i = 0; i < title.size(); ++i) {
         int code = kesh::data::UnicodeToCp437(title[i]);
         if (code < 0) tools::Fail(path, line_no, "character not in code page 437");
@@ -64,10 +68,10 @@ int main(int argc, char** argv) {
         }
       }
     }
-    tools::WriteFileIfChanged(
-        argv[2], tools::ByteTable("extern const std::uint8_t ItemListBlock[5][992];\n"
-                                  "const std::uint8_t ItemListBlock[5][992]",
-                                  &blocks[0][0], sizeof blocks));
+    tools::WriteFileIfChanged(argv[2],
+                              tools::ByteTable("extern const std::uint8_t ItemListBlock[5][992];\n"
+                                               "const std::uint8_t ItemListBlock[5][992]",
+                                               &blocks[0][0], sizeof blocks));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
     return 1;

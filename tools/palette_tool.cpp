@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   std::uint8_t palette[768] = {};
   bool set[256] = {};
   auto assign = [&](int entry, int r, int g, int b, int line_no) {
-    if (entry < 0 || entry > 255) tools::Fail(path, line_no, "entry " + std::to_string(entry) + " out of range");
+    if (entry < 0 || entry > 255)
+      tools::Fail(path, line_no, "entry " + std::to_string(entry) + " out of range");
     if (set[entry]) tools::Fail(path, line_no, "entry " + std::to_string(entry) + " given twice");
     for (int v : {r, g, b}) {
       if (v < 0 || v > 63) tools::Fail(path, line_no, "components run from 0 to 63");
@@ -39,10 +40,14 @@ int main(int argc, char** argv) {
         in >> ramp;
         bool red = false, green = false, blue = false;
         while (in >> word) {
-          if (word == "red") red = true;
-          else if (word == "green") green = true;
-          else if (word == "blue") blue = true;
-          else tools::Fail(path, line_no, "a ramp names red, green or blue");
+          if (word == "red")
+            red = true;
+          else if (word == "green")
+            green = true;
+          else if (word == "blue")
+            blue = true;
+          else
+            tools::Fail(path, line_no, "a ramp names red, green or blue");
         }
         if (ramp < 0 || ramp > 7) tools::Fail(path, line_no, "a ramp number runs from 0 to 7");
         for (int k = 0; k < 32; ++k) {
@@ -62,7 +67,9 @@ int main(int argc, char** argv) {
       if (!set[e]) tools::Fail(path, 0, "entry " + std::to_string(e) + " is not given");
     }
     tools::WriteFileIfChanged(
-        argv[2], tools::ByteTable("extern const std::uint8_t Palette[768];\nconst std::uint8_t Palette[768]", palette, 768));
+        argv[2],
+        tools::ByteTable("extern const std::uint8_t Palette[768];\nconst std::uint8_t Palette[768]",
+                         palette, 768));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
     return 1;

@@ -59,7 +59,8 @@ std::vector<std::vector<char32_t>> Grid(Source& src) {
     rows.push_back(GridRow(src, line));
   }
   if (rows.size() != Rows) {
-    tools::Fail(src.path, src.LineNumber(), "a grid has 25 rows, this one " + std::to_string(rows.size()));
+    tools::Fail(src.path, src.LineNumber(),
+                "a grid has 25 rows, this one " + std::to_string(rows.size()));
   }
   return rows;
 }
@@ -107,13 +108,16 @@ void Build(const std::string& path, std::uint8_t (&image)[Rows * Columns * 2]) {
     for (int c = 0; c < Columns; ++c) {
       int code = kesh::data::UnicodeToCp437(chars[r][c]);
       if (code < 0) {
-        tools::Fail(path, 0, "row " + std::to_string(r) + " column " + std::to_string(c) +
-                                 ": " + tools::EncodeUtf8(chars[r][c]) + " is not in code page 437");
+        tools::Fail(path, 0,
+                    "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                        tools::EncodeUtf8(chars[r][c]) + " is not in code page 437");
       }
       auto key = legend.find(attrs[r][c]);
       if (key == legend.end()) {
-        tools::Fail(path, 0, "row " + std::to_string(r) + " column " + std::to_string(c) +
-                                 ": attribute key '" + tools::EncodeUtf8(attrs[r][c]) + "' not in the legend");
+        tools::Fail(path, 0,
+                    "row " + std::to_string(r) + " column " + std::to_string(c) +
+                        ": attribute key '" + tools::EncodeUtf8(attrs[r][c]) +
+                        "' not in the legend");
       }
       image[(r * Columns + c) * 2] = static_cast<std::uint8_t>(code);
       image[(r * Columns + c) * 2 + 1] = static_cast<std::uint8_t>(key->second);
@@ -142,9 +146,10 @@ int main(int argc, char** argv) {
       if (first < 0 || last >= Rows || first > last) tools::Fail(argv[1], 0, "bad rows in " + part);
       std::string name = part.substr(0, a);
       std::size_t bytes = static_cast<std::size_t>(last - first + 1) * Columns * 2;
-      out += tools::ByteTable("extern const std::uint8_t " + name + "[" + std::to_string(bytes) +
-                                  "];\nconst std::uint8_t " + name + "[" + std::to_string(bytes) + "]",
-                              image + first * Columns * 2, bytes);
+      out +=
+          tools::ByteTable("extern const std::uint8_t " + name + "[" + std::to_string(bytes) +
+                               "];\nconst std::uint8_t " + name + "[" + std::to_string(bytes) + "]",
+                           image + first * Columns * 2, bytes);
     }
     tools::WriteFileIfChanged(argv[2], out);
   } catch (const std::exception& e) {

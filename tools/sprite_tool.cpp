@@ -32,13 +32,18 @@ int PlusIndex(const SpriteSource& s, int x, const std::string& path) {
 }
 
 std::vector<std::uint8_t> Record(const SpriteSource& s, const std::string& path) {
-  std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(s.width & 0xFF), static_cast<std::uint8_t>(s.width >> 8),
-                                     static_cast<std::uint8_t>(s.height & 0xFF), static_cast<std::uint8_t>(s.height >> 8)};
+  std::vector<std::uint8_t> bytes = {
+      static_cast<std::uint8_t>(s.width & 0xFF), static_cast<std::uint8_t>(s.width >> 8),
+      static_cast<std::uint8_t>(s.height & 0xFF), static_cast<std::uint8_t>(s.height >> 8)};
   if (static_cast<int>(s.rows.size()) != s.height) {
-    tools::Fail(path, s.line, s.name + ": " + std::to_string(s.rows.size()) + " rows, not " + std::to_string(s.height));
+    tools::Fail(
+        path, s.line,
+        s.name + ": " + std::to_string(s.rows.size()) + " rows, not " + std::to_string(s.height));
   }
   for (const std::string& row : s.rows) {
-    if (static_cast<int>(row.size()) != s.width) tools::Fail(path, s.line, s.name + ": a row is not " + std::to_string(s.width) + " wide: " + row);
+    if (static_cast<int>(row.size()) != s.width)
+      tools::Fail(path, s.line,
+                  s.name + ": a row is not " + std::to_string(s.width) + " wide: " + row);
     for (int x = 0; x < s.width; ++x) {
       const char c = row[x];
       int index;
@@ -51,7 +56,8 @@ std::vector<std::uint8_t> Record(const SpriteSource& s, const std::string& path)
       } else {
         tools::Fail(path, s.line, s.name + ": letter '" + std::string(1, c) + "' has no index");
       }
-      if ((c != '.' && index == 0) || index < 0 || index > 255) tools::Fail(path, s.line, s.name + ": index out of range at column " + std::to_string(x));
+      if ((c != '.' && index == 0) || index < 0 || index > 255)
+        tools::Fail(path, s.line, s.name + ": index out of range at column " + std::to_string(x));
       bytes.push_back(static_cast<std::uint8_t>(index));
     }
   }
@@ -93,7 +99,8 @@ std::vector<SpriteSource> Parse(const std::string& path) {
       sprites.back().plus.push_back({base, false, first, last});
     } else if (line == "rows") {
       in_rows = true;
-    } else if (std::sscanf(line.c_str(), "%c %2s", &letter, hex) == 2 && line.size() == 4 && tools::ParseHexByte(hex) >= 0) {
+    } else if (std::sscanf(line.c_str(), "%c %2s", &letter, hex) == 2 && line.size() == 4 &&
+               tools::ParseHexByte(hex) >= 0) {
       sprites.back().letters[letter] = tools::ParseHexByte(hex);
     } else {
       tools::Fail(path, line_no, "cannot read this line");
@@ -115,8 +122,8 @@ int main(int argc, char** argv) {
     for (const SpriteSource& s : Parse(argv[1])) {
       std::vector<std::uint8_t> bytes = Record(s, argv[1]);
       const std::string size = std::to_string(bytes.size());
-      out += tools::ByteTable("extern const std::uint8_t " + s.name + "[" + size + "];\nconst std::uint8_t " + s.name +
-                                  "[" + size + "]",
+      out += tools::ByteTable("extern const std::uint8_t " + s.name + "[" + size +
+                                  "];\nconst std::uint8_t " + s.name + "[" + size + "]",
                               bytes.data(), bytes.size());
     }
     tools::WriteFileIfChanged(argv[2], out);

@@ -1,12 +1,12 @@
 #include "tool_support.h"
 
-#include "data/cp437.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "data/cp437.h"
 
 namespace tools {
 
@@ -43,13 +43,19 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    int extra = lead < 0x80         ? 0
+                : (lead >> 5) == 6  ? 1
+                : (lead >> 4) == 14 ? 2
+                : (lead >> 3) == 30 ? 3
+                                    : -1;
     if (extra < 0) throw std::runtime_error("malformed UTF-8 at byte " + std::to_string(i));
     char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
-      if (i + k >= text.size()) throw std::runtime_error("truncated UTF-8 at byte " + std::to_string(i));
+      if (i + k >= text.size())
+        throw std::runtime_error("truncated UTF-8 at byte " + std::to_string(i));
       unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) throw std::runtime_error("malformed UTF-8 at byte " + std::to_string(i));
+      if ((next & 0xC0) != 0x80)
+        throw std::runtime_error("malformed UTF-8 at byte " + std::to_string(i));
       ch = (ch << 6) | (next & 0x3F);
     }
     out.push_back(ch);
@@ -119,7 +125,7 @@ int ParseHexByte(std::string_view text) {
   if (text.size() != 2) return -1;
   int value = 0;
   for (char c : text) {
-    int digit = (c >= '0' && c <= '9') ? c - '0'
+    int digit = (c >= '0' && c <= '9')   ? c - '0'
                 : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                 : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                          : -1;

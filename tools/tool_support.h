@@ -33,6 +33,7 @@ int ParseHexByte(std::string_view text);
 // CR LF, TABs kept. Characters outside the set, other control characters, and the
 // glyphs whose codes are CR, LF and TAB (they would turn into line ends or TABs)
 // are refused with the line they are on.
-std::vector<std::uint8_t> ToDosText(const std::string& utf8, std::string* error);  // "0F" -> 15; -1 when not two hex digits
+std::vector<std::uint8_t> ToDosText(const std::string& utf8,
+                                    std::string* error);  // "0F" -> 15; -1 when not two hex digits
 
 }  // namespace tools

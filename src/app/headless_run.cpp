@@ -16,7 +16,8 @@ int RunHeadless(const HeadlessRequest& request, std::string* error) {
   if (request.snap_dir.empty()) {
     for (const hosts::ScriptToken& token : tokens) {
       if (token.kind == hosts::ScriptToken::Kind::Snap) {
-        *error = "kesh: the script takes snapshots (snap:" + token.label + ") but no --snap-dir was given";
+        *error = "kesh: the script takes snapshots (snap:" + token.label +
+                 ") but no --snap-dir was given";
         return 2;
       }
     }

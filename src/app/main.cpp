@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   }
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
-  const int status = window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
+  const int status =
+      window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
   if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   return status;
 }

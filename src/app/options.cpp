@@ -6,8 +6,8 @@ namespace app {
 namespace {
 
 // "--name VALUE" or "--name=VALUE".
-bool TakeValue(int argc, char** argv, int* i, const char* name, std::string* value, std::string* error,
-               bool* matched) {
+bool TakeValue(int argc, char** argv, int* i, const char* name, std::string* value,
+               std::string* error, bool* matched) {
   const std::size_t length = std::strlen(name);
   const char* arg = argv[*i];
   if (std::strncmp(arg, name, length) != 0) return true;
@@ -66,7 +66,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->have_keys = true;
       continue;
     }
-    if (!TakeValue(argc, argv, &i, "--script", &options->script_file, error, &matched)) return false;
+    if (!TakeValue(argc, argv, &i, "--script", &options->script_file, error, &matched))
+      return false;
     if (matched) {
       if (options->script_file.empty()) {
         *error = "option --script needs a file name";
@@ -83,7 +84,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
-    if (!TakeValue(argc, argv, &i, "--record", &options->record_file, error, &matched)) return false;
+    if (!TakeValue(argc, argv, &i, "--record", &options->record_file, error, &matched))
+      return false;
     if (matched) {
       if (options->record_file.empty()) {
         *error = "option --record needs a file name";
@@ -91,7 +93,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
-    *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+    *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
+                                    : "unexpected argument '" + arg + "'";
     return false;
   }
   if (options->help || options->version) return true;
@@ -105,7 +108,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   if (options->host != HostChoice::Headless && (scripted || !options->snap_dir.empty())) {
-    *error = std::string("option ") + (options->have_keys ? "--keys" : options->have_script ? "--script" : "--snap-dir") +
+    *error = std::string("option ") +
+             (options->have_keys     ? "--keys"
+              : options->have_script ? "--script"
+                                     : "--snap-dir") +
              " needs --headless";
     return false;
   }

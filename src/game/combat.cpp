@@ -23,7 +23,8 @@ void Erase(const Sprite* sprite, std::uint16_t row, std::uint16_t column) {
 }
 
 void Explode(std::uint16_t missile_row, std::uint16_t missile_column) {
-  Draw(ExplosionSprite, static_cast<std::uint16_t>(missile_row - 6), static_cast<std::uint16_t>(missile_column - 2));
+  Draw(ExplosionSprite, static_cast<std::uint16_t>(missile_row - 6),
+       static_cast<std::uint16_t>(missile_column - 2));
 }
 
 // Both hit tests: a row edge decides alone; otherwise one of four columns decides
@@ -66,14 +67,16 @@ void FinishEnemyMissileStep() {
 bool PlayerMissileHitsEnemy() {
   const GameStateRecord& g = GameState;
   const int t = g.EnemyRow, l = g.EnemyCol;
-  const HitShape shape = {{t - 3, t + 25}, l - 9, l + 23, {l - 9, l - 8, l + 25, l + 24}, t - 3, t + 23};
+  const HitShape shape = {{t - 3, t + 25}, l - 9, l + 23, {l - 9, l - 8, l + 25, l + 24},
+                          t - 3,           t + 23};
   return Hits(g.PlayerMissileRow, g.PlayerMissileCol, shape);
 }
 
 bool EnemyMissileHitsPlayer() {
   const GameStateRecord& g = GameState;
   const int t = g.PlayerRow, l = g.PlayerCol;
-  const HitShape shape = {{t - 3, t + 19}, l - 10, l + 25, {l + 25, l + 24, l - 10, l - 11}, t - 3, t + 19};
+  const HitShape shape = {{t - 3, t + 19}, l - 10, l + 25, {l + 25, l + 24, l - 10, l - 11},
+                          t - 3,           t + 19};
   return Hits(g.EnemyMissileRow, g.EnemyMissileCol, shape);
 }
 
@@ -98,7 +101,8 @@ void MoveEnemy() {
     return;
   }
   Erase(EnemySprite, g.EnemyRow, g.EnemyCol);
-  const std::uint16_t row = static_cast<std::uint16_t>(g.EnemyGoingDown == 1 ? g.EnemyRow + 1 : g.EnemyRow - 1);
+  const std::uint16_t row =
+      static_cast<std::uint16_t>(g.EnemyGoingDown == 1 ? g.EnemyRow + 1 : g.EnemyRow - 1);
   if (row == EnemyTurnsUpAt) {
     g.EnemyGoingDown = 0;
   } else if (row == EnemyTurnsDownAt) {

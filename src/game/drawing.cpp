@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::uint16_t FrameWidth = 320;
 
-std::uint16_t Word(const Sprite* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
+std::uint16_t Word(const Sprite* at) {
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
 
 // Walks the sprite's pixels with their frame offsets; where a pixel is non-zero the
 // frame byte gets `paint(pixel)`.
@@ -44,6 +46,8 @@ void FillScreen(std::uint8_t colour) {
   for (std::size_t i = 0; i < machine::PictureBytes; ++i) machine::GraphicsFrame[i] = colour;
 }
 
-void LoadPalette() { machine::LoadPalette(Palette); }
+void LoadPalette() {
+  machine::LoadPalette(Palette);
+}
 
 }  // namespace kesh

@@ -17,7 +17,6 @@ GameStateRecord GameState = GameStartState;
 
 namespace {
 
-
 bool VgaPresent() {
   std::uint8_t status = 0, display = 0;
   machine::DisplayCombination(&status, &display);

@@ -95,6 +95,8 @@ void CloseFile(std::uint16_t handle) {
   *slot = -1;
 }
 
-void FailNextReadForTesting() { FailNextRead = true; }
+void FailNextReadForTesting() {
+  FailNextRead = true;
+}
 
 }  // namespace machine

@@ -6,7 +6,9 @@ namespace detail {
 
 KeyboardState Keyboard;
 
-void ResetKeyboard() { Keyboard = KeyboardState{}; }
+void ResetKeyboard() {
+  Keyboard = KeyboardState{};
+}
 
 }  // namespace detail
 
@@ -15,8 +17,7 @@ using detail::Keyboard;
 namespace {
 
 bool KeyboardInterruptDelivered() {
-  return detail::Cpu.interrupts_enabled &&
-         (detail::Cpu.interrupt_mask & KeyboardLineBit) == 0;
+  return detail::Cpu.interrupts_enabled && (detail::Cpu.interrupt_mask & KeyboardLineBit) == 0;
 }
 
 }  // namespace
@@ -31,7 +32,9 @@ void KeyPress(std::uint8_t make_code, std::uint8_t character) {
   ++Keyboard.count;
 }
 
-void KeyRelease(std::uint8_t make_code) { Keyboard.latch = (make_code & 0x7F) | 0x80; }
+void KeyRelease(std::uint8_t make_code) {
+  Keyboard.latch = (make_code & 0x7F) | 0x80;
+}
 
 std::uint8_t ReadKey() {
   while (Keyboard.count == 0) detail::RequireHost().AwaitKey();
@@ -41,15 +44,22 @@ std::uint8_t ReadKey() {
   return key.scan_code;
 }
 
-bool KeyAvailable() { return Keyboard.count != 0; }
+bool KeyAvailable() {
+  return Keyboard.count != 0;
+}
 
-std::uint8_t ReadScanPort() { return Keyboard.latch; }
+std::uint8_t ReadScanPort() {
+  return Keyboard.latch;
+}
 
-std::uint8_t Latch() { return Keyboard.latch; }
+std::uint8_t Latch() {
+  return Keyboard.latch;
+}
 
 std::size_t QueuedKeys(QueuedKey* out, std::size_t max) {
   std::size_t n = Keyboard.count < max ? Keyboard.count : max;
-  for (std::size_t i = 0; i < n; ++i) out[i] = Keyboard.queue[(Keyboard.head + i) % KeyQueueCapacity];
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = Keyboard.queue[(Keyboard.head + i) % KeyQueueCapacity];
   return n;
 }
 

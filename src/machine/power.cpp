@@ -15,7 +15,9 @@ Host& RequireHost() {
 
 }  // namespace detail
 
-void AttachHost(Host* host) { detail::CurrentHost = host; }
+void AttachHost(Host* host) {
+  detail::CurrentHost = host;
+}
 
 void PowerOn() {
   const bool vga = detail::Video.vga_present;

@@ -6,13 +6,17 @@ namespace detail {
 std::uint64_t RefreshCount = 0;
 }
 
-void RefreshPassed() { ++detail::RefreshCount; }
+void RefreshPassed() {
+  ++detail::RefreshCount;
+}
 
 void WaitRetrace() {
   const std::uint64_t before = detail::RefreshCount;
   while (detail::RefreshCount == before) detail::RequireHost().AwaitRetrace();
 }
 
-std::uint64_t Refreshes() { return detail::RefreshCount; }
+std::uint64_t Refreshes() {
+  return detail::RefreshCount;
+}
 
 }  // namespace machine

@@ -85,12 +85,26 @@ void LoadPalette(const std::uint8_t* palette) {
   for (std::size_t i = 0; i < PaletteBytes; ++i) Video.dac[i] = palette[i] & 0x3F;
 }
 
-std::uint8_t VideoMode() { return Video.mode; }
-bool CursorHidden() { return (Video.cursor_start & 0x20) != 0; }
-std::uint8_t CursorStartLine() { return Video.cursor_start; }
-std::uint8_t CursorEndLine() { return Video.cursor_end; }
-const std::uint8_t* Dac() { return Video.dac; }
-void SetVgaPresent(bool present) { Video.vga_present = present; }
-bool VgaPresent() { return Video.vga_present; }
+std::uint8_t VideoMode() {
+  return Video.mode;
+}
+bool CursorHidden() {
+  return (Video.cursor_start & 0x20) != 0;
+}
+std::uint8_t CursorStartLine() {
+  return Video.cursor_start;
+}
+std::uint8_t CursorEndLine() {
+  return Video.cursor_end;
+}
+const std::uint8_t* Dac() {
+  return Video.dac;
+}
+void SetVgaPresent(bool present) {
+  Video.vga_present = present;
+}
+bool VgaPresent() {
+  return Video.vga_present;
+}
 
 }  // namespace machine

@@ -18,11 +18,15 @@ constexpr int StripColumns = 16;
 constexpr std::uint8_t CategoryHighlight = 0x0B;  // light cyan
 constexpr std::uint8_t ItemHighlightBase = 0x18;  // blue background, bright list colour
 
-int StripColumn() { return StripColumns * (MenuState.CurrentCategory - 1); }
+int StripColumn() {
+  return StripColumns * (MenuState.CurrentCategory - 1);
+}
 
 }  // namespace
 
-void RestoreBar() { std::memcpy(machine::TextScreen + BarOffset, BarBlock, sizeof BarBlock); }
+void RestoreBar() {
+  std::memcpy(machine::TextScreen + BarOffset, BarBlock, sizeof BarBlock);
+}
 
 void HighlightCategory() {
   std::uint8_t* cell = machine::TextScreen + CategoryRowOffset + 2 * (StripColumn() + 1);
@@ -37,13 +41,15 @@ void DrawItemList() {
   const int c = MenuState.CurrentCategory;
   const std::uint8_t* block = ItemListBlock[(c >= 1 && c <= 4) ? c - 1 : 4];
   std::uint8_t* strip = machine::TextScreen + ItemAreaOffset + 2 * StripColumn();
-  for (int r = 0; r < 7; ++r) std::memcpy(strip + r * RowBytes, block + r * RowBytes, 2 * StripColumns);
+  for (int r = 0; r < 7; ++r)
+    std::memcpy(strip + r * RowBytes, block + r * RowBytes, 2 * StripColumns);
 }
 
 void HighlightItem() {
   const int c = MenuState.CurrentCategory;
   const int i = MenuState.CurrentItem[c - 1];
-  std::uint8_t* cell = machine::TextScreen + ItemAreaOffset + (i - 1) * RowBytes + 2 * StripColumn();
+  std::uint8_t* cell =
+      machine::TextScreen + ItemAreaOffset + (i - 1) * RowBytes + 2 * StripColumn();
   const std::uint8_t attribute = static_cast<std::uint8_t>(ItemHighlightBase + c);
   for (int k = 0; k < StripColumns; ++k) cell[2 * k + 1] = attribute;
 }

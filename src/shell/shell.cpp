@@ -18,7 +18,6 @@ Activity ReaderActivity = Activity::Menu;
 
 namespace {
 
-
 enum class MenuOutcome : std::uint8_t { Repaint, SequenceComplete };
 
 void PaintMenu() {
@@ -43,7 +42,9 @@ void RedrawItem() {
   HighlightItem();
 }
 
-std::uint8_t& CurrentItemEntry() { return MenuState.CurrentItem[MenuState.CurrentCategory - 1]; }
+std::uint8_t& CurrentItemEntry() {
+  return MenuState.CurrentItem[MenuState.CurrentCategory - 1];
+}
 
 MenuOutcome MenuLoop() {
   for (;;) {
@@ -52,10 +53,12 @@ MenuOutcome MenuLoop() {
       machine::SetVideoMode(machine::TextMode);
       machine::ExitProgram(0);
     } else if (scan == machine::scan::Left) {
-      MenuState.CurrentCategory = MenuState.CurrentCategory == 1 ? 5 : MenuState.CurrentCategory - 1;
+      MenuState.CurrentCategory =
+          MenuState.CurrentCategory == 1 ? 5 : MenuState.CurrentCategory - 1;
       RedrawCategory();
     } else if (scan == machine::scan::Right) {
-      MenuState.CurrentCategory = MenuState.CurrentCategory == 5 ? 1 : MenuState.CurrentCategory + 1;
+      MenuState.CurrentCategory =
+          MenuState.CurrentCategory == 5 ? 1 : MenuState.CurrentCategory + 1;
       RedrawCategory();
     } else if (scan == machine::scan::Up) {
       std::uint8_t& item = CurrentItemEntry();

@@ -34,7 +34,8 @@ bool LoadArticle() {
   if (!read) return false;
 
   const std::uint8_t* text = ArticleBuffer + TextStart;
-  StoreLineCount(ArticleBuffer, static_cast<std::uint16_t>(std::count(text, text + n, CarriageReturn)));
+  StoreLineCount(ArticleBuffer,
+                 static_cast<std::uint16_t>(std::count(text, text + n, CarriageReturn)));
   ArticleTextEnd = TextStart + n;
   return true;
 }

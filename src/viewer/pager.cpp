@@ -49,7 +49,8 @@ int Advance(int position) {
 
 void CopyFromMenuImage(int row, int column, int cells) {
   const int offset = row * RowBytes + column * 2;
-  std::memcpy(machine::TextScreen + offset, MenuImage + offset, static_cast<std::size_t>(cells) * 2);
+  std::memcpy(machine::TextScreen + offset, MenuImage + offset,
+              static_cast<std::size_t>(cells) * 2);
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ void DrawPagerFrame(std::uint16_t bottom, std::uint16_t count) {
 
 void RenderPage() {
   int position = AreaStart;
-  Pager.CharBudget = std::uint32_t{static_cast<std::uint16_t>(Pager.LineCount - Pager.TopLine)} * 80;
+  Pager.CharBudget =
+      std::uint32_t{static_cast<std::uint16_t>(Pager.LineCount - Pager.TopLine)} * 80;
   Pager.BottomLine = Pager.TopLine + WindowRows < Pager.LineCount
                          ? static_cast<std::uint16_t>(Pager.TopLine + WindowRows)
                          : Pager.LineCount;
@@ -163,7 +165,8 @@ void ViewText(const std::uint8_t* buffer, std::size_t text_end) {
     const std::uint16_t bottom = Pager.BottomLine;
     if (scan == machine::scan::PgUp) {
       if (bottom <= WindowRows) continue;
-      Pager.TopLine = bottom > 2 * WindowRows ? static_cast<std::uint16_t>(bottom - 2 * WindowRows) : 0;
+      Pager.TopLine =
+          bottom > 2 * WindowRows ? static_cast<std::uint16_t>(bottom - 2 * WindowRows) : 0;
       Pager.TextPos = LineOffset(Pager.TopLine);
     } else if (scan == machine::scan::PgDn) {
       if (bottom == count) continue;

@@ -14,7 +14,8 @@ std::string NumberedLines(int n, const std::vector<int>& long_lines) {
   std::vector<std::string> lines;
   for (int i = 0; i < n; ++i) {
     std::string line = "line " + std::to_string(i);
-    if (std::find(long_lines.begin(), long_lines.end(), i) != long_lines.end()) line.resize(78, '=');
+    if (std::find(long_lines.begin(), long_lines.end(), i) != long_lines.end())
+      line.resize(78, '=');
     lines.push_back(line);
   }
   return CrLfLines(lines);

@@ -25,7 +25,9 @@ std::vector<std::uint8_t> ReadAll(const fs::path& path) {
 // The reader opens articles in the current directory, so a run changes into its own.
 class CurrentDirectory {
  public:
-  explicit CurrentDirectory(const std::string& path) : previous_(fs::current_path()) { fs::current_path(path); }
+  explicit CurrentDirectory(const std::string& path) : previous_(fs::current_path()) {
+    fs::current_path(path);
+  }
   ~CurrentDirectory() { fs::current_path(previous_); }
 
  private:
@@ -102,7 +104,8 @@ std::vector<int> ChangedCells(const Snapshot& before, const Snapshot& after) {
   return changed;
 }
 
-ProcessResult RunKesh(const std::vector<std::string>& args, const std::string& directory, const std::string& input) {
+ProcessResult RunKesh(const std::vector<std::string>& args, const std::string& directory,
+                      const std::string& input) {
   TempDir io;
   const std::string in_path = io.Write("stdin", input);
   const std::string out_path = io.path() + "/stdout", err_path = io.path() + "/stderr";

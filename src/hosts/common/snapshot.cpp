@@ -35,7 +35,9 @@ const char* Where(bool exited) {
   return "menu";
 }
 
-const char* Bool(bool value) { return value ? "true" : "false"; }
+const char* Bool(bool value) {
+  return value ? "true" : "false";
+}
 
 std::string Field(const char* name, unsigned long value, bool last = false) {
   return std::string("\"") + name + "\": " + std::to_string(value) + (last ? "" : ", ");
@@ -60,11 +62,14 @@ std::string PagerJson() {
 std::string GameJson() {
   const kesh::GameStateRecord& g = kesh::GameState;
   return "{" + Field("EnemyDestroyed", g.EnemyDestroyed) + Field("EnemyHit", g.EnemyHit) +
-         Field("PlayerMissileLive", g.PlayerMissileLive) + Field("PlayerMissileRow", g.PlayerMissileRow) +
-         Field("PlayerMissileCol", g.PlayerMissileCol) + Field("PlayerDestroyed", g.PlayerDestroyed) +
-         Field("EnemyMissileLive", g.EnemyMissileLive) + Field("EnemyMissileRow", g.EnemyMissileRow) +
-         Field("EnemyMissileCol", g.EnemyMissileCol) + Field("PlayerRow", g.PlayerRow) +
-         Field("PlayerCol", g.PlayerCol) + Field("MoveUp", g.MoveUp) + Field("MoveDown", g.MoveDown) +
+         Field("PlayerMissileLive", g.PlayerMissileLive) +
+         Field("PlayerMissileRow", g.PlayerMissileRow) +
+         Field("PlayerMissileCol", g.PlayerMissileCol) +
+         Field("PlayerDestroyed", g.PlayerDestroyed) +
+         Field("EnemyMissileLive", g.EnemyMissileLive) +
+         Field("EnemyMissileRow", g.EnemyMissileRow) + Field("EnemyMissileCol", g.EnemyMissileCol) +
+         Field("PlayerRow", g.PlayerRow) + Field("PlayerCol", g.PlayerCol) +
+         Field("MoveUp", g.MoveUp) + Field("MoveDown", g.MoveDown) +
          Field("MoveRight", g.MoveRight) + Field("MoveLeft", g.MoveLeft) +
          Field("EnemyGoingDown", g.EnemyGoingDown) + Field("EnemyRow", g.EnemyRow) +
          Field("EnemyCol", g.EnemyCol, true) + "}";
@@ -121,10 +126,13 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
   return true;
 }
 
-bool WriteSnapshot(const std::string& dir, const std::string& label, bool exited, std::string* error) {
+bool WriteSnapshot(const std::string& dir, const std::string& label, bool exited,
+                   std::string* error) {
   const std::string base = dir + "/" + label;
-  if (!WriteBytes(base + ".screen", machine::TextScreen, machine::TextScreenBytes, error)) return false;
-  if (!WriteBytes(base + ".frame", machine::GraphicsFrame, machine::FrameSpaceBytes, error)) return false;
+  if (!WriteBytes(base + ".screen", machine::TextScreen, machine::TextScreenBytes, error))
+    return false;
+  if (!WriteBytes(base + ".frame", machine::GraphicsFrame, machine::FrameSpaceBytes, error))
+    return false;
   const std::string json = SnapshotJson(exited);
   if (!WriteBytes(base + ".json", json.data(), json.size(), error)) return false;
   auto picture = std::make_unique<machine::Picture>();

@@ -10,7 +10,8 @@ namespace hosts {
 std::string SnapshotJson(bool exited);
 
 // Writes LABEL.screen, LABEL.frame, LABEL.json and LABEL.png into `dir`.
-bool WriteSnapshot(const std::string& dir, const std::string& label, bool exited, std::string* error);
+bool WriteSnapshot(const std::string& dir, const std::string& label, bool exited,
+                   std::string* error);
 
 // Creates `dir` and its parents when missing.
 bool MakeDirectories(const std::string& dir, std::string* error);

@@ -20,7 +20,8 @@ void HeadlessHost::EndOfScript() {
 void HeadlessHost::Snap(const std::string& label, bool exited) {
   if (snap_dir_.empty()) return;
   std::string error;
-  if (!WriteSnapshot(snap_dir_, label, exited, &error) && snapshot_error_.empty()) snapshot_error_ = error;
+  if (!WriteSnapshot(snap_dir_, label, exited, &error) && snapshot_error_.empty())
+    snapshot_error_ = error;
 }
 
 void HeadlessHost::Apply(const ScriptToken& token) {
@@ -75,6 +76,8 @@ void HeadlessHost::AwaitRetrace() {
   }
 }
 
-void HeadlessHost::Shutdown(const machine::ProgramEnd& end) { Snap("final", end.by_program); }
+void HeadlessHost::Shutdown(const machine::ProgramEnd& end) {
+  Snap("final", end.by_program);
+}
 
 }  // namespace hosts

@@ -14,12 +14,12 @@ struct NamedKey {
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"esc", 0x01},   {"enter", 0x1C}, {"space", 0x39}, {"tab", 0x0F},  {"backspace", 0x0E},
-    {"up", 0x48},    {"down", 0x50},  {"left", 0x4B},  {"right", 0x4D}, {"pgup", 0x49},
-    {"pgdn", 0x51},  {"home", 0x47},  {"end", 0x4F},   {"ins", 0x52},  {"del", 0x53},
-    {"f1", 0x3B},    {"f2", 0x3C},    {"f3", 0x3D},    {"f4", 0x3E},   {"f5", 0x3F},
-    {"f6", 0x40},    {"f7", 0x41},    {"f8", 0x42},    {"f9", 0x43},   {"f10", 0x44},
-    {"f11", 0x57},   {"f12", 0x58},   {"kp5", 0x4C},
+    {"esc", 0x01},  {"enter", 0x1C}, {"space", 0x39}, {"tab", 0x0F},   {"backspace", 0x0E},
+    {"up", 0x48},   {"down", 0x50},  {"left", 0x4B},  {"right", 0x4D}, {"pgup", 0x49},
+    {"pgdn", 0x51}, {"home", 0x47},  {"end", 0x4F},   {"ins", 0x52},   {"del", 0x53},
+    {"f1", 0x3B},   {"f2", 0x3C},    {"f3", 0x3D},    {"f4", 0x3E},    {"f5", 0x3F},
+    {"f6", 0x40},   {"f7", 0x41},    {"f8", 0x42},    {"f9", 0x43},    {"f10", 0x44},
+    {"f11", 0x57},  {"f12", 0x58},   {"kp5", 0x4C},
 };
 
 // Letters by their place on the keyboard's three letter rows.
@@ -42,7 +42,8 @@ bool MakeCodeOf(const std::string& name, std::uint8_t* make_code) {
     *make_code = name[0] == '0' ? 0x0B : static_cast<std::uint8_t>(0x02 + (name[0] - '1'));
     return true;
   }
-  if (name.size() == 4 && name[0] == '0' && name[1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[2])) &&
+  if (name.size() == 4 && name[0] == '0' && name[1] == 'x' &&
+      std::isxdigit(static_cast<unsigned char>(name[2])) &&
       std::isxdigit(static_cast<unsigned char>(name[3]))) {
     unsigned long value = std::strtoul(name.c_str() + 2, nullptr, 16);
     if (value < 0x01 || value > 0x7F) return false;
@@ -83,8 +84,9 @@ bool ValidLabel(const std::string& label) {
 bool ParseKeyName(const std::string& raw, std::uint8_t* make_code, std::uint8_t* character) {
   std::string name = Lower(raw);
   machine::Shift shift = machine::Shift::None;
-  for (auto [prefix, value] : {std::pair{"shift+", machine::Shift::Shift}, std::pair{"ctrl+", machine::Shift::Ctrl},
-                               std::pair{"alt+", machine::Shift::Alt}}) {
+  for (auto [prefix, value] :
+       {std::pair{"shift+", machine::Shift::Shift}, std::pair{"ctrl+", machine::Shift::Ctrl},
+        std::pair{"alt+", machine::Shift::Alt}}) {
     if (name.rfind(prefix, 0) == 0) {
       shift = value;
       name = name.substr(std::strlen(prefix));
@@ -112,7 +114,9 @@ std::vector<ScriptToken> ParseScript(const std::string& text, ScriptError* error
       continue;
     }
     std::size_t end = at;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '#') ++end;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+           text[end] != '#')
+      ++end;
     const std::string word = text.substr(at, end - at);
     at = end;
     ++position;
@@ -127,7 +131,8 @@ std::vector<ScriptToken> ParseScript(const std::string& text, ScriptError* error
     std::string key = word;
     if (lower.rfind("frames:", 0) == 0) {
       token.kind = ScriptToken::Kind::Frames;
-      if (!ParseFrames(word.substr(7), &token.frames)) return fail("frames take a count from 1 to 10000000");
+      if (!ParseFrames(word.substr(7), &token.frames))
+        return fail("frames take a count from 1 to 10000000");
       tokens.push_back(token);
       continue;
     }
