@@ -164,6 +164,20 @@ TEST(HeadlessScript, ExhaustedScriptExitsWithThreeAndLeavesAFinalSnapshot) {
   EXPECT_EQ(result.err, "kesh: script ended\n");
 }
 
+TEST(HeadlessScript, ASnapshotThatCannotBeWrittenFailsTheRun) {
+  testing_support::TempDir dir;
+  const std::string blocker = dir.Write("not-a-folder", "x");
+  auto result = RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", blocker});
+  EXPECT_EQ(result.status, 2) << "a snap dir that is a file is refused before the run";
+  EXPECT_EQ(result.err, "kesh: " + blocker + ": not a folder\n");
+
+  std::filesystem::create_directory(dir.path() + "/snaps");
+  std::filesystem::create_directory(dir.path() + "/snaps/x.json");  // in the way of the record
+  auto blocked = RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", dir.path() + "/snaps"});
+  EXPECT_EQ(blocked.status, 4);
+  EXPECT_EQ(blocked.err, "kesh: " + dir.path() + "/snaps/x.json: cannot write\n");
+}
+
 TEST(HeadlessScript, SnapshotsNeedASnapDir) {
   auto result = RunKesh({"--headless", "--keys", "snap:x esc"});
   EXPECT_EQ(result.status, 2);

@@ -28,10 +28,13 @@ int RunHeadless(const HeadlessRequest& request, std::string* error) {
 
   hosts::HeadlessHost host(std::move(tokens), request.snap_dir);
   const int status = RunProgram(host, request.vga_present);
+  // A snapshot that could not be written fails the run, whatever the program did.
+  if (!host.SnapshotError().empty()) {
+    *error = "kesh: " + host.SnapshotError();
+    return SnapshotFailedStatus;
+  }
   if (host.ScriptEnded()) {
     *error = "kesh: script ended";
-  } else if (!host.SnapshotError().empty()) {
-    *error = "kesh: " + host.SnapshotError();
   } else {
     error->clear();
   }
