@@ -2,9 +2,7 @@
 // drawing, while both ships move and fire.
 #include <benchmark/benchmark.h>
 
-#include "game/drawing.h"
 #include "game/game.h"
-#include "game/game_data.h"
 #include "game/game_state.h"
 #include "machine/host.h"
 #include "shell/program.h"
@@ -21,12 +19,7 @@ void StartGame() {
   machine::PowerOn();
   kesh::LoadProgram();
   kesh::GameState = kesh::GameStartState;
-  machine::DisableInterrupts();
-  machine::SetVideoMode(machine::GraphicsMode);
-  kesh::LoadPalette();
-  kesh::FillScreen(kesh::BackgroundColour);
-  kesh::DrawSprite(kesh::PlayerSprite, kesh::PixelOffset(100, 100));
-  kesh::DrawSprite(kesh::EnemySprite, kesh::PixelOffset(150, 270));
+  kesh::SetUpPlay();
 }
 
 void BM_GameFrame(benchmark::State& state) {

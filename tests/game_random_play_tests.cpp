@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "game/drawing.h"
 #include "game/game.h"
-#include "game/game_data.h"
 #include "game/game_state.h"
 #include "machine/host.h"
 #include "shell/program.h"
@@ -32,13 +30,8 @@ long FramesPerSeed() {
 void StartGame() {
   machine::PowerOn();
   kesh::LoadProgram();
-  GameState = kesh::GameStartState;
-  machine::DisableInterrupts();
-  machine::SetVideoMode(machine::GraphicsMode);
-  kesh::LoadPalette();
-  kesh::FillScreen(kesh::BackgroundColour);
-  kesh::DrawSprite(kesh::PlayerSprite, kesh::PixelOffset(100, 100));
-  kesh::DrawSprite(kesh::EnemySprite, kesh::PixelOffset(150, 270));
+  kesh::GameState = kesh::GameStartState;
+  kesh::SetUpPlay();
 }
 
 TEST(GameRandomPlay, StaysWithinItsLimits) {

@@ -23,15 +23,6 @@ bool VgaPresent() {
   return status >= 0x1A && display >= 0x07 && display != 0xFF;
 }
 
-void SetUpPlay() {
-  machine::DisableInterrupts();
-  machine::SetVideoMode(machine::GraphicsMode);
-  LoadPalette();
-  FillScreen(BackgroundColour);
-  DrawSprite(PlayerSprite, PixelOffset(GameState.PlayerRow, GameState.PlayerCol));
-  DrawSprite(EnemySprite, PixelOffset(GameState.EnemyRow, GameState.EnemyCol));
-}
-
 // Text mode and the keyboard go back to the BIOS; keys that a held key or a last
 // press left in its queue are thrown away.
 void GiveBackTheKeyboard() {
@@ -42,6 +33,15 @@ void GiveBackTheKeyboard() {
 }
 
 }  // namespace
+
+void SetUpPlay() {
+  machine::DisableInterrupts();
+  machine::SetVideoMode(machine::GraphicsMode);
+  LoadPalette();
+  FillScreen(BackgroundColour);
+  DrawSprite(PlayerSprite, PixelOffset(GameState.PlayerRow, GameState.PlayerCol));
+  DrawSprite(EnemySprite, PixelOffset(GameState.EnemyRow, GameState.EnemyCol));
+}
 
 Handover RunGame() {
   machine::SetVideoMode(machine::TextMode);

@@ -14,6 +14,10 @@ Handover RunGame();
 // ends the game before anything of the frame is done.
 bool GameFrame();
 
+// The entry's steps after the display check: interrupts off, mode 13h, the palette,
+// the background and both ships at their places.
+void SetUpPlay();
+
 void MapKey(std::uint8_t code);
 void PlayerFire();
 
