@@ -260,4 +260,41 @@ TEST_F(Combat, ExplosionAboveTheTopGoesIntoTheHiddenOffsets) {
   EXPECT_EQ(machine::GraphicsFrame[64626 + 3], 0x1F);
 }
 
+TEST_F(Combat, NoShotWhileAMissileFliesOrAfterTheShipIsLost) {
+  kesh::PlayerFire();
+  ASSERT_EQ(GameState.PlayerMissileLive, 1);
+  GameState.PlayerMissileCol = 200;
+  kesh::PlayerFire();
+  EXPECT_EQ(GameState.PlayerMissileCol, 200);
+  GameState.PlayerMissileLive = 0;
+  GameState.PlayerDestroyed = 1;
+  kesh::PlayerFire();
+  EXPECT_EQ(GameState.PlayerMissileLive, 0);
+}
+
+// Every retrace simply passes, so frames can run one by one.
+class Ticks : public machine::Host {
+ public:
+  void AwaitKey() override { throw machine::ProgramEnd{3, false}; }
+  void AwaitRetrace() override { machine::RefreshPassed(); }
+};
+
+TEST_F(Combat, AfterTheEnemyIsDestroyedItsLastMissileCanStillWin) {
+  Ticks host;
+  machine::AttachHost(&host);
+  GameState.EnemyHit = GameState.EnemyDestroyed = 1;
+  GameState.EnemyMissileLive = 1;
+  GameState.EnemyMissileRow = 104;
+  GameState.EnemyMissileCol = 141;
+  const std::uint16_t enemy_row = GameState.EnemyRow;
+  machine::KeyPress(0x4D, 0);  // the player still moves
+  for (int frame = 0; frame < 20 && !GameState.PlayerDestroyed; ++frame) EXPECT_FALSE(kesh::GameFrame());
+  EXPECT_EQ(GameState.PlayerDestroyed, 1) << "the homing missile in flight hit";
+  EXPECT_GT(GameState.PlayerCol, 100);
+  EXPECT_EQ(GameState.EnemyRow, enemy_row);
+  for (int frame = 0; frame < 300; ++frame) EXPECT_FALSE(kesh::GameFrame());
+  EXPECT_EQ(GameState.EnemyMissileLive, 0) << "the destroyed enemy launches nothing more";
+  machine::AttachHost(nullptr);
+}
+
 }  // namespace
