@@ -1,0 +1,135 @@
+// What the browser tests and benchmarks share: the test's own packages, a static
+// server for the built page, Debian's Chromium headless, and PNG files read back.
+import {execFileSync, spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {dirname, extname, join, normalize, resolve} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {inflateSync} from 'node:zlib';
+
+export const TestDir = dirname(fileURLToPath(import.meta.url));
+export const SourceDir = resolve(TestDir, '../..');
+
+// playwright-core comes from the committed lock file, installed on first use.
+export async function LoadPlaywright() {
+  if (!existsSync(join(TestDir, 'node_modules', 'playwright-core'))) {
+    const npm = spawnSync('npm', ['ci', '--no-audit', '--no-fund'], {cwd: TestDir, stdio: 'inherit'});
+    if (npm.status !== 0) throw new Error('npm ci in tests/web failed');
+  }
+  return import('playwright-core');
+}
+
+// The built page; `make web` builds it when it is not there yet.
+export function WebDir() {
+  const dir = process.env.KESH_WEB_DIR || join(SourceDir, 'web');
+  if (!existsSync(join(dir, 'kesh.wasm'))) {
+    const make = spawnSync('make', ['-C', SourceDir, 'web'], {stdio: 'inherit'});
+    if (make.status !== 0) throw new Error('make web failed');
+  }
+  return dir;
+}
+
+const Types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream',
+  '.png': 'image/png',
+};
+
+// Serves `dir` on 127.0.0.1 at a free port.
+export async function Serve(dir) {
+  const root = resolve(dir);
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = normalize(join(root, path === '/' ? 'index.html' : path));
+    if (!file.startsWith(root) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream'});
+    response.end(readFileSync(file));
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+export function ChromiumPath() {
+  return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
+      .toString().trim();
+}
+
+// Debian's Chromium, headless, with a fresh profile that goes away with it.
+export async function LaunchChromium(playwright) {
+  const profile = mkdtempSync(join(tmpdir(), 'kesh-chromium-'));
+  const asRoot = process.getuid?.() === 0;
+  const context = await playwright.chromium.launchPersistentContext(profile, {
+    executablePath: ChromiumPath(),
+    headless: true,
+    chromiumSandbox: !asRoot,  // Playwright adds --no-sandbox only without it
+    viewport: {width: 1200, height: 900},
+    args: [
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// An 8-bit RGB or RGBA PNG as {width, height, rgb}.
+export function ReadPng(file) {
+  const bytes = readFileSync(file);
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || (body[9] !== 2 && body[9] !== 6) || body[12] !== 0) {
+        throw new Error(`${file}: not an 8-bit RGB PNG`);
+      }
+      channels = body[9] === 2 ? 3 : 4;
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; ++x) {
+      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      else if (filter === 2) predicted = b;
+      else if (filter === 3) predicted = (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      pixels[y * stride + x] = (line[x] + predicted) & 0xff;
+    }
+  }
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) pixels.copy(rgb, i * 3, i * channels, i * channels + 3);
+  return {width, height, rgb};
+}
