@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     tools::WriteFileIfChanged(argv[2],
                               tools::ByteTable("extern const std::uint8_t ItemListBlock[5][992];\n"
                                                "const std::uint8_t ItemListBlock[5][992]",
-                                               &blocks[0][0], sizeof blocks));
+                                               &blocks[0][0], sizeof blocks, BlockBytes));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
     return 1;

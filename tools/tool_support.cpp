@@ -98,16 +98,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string ByteTable(std::string_view declaration, const std::uint8_t* bytes, std::size_t n) {
+std::string ByteTable(std::string_view declaration, const std::uint8_t* bytes, std::size_t n, std::size_t row) {
   std::string out = "// Generated at build time; edit the source in src/data instead.\n";
   out += "#include <cstdint>\n\nnamespace kesh {\n\n";
   out += std::string(declaration) + " = {";
   char buffer[8];
   for (std::size_t i = 0; i < n; ++i) {
+    if (row != 0 && i % row == 0) out += i == 0 ? "\n  {" : "\n  },\n  {";
     if (i % 16 == 0) out += "\n   ";
     std::snprintf(buffer, sizeof buffer, " 0x%02X,", bytes[i]);
     out += buffer;
   }
+  if (row != 0) out += "\n  },";
   out += "\n};\n\n}  // namespace kesh\n";
   return out;
 }
