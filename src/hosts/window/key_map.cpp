@@ -1,0 +1,198 @@
+#include "hosts/window/key_map.h"
+
+#include "machine/host.h"
+
+namespace hosts {
+namespace {
+
+struct KeyEntry {
+  SDL_Scancode scancode;
+  std::uint8_t make_code;
+};
+
+// Row by row as the keys sit on a PC keyboard.
+constexpr KeyEntry Keys[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_1, 0x02},
+    {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05},
+    {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},
+    {SDL_SCANCODE_7, 0x08},
+    {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},
+    {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},
+    {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},
+    {SDL_SCANCODE_W, 0x11},
+    {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},
+    {SDL_SCANCODE_T, 0x14},
+    {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_I, 0x17},
+    {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},
+    {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},
+    {SDL_SCANCODE_D, 0x20},
+    {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},
+    {SDL_SCANCODE_H, 0x23},
+    {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},
+    {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29},
+    {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},
+    {SDL_SCANCODE_NONUSHASH, 0x2B},
+    {SDL_SCANCODE_Z, 0x2C},
+    {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},
+    {SDL_SCANCODE_V, 0x2F},
+    {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},
+    {SDL_SCANCODE_M, 0x32},
+    {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},
+    {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+    {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B},
+    {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},
+    {SDL_SCANCODE_F4, 0x3E},
+    {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},
+    {SDL_SCANCODE_F7, 0x41},
+    {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},
+    {SDL_SCANCODE_F10, 0x44},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},
+    {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},
+    {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},
+    {SDL_SCANCODE_F12, 0x58},
+    // The E0h keys.
+    {SDL_SCANCODE_KP_ENTER, 0x1C},
+    {SDL_SCANCODE_RCTRL, 0x1D},
+    {SDL_SCANCODE_KP_DIVIDE, 0x35},
+    {SDL_SCANCODE_RALT, 0x38},
+    {SDL_SCANCODE_HOME, 0x47},
+    {SDL_SCANCODE_UP, 0x48},
+    {SDL_SCANCODE_PAGEUP, 0x49},
+    {SDL_SCANCODE_LEFT, 0x4B},
+    {SDL_SCANCODE_RIGHT, 0x4D},
+    {SDL_SCANCODE_END, 0x4F},
+    {SDL_SCANCODE_DOWN, 0x50},
+    {SDL_SCANCODE_PAGEDOWN, 0x51},
+    {SDL_SCANCODE_INSERT, 0x52},
+    {SDL_SCANCODE_DELETE, 0x53},
+};
+
+struct MakeCodeTable {
+  std::uint8_t codes[SDL_NUM_SCANCODES] = {};
+  constexpr MakeCodeTable() {
+    for (const KeyEntry& key : Keys) codes[key.scancode] = key.make_code;
+  }
+};
+constexpr MakeCodeTable Table;
+
+bool IsCursorBlock(SDL_Scancode scancode) {
+  switch (scancode) {
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_UP:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_DOWN:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_INSERT:
+    case SDL_SCANCODE_DELETE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The keypad keys that are cursor keys or digits by Num Lock: 7 8 9, 4 5 6, 1 2 3, 0 .
+bool IsKeypadDigit(std::uint8_t make_code) {
+  return make_code >= 0x47 && make_code <= 0x53 && make_code != 0x4A && make_code != 0x4E;
+}
+
+bool IsLetter(std::uint8_t make_code) {
+  return (make_code >= 0x10 && make_code <= 0x19) || (make_code >= 0x1E && make_code <= 0x26) ||
+         (make_code >= 0x2C && make_code <= 0x32);
+}
+
+}  // namespace
+
+std::uint8_t MakeCode(SDL_Scancode scancode) {
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+  return Table.codes[scancode];
+}
+
+std::uint8_t CharacterFor(SDL_Scancode scancode, std::uint16_t modifiers) {
+  const std::uint8_t make = MakeCode(scancode);
+  if (make == 0) return 0;
+  using machine::BiosCharacter;
+  using machine::Shift;
+  if (modifiers & KMOD_ALT) return BiosCharacter(make, Shift::Alt);
+  if (IsCursorBlock(scancode)) return 0;  // the gray keys are never digits
+  if (modifiers & KMOD_CTRL) return BiosCharacter(make, Shift::Ctrl);
+  const bool shifted = (modifiers & KMOD_SHIFT) != 0;
+  if (scancode == SDL_SCANCODE_KP_DIVIDE) return '/';
+  if (IsKeypadDigit(make)) {
+    const bool digits = shifted != ((modifiers & KMOD_NUM) != 0);
+    return BiosCharacter(make, digits ? Shift::Shift : Shift::None);
+  }
+  if (IsLetter(make)) {
+    const bool capitals = shifted != ((modifiers & KMOD_CAPS) != 0);
+    return BiosCharacter(make, capitals ? Shift::Shift : Shift::None);
+  }
+  return BiosCharacter(make, shifted ? Shift::Shift : Shift::None);
+}
+
+bool IsShiftKey(std::uint8_t make_code) {
+  switch (make_code) {
+    case 0x1D:  // Ctrl
+    case 0x2A:  // left Shift
+    case 0x36:  // right Shift
+    case 0x38:  // Alt
+    case 0x3A:  // Caps Lock
+    case 0x45:  // Num Lock
+    case 0x46:  // Scroll Lock
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace hosts

@@ -1,0 +1,118 @@
+// A virtual X display for tests of the window host: Xvfb with a small window
+// manager, the X tools that drive it, and captures of a window's contents.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "machine/display.h"
+
+namespace testing_support {
+
+// Whether `name` is a program on PATH.
+bool HaveProgram(const std::string& name);
+
+// A process started with extra environment variables and its own working folder;
+// killed when the object goes if it still runs.
+class Child {
+ public:
+  // Standard output and error go to `output_file`, or nowhere when it is empty.
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+        const std::string& directory = "", const std::string& output_file = "");
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The exit status (128 + signal when killed), or -1 if it still runs after `timeout`.
+  int Wait(std::chrono::milliseconds timeout);
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Xvfb on a display number it picks itself, with evilwm, which brings what a
+// desktop gives a window: focus, fullscreen and the close button's request.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height);
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // Empty when the display runs, otherwise why it does not.
+  const std::string& Problem() const { return problem_; }
+  const std::string& Name() const { return name_; }  // ":N"
+
+ private:
+  std::string problem_;
+  std::string name_;
+  std::unique_ptr<Child> server_;
+  std::unique_ptr<Child> manager_;
+};
+
+// The X tools the window tests need, or the first one missing.
+std::string MissingXTool();
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+// Runs an X tool on the display and waits for it, at most `timeout`.
+ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& argv,
+                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;  // rows of width * 3 bytes
+};
+// A window's contents through xwd.
+bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Capture* capture,
+                   std::string* error);
+// An XWD file of 24 or 32 bits a pixel, as xwd writes for a TrueColor window.
+bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error);
+
+// The built kesh in a window on the display, in the bundled issue's folder, with a
+// home folder of its own and --window plus `args`.
+class KeshWindow {
+ public:
+  KeshWindow(const VirtualDisplay& display, const std::string& home,
+             const std::vector<std::string>& args = {});
+  // The X window, once it has shown, focused, with the pointer in it; empty when it
+  // never showed.
+  const std::string& Window() const { return window_; }
+  // xdotool with the given command and arguments, waited for.
+  bool Xdotool(const std::vector<std::string>& args) const;
+  int Wait(std::chrono::milliseconds timeout) { return child_->Wait(timeout); }
+  // What kesh wrote to standard output and error.
+  std::string Output() const;
+
+ private:
+  const VirtualDisplay& display_;
+  std::string output_file_;
+  std::unique_ptr<Child> child_;
+  std::string window_;
+};
+
+// The pictures of a headless run of `script` in the bundled issue's folder, by
+// snapshot label ("final" too); `status` gets the run's exit status.
+std::map<std::string, std::unique_ptr<machine::Picture>> HeadlessPictures(const std::string& script,
+                                                                          int* status);
+
+struct Area {
+  int x, y, width, height;
+};
+// Empty when the capture shows `picture` scaled into `area` on black: every line
+// of the picture repeated alike, every pixel within the colours of the columns it
+// covers and the one beside them on either side (the columns are smoothed).
+// Otherwise the first pixel that is wrong.
+std::string CompareShown(const Capture& capture, const machine::Picture& picture, Area area);
+
+}  // namespace testing_support

@@ -1,0 +1,123 @@
+// The window host on a virtual X display: the program's screens as the headless
+// host snapshots them, scaled into the window; fullscreen, screenshots and closing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "hosts/common/png_file.h"
+#include "support/headless.h"
+#include "support/xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Area;
+using testing_support::Capture;
+using testing_support::KeshWindow;
+using testing_support::VirtualDisplay;
+
+constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
+
+// Polls the window until it shows `picture` in `area`; the program takes a moment
+// to see the keys.
+struct Size {
+  int width, height;
+};
+
+std::string WaitUntilShown(const VirtualDisplay& display, const KeshWindow& kesh,
+                           const machine::Picture& picture, Size window, Area area) {
+  std::string difference = "no capture";
+  for (int tries = 0; tries < 50; ++tries) {
+    Capture capture;
+    std::string error;
+    if (!testing_support::CaptureWindow(display, kesh.Window(), &capture, &error)) {
+      difference = error;
+    } else if (capture.width != window.width || capture.height != window.height) {
+      difference =
+          "window of " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+    } else {
+      difference = testing_support::CompareShown(capture, picture, area);
+      if (difference.empty()) return "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return difference;
+}
+
+std::string WindowName(const VirtualDisplay& display, const KeshWindow& kesh) {
+  return testing_support::RunTool(display, {"xdotool", "getwindowname", kesh.Window()}).out;
+}
+
+TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
+  if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  VirtualDisplay display(ScreenWidth, ScreenHeight);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  testing_support::TempDir home;
+  fs::create_directories(home.path() + "/Pictures");
+
+  int status = 0;
+  auto expected = testing_support::HeadlessPictures(
+      "snap:menu right down snap:moved enter pgdn snap:article esc snap:back", &status);
+  ASSERT_EQ(expected.count("back"), 1u);
+
+  KeshWindow kesh(display, home.path());
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+
+  // The default window on a 1280x1024 screen: 800 lines, twice the text's 400, at 4:3.
+  const Size window{1067, 800};
+  const Area whole{0, 0, 1067, 800};
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["menu"], window, whole), "");
+  kesh.Xdotool({"key", "Right", "Down"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["moved"], window, whole), "");
+  kesh.Xdotool({"key", "Return", "Next"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["article"], window, whole), "");
+  kesh.Xdotool({"key", "Escape"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
+
+  // A smaller window: one repeat of each line, centred on black.
+  kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "800", "700"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {800, 700}, {133, 150, 533, 400}), "");
+  kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "1067", "800"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
+
+  // F11 fills the screen, Alt+Enter gives the window back; neither reaches the program.
+  kesh.Xdotool({"key", "F11"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {1280, 1024}, {106, 112, 1067, 800}),
+            "");
+  kesh.Xdotool({"key", "alt+Return"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
+
+  // F12 saves what the machine shows into the pictures folder and says so in the title.
+  kesh.Xdotool({"key", "F12"});
+  std::string shot;
+  for (int tries = 0; tries < 50 && shot.empty(); ++tries) {
+    for (const auto& entry : fs::directory_iterator(home.path() + "/Pictures")) {
+      if (entry.path().extension() == ".png" && entry.path().filename().string()[0] != '.') {
+        shot = entry.path().string();
+      }
+    }
+    if (shot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(shot.empty()) << "no screenshot in " << home.path() << "/Pictures";
+  EXPECT_EQ(fs::path(shot).filename().string().rfind("kesh-", 0), 0u) << shot;
+  EXPECT_NE(WindowName(display, kesh).find(shot), std::string::npos) << WindowName(display, kesh);
+  machine::Picture saved;
+  std::string error;
+  ASSERT_TRUE(hosts::ReadPng(shot, saved, &error)) << error;
+  EXPECT_EQ(saved.width, 720);
+  EXPECT_EQ(saved.height, 400);
+  EXPECT_EQ(std::memcmp(saved.rgb, expected["back"]->rgb, sizeof saved.rgb), 0);
+
+  // The program still sits at the menu: none of those keys reached it.
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
+
+  // Closing the window (evilwm's Ctrl+Alt+Esc) ends the program with status 0.
+  kesh.Xdotool({"key", "ctrl+alt+Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+}  // namespace
