@@ -2,8 +2,11 @@
 // host snapshots them, scaled into the window; fullscreen, screenshots and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "hosts/common/png_file.h"
@@ -118,6 +121,46 @@ TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
   // Closing the window (evilwm's Ctrl+Alt+Esc) ends the program with status 0.
   kesh.Xdotool({"key", "ctrl+alt+Escape"});
   EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(WindowDisplay, AWindowThatCannotOpenOrARecordThatCannotBeWrittenEndTheRunInOneLine) {
+  testing_support::TempDir home;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--window"}, 1, "kesh: cannot open the display"},
+      {{"--window", "--record", home.path() + "/no/such/folder/session.txt"},
+       2,
+       "kesh: cannot write the record"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{KESH_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const std::string output = home.path() + "/output.txt";
+    testing_support::Child kesh(argv,
+                                {{"DISPLAY", ""},
+                                 {"WAYLAND_DISPLAY", ""},
+                                 {"SDL_VIDEODRIVER", "x11"},
+                                 {"HOME", home.path()}},
+                                home.path(), output);
+    EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), c.status) << c.args.back();
+    const std::string text = ReadFile(output);
+    EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// The window host under Xvfb: how evenly it paces 700 refreshes of the duel, what
+// the processor pays for it, for the menu left idle and for play in the real
+// program, and how much memory the program keeps. Prints figures; fails on none.
+//
+//   window_bench [KESH_BINARY]   (default: the kesh beside this build's bench folder)
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game.h"
+#include "game/game_state.h"
+#include "hosts/window/window_host.h"
+#include "machine/host.h"
+#include "shell/program.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int PacedFrames = 700;
+constexpr int IdleSeconds = 10;
+constexpr int PlaySeconds = 10;
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+// Xvfb on a display number of its own choosing; DISPLAY is set for what follows.
+pid_t StartXvfb() {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                           "1280x1024x24", "-nolisten", "tcp"});
+  ::close(fds[1]);
+  std::string number;
+  pollfd ready{fds[0], POLLIN, 0};
+  while (number.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) > 0) {
+    char buffer[16];
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    number.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  if (number.find('\n') == std::string::npos) return -1;
+  ::setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
+  return pid;
+}
+
+int Xdotool(const std::string& args) {
+  return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+}
+
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);  // utime, stime
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double OwnCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::string StatusLine(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "?";
+}
+
+// The duel in this process, under the window host: one game frame per refresh.
+void MeasurePacing() {
+  hosts::WindowHost host(nullptr);
+  machine::AttachHost(&host);
+  machine::PowerOn();
+  kesh::LoadProgram();
+  kesh::GameState = kesh::GameStartState;
+  kesh::SetUpPlay();
+  for (int i = 0; i < 10; ++i) kesh::GameFrame();  // the window settles
+  std::vector<double> returns_ms;
+  const double cpu_before = OwnCpuSeconds();
+  const auto start = Clock::now();
+  for (int i = 0; i < PacedFrames; ++i) {
+    // Up and down with Space between, so that everything on screen moves.
+    const int phase = (i / 60) % 3;
+    machine::KeyPress(phase == 0 ? 0x48 : phase == 1 ? 0x50 : 0x39, 0);
+    kesh::GameFrame();
+    returns_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  const double cpu = OwnCpuSeconds() - cpu_before;
+  machine::AttachHost(nullptr);
+
+  double sum = 0, low = 1e9, high = 0;
+  std::vector<double> periods;
+  for (std::size_t i = 1; i < returns_ms.size(); ++i)
+    periods.push_back(returns_ms[i] - returns_ms[i - 1]);
+  for (double p : periods) {
+    sum += p;
+    low = std::min(low, p);
+    high = std::max(high, p);
+  }
+  const double mean = sum / static_cast<double>(periods.size());
+  double square = 0;
+  for (double p : periods) square += (p - mean) * (p - mean);
+  const double spread = std::sqrt(square / static_cast<double>(periods.size()));
+  const double ideal = 800.0 * 449.0 / 25'175'000.0 * 1000.0;
+  std::printf("pacing, %d refreshes of the duel in this process:\n", PacedFrames);
+  std::printf("  mean period %.4f ms (the VGA's %.4f ms, %.3f Hz)\n", mean, ideal, 1000.0 / mean);
+  std::printf("  spread (standard deviation) %.4f ms, shortest %.3f ms, longest %.3f ms\n", spread,
+              low, high);
+  std::printf("  processor time %.2f s over %.2f s: %.1f%% of one core\n", cpu,
+              returns_ms.back() / 1000.0, 100.0 * cpu / (returns_ms.back() / 1000.0));
+}
+
+void MeasureProgram(const std::string& kesh) {
+  const pid_t pid = Spawn({kesh, "--window"});
+  if (Xdotool("search --sync --onlyvisible --name 'KESH Magazine' windowfocus --sync") != 0) {
+    std::printf("the program's window did not show\n");
+    Stop(pid);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double idle_start = ProcessCpuSeconds(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(IdleSeconds));
+  const double idle = ProcessCpuSeconds(pid) - idle_start;
+  std::printf("the program idle at the menu for %d s: %.3f s of processor time\n", IdleSeconds,
+              idle);
+  std::printf("  resident memory at the menu: %s\n", StatusLine(pid, "VmRSS").c_str());
+
+  Xdotool("key v i r u s space");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Xdotool("keydown KP_Up");
+  const double play_start = ProcessCpuSeconds(pid);
+  const auto wall_start = Clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(PlaySeconds));
+  const double play = ProcessCpuSeconds(pid) - play_start;
+  const double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
+  Xdotool("keyup KP_Up");
+  std::printf("the program in the duel for %d s: %.2f s of processor time, %.1f%% of one core\n",
+              PlaySeconds, play, 100.0 * play / wall);
+  std::printf("  resident memory in the duel: %s, peak %s\n", StatusLine(pid, "VmRSS").c_str(),
+              StatusLine(pid, "VmHWM").c_str());
+  Stop(pid);  // SIGTERM reaches SDL as a request to quit
+}
+
+std::string DefaultKesh() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "kesh";
+  std::string self(path, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/')) + "/../kesh";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string kesh = argc > 1 ? argv[1] : DefaultKesh();
+  const pid_t xvfb = StartXvfb();
+  if (xvfb < 0) {
+    std::fprintf(stderr, "window_bench: Xvfb did not start\n");
+    return 1;
+  }
+  std::printf("under Xvfb %s, 1280x1024\n", std::getenv("DISPLAY"));
+  try {
+    MeasurePacing();
+  } catch (const std::exception& failure) {
+    std::printf("pacing: %s\n", failure.what());
+  }
+  MeasureProgram(kesh);
+  Stop(xvfb);
+  return 0;
+}
