@@ -49,6 +49,15 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
   }
 }
 
+TEST(CommandLine, RecordingNeedsTheWindow) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--terminal", "--record", "x"},
+                                               std::vector<std::string>{"--headless", "--keys", "esc", "--record", "x"}}) {
+    auto result = RunKesh(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "kesh: option --record needs the window host\n");
+  }
+}
+
 TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
   EXPECT_EQ(RunKesh({"--headless", "--keys=right esc"}).status, 0);
 }

@@ -50,6 +50,16 @@ TEST_F(Machine, KeysEnterTheQueueOnlyWhileInterruptsReachTheBios) {
   }
 }
 
+TEST_F(Machine, ShiftAndLockKeysOnlyMoveTheLatch) {
+  for (std::uint8_t key : {0x2A, 0x36, 0x1D, 0x38, 0x3A, 0x45, 0x46}) {
+    machine::KeyPress(key, 0);
+    EXPECT_EQ(machine::ReadScanPort(), key);
+    EXPECT_FALSE(machine::KeyAvailable()) << int{key};
+  }
+  machine::KeyPress(0x2F, 'V');
+  EXPECT_TRUE(machine::KeyAvailable());
+}
+
 TEST_F(Machine, QueueKeepsOrderAndDropsKeysWhenFull) {
   for (int i = 0; i < 20; ++i) machine::KeyPress(static_cast<std::uint8_t>(0x02 + i), 0);
   machine::QueuedKey keys[32];

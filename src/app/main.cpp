@@ -59,8 +59,11 @@ int main(int argc, char** argv) {
   }
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
-  const int status =
-      window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
+  if (!window && !options.record_file.empty()) {
+    std::fprintf(stderr, "kesh: option --record needs the window host, and no desktop is available\n");
+    return 2;
+  }
+  const int status = window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
   if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   return status;
 }

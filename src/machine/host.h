@@ -46,7 +46,8 @@ void SetVgaPresent(bool present);
 
 // Events. A press always sets the latch to the make code; it enters the BIOS queue,
 // with the character the BIOS gives for it, only while interrupts are enabled and
-// the keyboard line is unmasked. A release sets the latch to make code + 80h.
+// the keyboard line is unmasked, and never for Shift, Ctrl, Alt or the lock keys,
+// which the BIOS keeps as its shift state. A release sets the latch to make + 80h.
 void KeyPress(std::uint8_t make_code, std::uint8_t character);
 void KeyRelease(std::uint8_t make_code);
 void RefreshPassed();

@@ -20,12 +20,19 @@ bool KeyboardInterruptDelivered() {
   return detail::Cpu.interrupts_enabled && (detail::Cpu.interrupt_mask & KeyboardLineBit) == 0;
 }
 
+// Shift, Ctrl, Alt and the three locks change the BIOS's shift state; they never
+// enter its queue.
+bool IsShiftKey(std::uint8_t make_code) {
+  return make_code == 0x2A || make_code == 0x36 || make_code == 0x1D || make_code == 0x38 || make_code == 0x3A ||
+         make_code == 0x45 || make_code == 0x46;
+}
+
 }  // namespace
 
 void KeyPress(std::uint8_t make_code, std::uint8_t character) {
   make_code &= 0x7F;
   Keyboard.latch = make_code;
-  if (!KeyboardInterruptDelivered()) return;
+  if (!KeyboardInterruptDelivered() || IsShiftKey(make_code)) return;
   // A full queue drops the key, as the BIOS does (it would beep).
   if (Keyboard.count == KeyQueueCapacity) return;
   Keyboard.queue[(Keyboard.head + Keyboard.count) % KeyQueueCapacity] = {make_code, character};
