@@ -1,0 +1,79 @@
+#include "hosts/terminal/colour_map.h"
+
+#include "machine/display.h"
+
+namespace hosts {
+namespace {
+
+// DOS order has blue in bit 0 and red in bit 2; ANSI order the other way round.
+int AnsiOrder(int dos) {
+  return (dos & 0x0A) | ((dos & 1) << 2) | ((dos & 4) >> 2);
+}
+
+int Square(int v) {
+  return v * v;
+}
+
+}  // namespace
+
+Palette ChoosePalette(const ColourAbilities& abilities) {
+  if (abilities.direct && abilities.colours >= 0x1000000) return Palette::Direct;
+  if (abilities.colours >= 256)
+    return abilities.can_redefine ? Palette::Redefined : Palette::Nearest;
+  if (abilities.colours >= 16) return Palette::Sixteen;
+  if (abilities.colours >= 8) return Palette::Eight;
+  return Palette::Monochrome;
+}
+
+int NearestXterm256(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  static constexpr int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  int best = 16, best_distance = 1 << 30;
+  auto consider = [&](int index, int r, int g, int b) {
+    const int distance = Square(r - red) + Square(g - green) + Square(b - blue);
+    if (distance < best_distance) {
+      best = index;
+      best_distance = distance;
+    }
+  };
+  for (int i = 0; i < 216; ++i)
+    consider(16 + i, CubeLevels[i / 36], CubeLevels[i / 6 % 6], CubeLevels[i % 6]);
+  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  return best;
+}
+
+short CursesComponent(std::uint8_t component) {
+  return static_cast<short>((component * 1000 + 254) / 255);
+}
+
+int TerminalColour(Palette palette, int dos) {
+  const std::uint8_t* rgb = machine::TextColours[dos & 15];
+  switch (palette) {
+    case Palette::Direct:
+      return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+    case Palette::Redefined:
+    case Palette::Nearest:
+      return NearestXterm256(rgb[0], rgb[1], rgb[2]);
+    case Palette::Sixteen:
+      return AnsiOrder(dos & 15);
+    case Palette::Eight:
+      return AnsiOrder(dos & 7);
+    case Palette::Monochrome:
+      return -1;
+  }
+  return -1;
+}
+
+CellLook LookOf(Palette palette, std::uint8_t attribute) {
+  const int foreground = attribute & 15, background = attribute >> 4;
+  CellLook look{TerminalColour(palette, foreground), TerminalColour(palette, background), false,
+                false};
+  if (palette == Palette::Eight) look.bold = foreground >= 8;
+  // Without colour, a coloured background (a highlight, a bar) shows as reverse video.
+  if (palette == Palette::Monochrome) {
+    look.bold = foreground >= 8;
+    look.reverse = background != 0;
+  }
+  return look;
+}
+
+}  // namespace hosts

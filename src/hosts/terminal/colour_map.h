@@ -1,0 +1,50 @@
+// The 16 text colours of a VGA as a terminal can show them.
+#pragma once
+
+#include <cstdint>
+
+namespace hosts {
+
+// What the terminal can do with colour, from its description.
+struct ColourAbilities {
+  int colours = 0;            // 0 for a terminal without colour
+  bool can_redefine = false;  // its palette entries can be set (curses can_change_color)
+  bool direct = false;        // colour numbers are 24-bit RGB values
+};
+
+enum class Palette {
+  Direct,      // the exact colours as RGB numbers
+  Redefined,   // the xterm 256-colour entries nearest to the VGA's, set to the exact colours
+  Nearest,     // the xterm 256-colour entries nearest to the VGA's
+  Sixteen,     // the terminal's own 16 colours
+  Eight,       // the terminal's 8 colours, bold for the bright foregrounds
+  Monochrome,  // bold and reverse video
+};
+
+Palette ChoosePalette(const ColourAbilities& abilities);
+
+// The terminal's colour number that shows text colour `dos` (0 to 15, DOS order:
+// 1 is blue, 4 is red), or -1 under Monochrome.
+int TerminalColour(Palette palette, int dos);
+
+// How one attribute byte shows: bits 0-3 the foreground, 4-7 the background, bit 7
+// as a bright background since the VGA runs with blink off.
+struct CellLook {
+  int foreground;
+  int background;
+  bool bold;
+  bool reverse;
+  bool operator==(const CellLook&) const = default;
+};
+
+CellLook LookOf(Palette palette, std::uint8_t attribute);
+
+// The xterm 256-colour entry (16 to 255: the colour cube and the grey ramp) nearest
+// to an 8-bit colour.
+int NearestXterm256(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// The value 0 to 1000 that curses takes for a colour component, chosen so that the
+// terminal, which scales it back by 255/1000 and drops the fraction, gets `component`.
+short CursesComponent(std::uint8_t component);
+
+}  // namespace hosts

@@ -1,0 +1,131 @@
+#include "hosts/terminal/curses_session.h"
+
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/display.h"
+
+// After the standard headers: curses defines macros with common names.
+#include <curses.h>
+#include <term.h>
+
+namespace hosts {
+namespace {
+
+// The glyphs are Unicode; a terminal today takes UTF-8 even where the locale was left
+// unset, as it often is over SSH.
+void UseUtf8Locale() {
+  std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Ctrl+C and Ctrl+\ are keys, as on a PC, while Ctrl+Z still stops the program the
+// shell's way; Enter arrives as the CR the BIOS gives for it.
+void SetKeyModes(int fd) {
+  termios modes;
+  if (::tcgetattr(fd, &modes) != 0) return;
+  modes.c_lflag |= ISIG;
+  modes.c_cc[VINTR] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+  ::tcsetattr(fd, TCSADRAIN, &modes);
+}
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+}  // namespace
+
+std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::string* error) {
+  std::unique_ptr<CursesSession> session(new CursesSession);
+  session->previous_locale_ = std::setlocale(LC_ALL, nullptr);
+  UseUtf8Locale();
+  const int in_copy = ::dup(in_fd), out_copy = ::dup(out_fd);
+  session->in_ = in_copy >= 0 ? ::fdopen(in_copy, "r") : nullptr;
+  session->out_ = out_copy >= 0 ? ::fdopen(out_copy, "w") : nullptr;
+  if (session->in_ == nullptr || session->out_ == nullptr) {
+    if (session->in_ == nullptr && in_copy >= 0) ::close(in_copy);
+    if (session->out_ == nullptr && out_copy >= 0) ::close(out_copy);
+    *error = "kesh: cannot open the terminal";
+    return nullptr;
+  }
+  session->screen_ = newterm(nullptr, session->out_, session->in_);
+  if (session->screen_ == nullptr) {
+    const char* type = std::getenv("TERM");
+    *error = std::string("kesh: cannot use the terminal type '") + (type ? type : "") + "'";
+    return nullptr;
+  }
+  // Esc alone is known once this long has passed with no more bytes; the user's own
+  // ESCDELAY stands.
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  SetKeyModes(in_copy);
+  def_prog_mode();
+
+  if (has_colors() && start_color() == OK) {
+    const ColourAbilities abilities{COLORS, can_change_color() == TRUE, tigetflag("RGB") > 0};
+    session->palette_ = ChoosePalette(abilities);
+    if (session->palette_ == Palette::Redefined) {
+      for (int dos = 0; dos < 16; ++dos) {
+        const std::uint8_t* rgb = machine::TextColours[dos];
+        init_color(static_cast<short>(TerminalColour(session->palette_, dos)),
+                   CursesComponent(rgb[0]), CursesComponent(rgb[1]), CursesComponent(rgb[2]));
+      }
+    }
+  }
+  return session;
+}
+
+CursesSession::~CursesSession() {
+  if (screen_ != nullptr) {
+    endwin();
+    delscreen(screen_);
+  }
+  if (in_ != nullptr) std::fclose(in_);
+  if (out_ != nullptr) std::fclose(out_);
+  std::setlocale(LC_ALL, previous_locale_.c_str());
+}
+
+std::string CursesSession::RestoreBytes() const {
+  std::string bytes = Capability("sgr0") + Capability("op");
+  if (palette_ == Palette::Redefined) bytes += Capability("oc");
+  return bytes + Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
+}
+
+void CursesSession::Leave() {
+  endwin();
+  std::fflush(out_);
+}
+
+std::optional<TerminalInput> CursesSession::Read() {
+  wint_t ch = 0;
+  const int kind = wget_wch(stdscr, &ch);
+  if (kind == ERR) return std::nullopt;
+  return TerminalInput{kind == KEY_CODE_YES, static_cast<std::uint32_t>(ch)};
+}
+
+bool CursesSession::IsResize(const TerminalInput& input) {
+  return input.key_code && input.value == KEY_RESIZE;
+}
+
+std::string CursesSession::KeyName(std::uint32_t code) const {
+  const char* name = keyname(static_cast<int>(code));
+  return name != nullptr ? name : "";
+}
+
+}  // namespace hosts

@@ -1,0 +1,51 @@
+// The terminal under curses: the screen's lifetime, the terminal's modes, what it can
+// show and what it reads.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "hosts/terminal/colour_map.h"
+#include "hosts/terminal/key_decoder.h"
+
+struct screen;  // curses' SCREEN
+
+namespace hosts {
+
+class CursesSession {
+ public:
+  // Starts curses on the terminal behind `in_fd` and `out_fd`: the alternate screen,
+  // no cursor, no echo, raw keys. Null with a one-line reason when it cannot.
+  static std::unique_ptr<CursesSession> Open(int in_fd, int out_fd, std::string* error);
+  ~CursesSession();  // the terminal as it was
+  CursesSession(const CursesSession&) = delete;
+  CursesSession& operator=(const CursesSession&) = delete;
+
+  Palette palette() const { return palette_; }
+
+  // What ending curses writes to the terminal (leave the alternate screen, show the
+  // cursor, plain colours), for a crash handler to write instead.
+  std::string RestoreBytes() const;
+
+  // Gives the terminal back for a while, as for a stop; the next update takes it again.
+  void Leave();
+
+  // The next input curses has, without waiting; nothing when none is there yet.
+  std::optional<TerminalInput> Read();
+  static bool IsResize(const TerminalInput& input);
+  std::string KeyName(std::uint32_t code) const;
+
+ private:
+  CursesSession() = default;
+
+  screen* screen_ = nullptr;
+  std::FILE* in_ = nullptr;
+  std::FILE* out_ = nullptr;
+  std::string previous_locale_;
+  Palette palette_ = Palette::Monochrome;
+};
+
+}  // namespace hosts

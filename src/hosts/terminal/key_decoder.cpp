@@ -1,0 +1,319 @@
+#include "hosts/terminal/key_decoder.h"
+
+#include <string_view>
+
+#include "machine/host.h"
+
+// After the standard headers: curses defines macros with common names.
+#include <curses.h>
+
+namespace hosts {
+namespace {
+
+using machine::Shift;
+namespace scan = machine::scan;
+
+constexpr std::uint8_t Backspace = 0x0E, Tab = 0x0F, Slash = 0x35, KeypadStar = 0x37;
+constexpr std::uint8_t KeypadMinus = 0x4A, Keypad5 = 0x4C, KeypadPlus = 0x4E, Ins = 0x52,
+                       Del = 0x53;
+constexpr std::uint8_t F1 = 0x3B, F11 = 0x57;
+constexpr std::uint8_t Esc = 0x1B;
+
+PcKey Key(std::uint8_t make_code, bool alt, Shift shift = Shift::None) {
+  return {make_code, machine::BiosCharacter(make_code, alt ? Shift::Alt : shift)};
+}
+
+std::uint8_t FunctionKey(int n) {
+  return static_cast<std::uint8_t>(n <= 10 ? F1 + n - 1 : F11 + n - 11);
+}
+
+// The keys of the main block that type characters.
+constexpr std::uint8_t MainBlock[] = {
+    0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,  // 1 ... =
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,  // q ... ]
+    0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29,  // a ... `
+    0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x39,  // \ ... / Space
+};
+
+// The key, and the shift it needs, that types an ASCII character on a US keyboard.
+std::optional<PcKey> Typed(std::uint32_t ch, bool alt, Shift held = Shift::None) {
+  for (Shift shift : {Shift::None, Shift::Shift}) {
+    for (std::uint8_t make : MainBlock) {
+      if (machine::BiosCharacter(make, shift) == ch)
+        return Key(make, alt, held == Shift::None ? shift : held);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<PcKey> FromCharacter(std::uint32_t ch, bool alt) {
+  switch (ch) {
+    case Esc:
+      return Key(scan::Esc, alt);
+    case '\r':
+      return Key(scan::Enter, alt);
+    case '\n':
+      return Key(scan::Enter, alt, Shift::Ctrl);  // Ctrl+Enter gives the line feed
+    case '\t':
+      return Key(Tab, alt);
+    case 0x08:
+    case 0x7F:
+      return Key(Backspace, alt);
+    case 0x00:
+      return Key(scan::Space, alt, Shift::Ctrl);
+    case 0x1C:
+      return Typed('\\', alt, Shift::Ctrl);
+    case 0x1D:
+      return Typed(']', alt, Shift::Ctrl);
+    case 0x1E:
+      return Typed('6', alt, Shift::Ctrl);
+    case 0x1F:
+      return Typed('-', alt, Shift::Ctrl);
+    default:
+      break;
+  }
+  if (ch >= 0x01 && ch <= 0x1A) return Typed('a' + ch - 1, alt, Shift::Ctrl);
+  if (ch >= 0x20 && ch < 0x7F) return Typed(ch, alt);
+  return std::nullopt;
+}
+
+struct NamedKey {
+  std::string_view name;
+  std::uint8_t make_code;
+};
+
+// The keypad's keys that terminal descriptions name beyond curses' own.
+constexpr NamedKey KeypadNames[] = {
+    {"ka2", scan::Up},      {"kb1", scan::Left},   {"kb3", scan::Right}, {"kc2", scan::Down},
+    {"kp5", Keypad5},       {"kpZRO", Ins},        {"kpDOT", Del},       {"kpADD", KeypadPlus},
+    {"kpSUB", KeypadMinus}, {"kpMUL", KeypadStar}, {"kpDIV", Slash},
+};
+
+// The cursor keys with modifiers, by name less the modifier digit: kUP5 is Ctrl+Up.
+constexpr NamedKey ModifiedNames[] = {
+    {"kUP", scan::Up},    {"kDN", scan::Down}, {"kLFT", scan::Left}, {"kRIT", scan::Right},
+    {"kHOM", scan::Home}, {"kEND", scan::End}, {"kPRV", scan::PgUp}, {"kNXT", scan::PgDn},
+    {"kIC", Ins},         {"kDC", Del},
+};
+
+std::optional<PcKey> FromName(std::string_view name, bool alt) {
+  for (const NamedKey& entry : KeypadNames) {
+    if (entry.name == name) return Key(entry.make_code, alt);
+  }
+  while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
+  for (const NamedKey& entry : ModifiedNames) {
+    if (entry.name == name) return Key(entry.make_code, alt);
+  }
+  return std::nullopt;
+}
+
+std::optional<PcKey> FromKeyCode(std::uint32_t code, bool alt, const KeyNamer& name_of) {
+  // Terminals give the shifted and controlled F-keys as F13 and up.
+  if (code >= static_cast<std::uint32_t>(KEY_F(1)) &&
+      code <= static_cast<std::uint32_t>(KEY_F(63))) {
+    return Key(FunctionKey(static_cast<int>(code - KEY_F(1)) % 12 + 1), alt);
+  }
+  switch (code) {
+    case KEY_UP:
+    case KEY_SR:
+      return Key(scan::Up, alt);
+    case KEY_DOWN:
+    case KEY_SF:
+      return Key(scan::Down, alt);
+    case KEY_LEFT:
+    case KEY_SLEFT:
+      return Key(scan::Left, alt);
+    case KEY_RIGHT:
+    case KEY_SRIGHT:
+      return Key(scan::Right, alt);
+    case KEY_HOME:
+    case KEY_SHOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return Key(scan::Home, alt);
+    case KEY_END:
+    case KEY_SEND:
+    case KEY_C1:
+    case KEY_SELECT:
+      return Key(scan::End, alt);
+    case KEY_PPAGE:
+    case KEY_SPREVIOUS:
+    case KEY_A3:
+      return Key(scan::PgUp, alt);
+    case KEY_NPAGE:
+    case KEY_SNEXT:
+    case KEY_C3:
+      return Key(scan::PgDn, alt);
+    case KEY_B2:
+    case KEY_BEG:
+      return Key(Keypad5, alt);
+    case KEY_IC:
+    case KEY_SIC:
+      return Key(Ins, alt);
+    case KEY_DC:
+    case KEY_SDC:
+      return Key(Del, alt);
+    case KEY_BACKSPACE:
+      return Key(Backspace, alt);
+    case KEY_ENTER:
+      return Key(scan::Enter, alt);
+    case KEY_BTAB:
+      return Key(Tab, alt, Shift::Shift);
+    default:
+      break;
+  }
+  if (code > KEY_MAX && name_of) return FromName(name_of(code), alt);
+  return std::nullopt;
+}
+
+// ESC O x: the keypad in application mode, and the cursor and F1-F4 keys of some
+// terminals, when the terminal description does not list them.
+std::optional<PcKey> FromSs3(std::uint32_t final, bool alt) {
+  static constexpr struct {
+    char final;
+    std::uint8_t make_code;
+  } Keys[] = {
+      {'A', scan::Up},    {'B', scan::Down},  {'C', scan::Right}, {'D', scan::Left},
+      {'H', scan::Home},  {'F', scan::End},   {'E', Keypad5},     {'P', F1},
+      {'Q', F1 + 1},      {'R', F1 + 2},      {'S', F1 + 3},      {'p', Ins},
+      {'q', scan::End},   {'r', scan::Down},  {'s', scan::PgDn},  {'t', scan::Left},
+      {'u', Keypad5},     {'v', scan::Right}, {'w', scan::Home},  {'x', scan::Up},
+      {'y', scan::PgUp},  {'M', scan::Enter}, {'j', KeypadStar},  {'k', KeypadPlus},
+      {'m', KeypadMinus}, {'n', Del},         {'o', Slash},
+  };
+  for (const auto& entry : Keys) {
+    if (static_cast<std::uint32_t>(entry.final) == final) return Key(entry.make_code, alt);
+  }
+  return std::nullopt;
+}
+
+// ESC [ params final, for the sequences a terminal sends that its description lacks.
+std::optional<PcKey> FromCsi(std::string_view params, std::uint32_t final, bool alt) {
+  int first = 0;
+  std::size_t i = 0;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
+    first = first * 10 + (params[i] - '0');
+  if (i < params.size() && params[i] == ';') {
+    int modifier = 0;
+    for (++i; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
+      modifier = modifier * 10 + (params[i] - '0');
+    if (modifier > 0 && ((modifier - 1) & 2) != 0) alt = true;
+  }
+  switch (final) {
+    case 'A':
+      return Key(scan::Up, alt);
+    case 'B':
+      return Key(scan::Down, alt);
+    case 'C':
+      return Key(scan::Right, alt);
+    case 'D':
+      return Key(scan::Left, alt);
+    case 'H':
+      return Key(scan::Home, alt);
+    case 'F':
+      return Key(scan::End, alt);
+    case 'E':
+    case 'G':
+      return Key(Keypad5, alt);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return Key(static_cast<std::uint8_t>(F1 + (final - 'P')), alt);
+    case 'Z':
+      return Key(Tab, alt, Shift::Shift);
+    case '~':
+      break;
+    default:
+      return std::nullopt;
+  }
+  switch (first) {
+    case 1:
+    case 7:
+      return Key(scan::Home, alt);
+    case 2:
+      return Key(Ins, alt);
+    case 3:
+      return Key(Del, alt);
+    case 4:
+    case 8:
+      return Key(scan::End, alt);
+    case 5:
+      return Key(scan::PgUp, alt);
+    case 6:
+      return Key(scan::PgDn, alt);
+    default:
+      break;
+  }
+  static constexpr int FunctionCodes[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+  for (int n = 0; n < 12; ++n) {
+    if (FunctionCodes[n] == first) return Key(FunctionKey(n + 1), alt);
+  }
+  return std::nullopt;
+}
+
+bool IsCharacter(const std::optional<TerminalInput>& input, std::uint32_t ch) {
+  return input && !input->key_code && input->value == ch;
+}
+
+std::optional<PcKey> Decode(TerminalInput input, bool alt, const KeyNamer& name_of) {
+  return input.key_code ? FromKeyCode(input.value, alt, name_of) : FromCharacter(input.value, alt);
+}
+
+}  // namespace
+
+std::vector<PcKey> DecodeKeys(TerminalInput first, const PendingInput& pending,
+                              const KeyNamer& name_of) {
+  std::vector<PcKey> keys;
+  auto add = [&keys](std::optional<PcKey> key) {
+    if (key) keys.push_back(*key);
+  };
+  if (!IsCharacter(first, Esc)) {
+    add(Decode(first, false, name_of));
+    return keys;
+  }
+  // An Esc with nothing after it is the Esc key, and with a printable character at
+  // once after it, Alt with that character. Anything else right after it (another
+  // Esc, Enter, a key that curses already knew) was typed quickly on its own: both
+  // keys count.
+  std::optional<TerminalInput> next = pending();
+  if (!next) {
+    add(Key(scan::Esc, false));
+  } else if (next->key_code || next->value < 0x20 || next->value == 0x7F) {
+    add(Key(scan::Esc, false));
+    const std::vector<PcKey> rest = DecodeKeys(*next, pending, name_of);
+    keys.insert(keys.end(), rest.begin(), rest.end());
+  } else if (IsCharacter(next, 'O')) {
+    std::optional<TerminalInput> final = pending();
+    if (!final || final->key_code) {
+      add(Typed('O', true));
+      if (final) add(Decode(*final, false, name_of));
+    } else {
+      add(FromSs3(final->value, false));
+    }
+  } else if (IsCharacter(next, '[')) {
+    std::string params;
+    for (;;) {
+      std::optional<TerminalInput> byte = pending();
+      if (!byte) {
+        if (params.empty()) add(Typed('[', true));
+        break;
+      }
+      if (byte->key_code) {
+        add(Decode(*byte, false, name_of));
+        break;
+      }
+      if (byte->value >= 0x20 && byte->value <= 0x3F) {
+        params += static_cast<char>(byte->value);
+        continue;
+      }
+      if (byte->value >= 0x40 && byte->value <= 0x7E) add(FromCsi(params, byte->value, false));
+      break;
+    }
+  } else {
+    add(Decode(*next, true, name_of));
+  }
+  return keys;
+}
+
+}  // namespace hosts

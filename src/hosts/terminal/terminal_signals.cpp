@@ -1,0 +1,189 @@
+#include "hosts/terminal/terminal_signals.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+namespace hosts {
+namespace {
+
+constexpr int WaitedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGSEGV,
+                                  SIGABRT, SIGBUS, SIGFPE, SIGILL,  SIGQUIT};
+
+// Shared with the handlers, so plain globals of async-signal-safe kinds.
+volatile std::sig_atomic_t end_signal = 0;
+volatile std::sig_atomic_t stop_came = 0;
+volatile std::sig_atomic_t continue_came = 0;
+int tty = -1;
+termios tty_modes;
+bool have_tty_modes = false;
+char restore_bytes[1024];
+volatile std::sig_atomic_t restore_length = 0;
+struct sigaction previous[NSIG];
+sigset_t previous_mask;
+sigset_t wait_mask;
+stack_t previous_stack;
+bool own_stack = false;
+alignas(16) char crash_stack[64 * 1024];
+
+void OnEnd(int signal) {
+  if (end_signal == 0) end_signal = signal;
+}
+void OnStop(int) {
+  stop_came = 1;
+}
+void OnContinue(int) {
+  continue_came = 1;
+}
+
+void OnCrash(int signal) {
+  if (tty >= 0) {
+    const char* bytes = restore_bytes;
+    long left = restore_length;
+    while (left > 0) {
+      const ssize_t n = ::write(tty, bytes, static_cast<std::size_t>(left));
+      if (n <= 0) break;
+      bytes += n;
+      left -= n;
+    }
+    if (have_tty_modes) ::tcsetattr(tty, TCSANOW, &tty_modes);
+  }
+  // Whoever handled the signal before (the default action, a sanitizer) takes it on.
+  ::sigaction(signal, &previous[signal], nullptr);
+  ::raise(signal);
+}
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);
+  ::sigaction(signal, &action, &previous[signal]);
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals(int tty_fd) {
+  end_signal = 0;
+  stop_came = 0;
+  continue_came = 0;
+  restore_length = 0;
+  tty = tty_fd;
+  have_tty_modes = ::tcgetattr(tty_fd, &tty_modes) == 0;
+
+  // A crash by stack overflow needs a stack of its own to restore the terminal from.
+  if (::sigaltstack(nullptr, &previous_stack) == 0 && (previous_stack.ss_flags & SS_DISABLE) != 0) {
+    stack_t stack{};
+    stack.ss_sp = crash_stack;
+    stack.ss_size = sizeof crash_stack;
+    own_stack = ::sigaltstack(&stack, nullptr) == 0;
+  }
+  for (int signal : EndingSignals) Install(signal, OnEnd, 0);
+  Install(SIGTSTP, OnStop, 0);
+  Install(SIGCONT, OnContinue, 0);
+  for (int signal : CrashSignals) Install(signal, OnCrash, SA_ONSTACK);
+
+  sigset_t waited;
+  sigemptyset(&waited);
+  for (int signal : WaitedSignals) sigaddset(&waited, signal);
+  ::sigprocmask(SIG_BLOCK, &waited, &previous_mask);
+  wait_mask = previous_mask;
+  for (int signal : WaitedSignals) sigdelset(&wait_mask, signal);
+}
+
+TerminalSignals::~TerminalSignals() {
+  for (int signal : HandledSignals) ::sigaction(signal, &previous[signal], nullptr);
+  ::sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  if (own_stack) {
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    ::sigaltstack(&off, nullptr);
+    own_stack = false;
+  }
+  tty = -1;
+}
+
+void TerminalSignals::SetRestoreBytes(const std::string& bytes) {
+  restore_length = 0;
+  const std::size_t n = std::min(bytes.size(), sizeof restore_bytes);
+  std::memcpy(restore_bytes, bytes.data(), n);
+  restore_length = static_cast<std::sig_atomic_t>(n);
+}
+
+TerminalSignals::Woken TerminalSignals::Wait(int fd, const timespec* timeout) {
+  pollfd input{fd, POLLIN, 0};
+  const int n = ::ppoll(&input, 1, timeout, &wait_mask);
+  if (n > 0)
+    return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 ? Woken::HungUp : Woken::Input;
+  if (n == 0) return Woken::Timeout;
+  return Woken::Signal;
+}
+
+void TerminalSignals::Collect() {
+  sigset_t blocked;
+  ::sigprocmask(SIG_SETMASK, &wait_mask, &blocked);
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
+}
+
+int TerminalSignals::EndSignal() const {
+  return end_signal;
+}
+
+bool TerminalSignals::TakeStop() {
+  const bool came = stop_came != 0;
+  stop_came = 0;
+  return came;
+}
+
+bool TerminalSignals::TakeContinue() {
+  const bool came = continue_came != 0;
+  continue_came = 0;
+  return came;
+}
+
+void TerminalSignals::StopHere() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  struct sigaction ours;
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);  // the process stops here until continued
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  // The SIGCONT that woke us asks for the redraw that follows anyway.
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  const timespec now{0, 0};
+  while (::sigtimedwait(&cont, nullptr, &now) > 0) {
+  }
+  continue_came = 0;
+}
+
+BackgroundRestore::BackgroundRestore() : previous_(std::signal(SIGTTOU, SIG_IGN)) {}
+
+BackgroundRestore::~BackgroundRestore() {
+  std::signal(SIGTTOU, previous_);
+}
+
+void Reraise(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
+
+}  // namespace hosts

@@ -1,0 +1,348 @@
+// The terminal host's conversions: terminal keys to PC make codes and BIOS characters,
+// and the VGA's text colours to the terminal's.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/colour_map.h"
+#include "hosts/terminal/key_decoder.h"
+
+// Last: curses defines macros with common names.
+#include <curses.h>
+
+namespace {
+
+using hosts::PcKey;
+using hosts::TerminalInput;
+
+TerminalInput Ch(std::uint32_t ch) {
+  return {false, ch};
+}
+TerminalInput Code(int code) {
+  return {true, static_cast<std::uint32_t>(code)};
+}
+std::vector<TerminalInput> Chars(const std::string& text) {
+  std::vector<TerminalInput> inputs;
+  for (unsigned char ch : text) inputs.push_back(Ch(ch));
+  return inputs;
+}
+
+constexpr int ExtendedCode = KEY_MAX + 20;
+
+// Decodes the keys that the first of `inputs` starts; `left` says how many inputs
+// they did not take.
+std::vector<PcKey> DecodeAll(const std::vector<TerminalInput>& inputs, std::size_t* left = nullptr,
+                             const std::string& extended_name = "") {
+  std::deque<TerminalInput> queue(inputs.begin() + 1, inputs.end());
+  auto pending = [&]() -> std::optional<TerminalInput> {
+    if (queue.empty()) return std::nullopt;
+    TerminalInput next = queue.front();
+    queue.pop_front();
+    return next;
+  };
+  auto name_of = [&](std::uint32_t code) {
+    return code == static_cast<std::uint32_t>(ExtendedCode) ? extended_name : std::string();
+  };
+  std::vector<PcKey> keys = hosts::DecodeKeys(inputs.front(), pending, name_of);
+  if (left != nullptr) *left = queue.size();
+  return keys;
+}
+
+// The one key that `inputs` make, or nothing.
+std::optional<PcKey> Decode(const std::vector<TerminalInput>& inputs) {
+  const std::vector<PcKey> keys = DecodeAll(inputs);
+  if (keys.size() > 1) ADD_FAILURE() << keys.size() << " keys";
+  return keys.empty() ? std::nullopt : std::optional<PcKey>(keys.front());
+}
+
+// Make codes of scan code set 1 that these tests name.
+constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, Space = 0x39;
+constexpr std::uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, KeypadMinus = 0x4A, Left = 0x4B,
+                       Keypad5 = 0x4C;
+constexpr std::uint8_t Right = 0x4D, KeypadPlus = 0x4E, End = 0x4F, Down = 0x50, PgDn = 0x51,
+                       Ins = 0x52;
+constexpr std::uint8_t Del = 0x53, KeypadStar = 0x37, Slash = 0x35;
+
+TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
+  struct Case {
+    const char* what;
+    std::vector<TerminalInput> inputs;
+    std::vector<PcKey> keys;
+    std::string extended_name = "";
+  } cases[] = {
+      {"Esc alone", {Ch(0x1B)}, {PcKey{Esc, 0x1B}}},
+      {"Enter", {Ch('\r')}, {PcKey{Enter, '\r'}}},
+      {"Ctrl+Enter", {Ch('\n')}, {PcKey{Enter, '\n'}}},
+      {"keypad Enter", {Code(KEY_ENTER)}, {PcKey{Enter, '\r'}}},
+      {"Tab", {Ch('\t')}, {PcKey{Tab, '\t'}}},
+      {"Shift+Tab", {Code(KEY_BTAB)}, {PcKey{Tab, 0}}},
+      {"Backspace as DEL", {Ch(0x7F)}, {PcKey{Backspace, 0x08}}},
+      {"Backspace as BS", {Ch(0x08)}, {PcKey{Backspace, 0x08}}},
+      {"Backspace key code", {Code(KEY_BACKSPACE)}, {PcKey{Backspace, 0x08}}},
+      {"Space", {Ch(' ')}, {PcKey{Space, ' '}}},
+      {"Ctrl+Space", {Ch(0)}, {PcKey{Space, ' '}}},
+      {"Up", {Code(KEY_UP)}, {PcKey{Up, 0}}},
+      {"Down", {Code(KEY_DOWN)}, {PcKey{Down, 0}}},
+      {"Left", {Code(KEY_LEFT)}, {PcKey{Left, 0}}},
+      {"Right", {Code(KEY_RIGHT)}, {PcKey{Right, 0}}},
+      {"PgUp", {Code(KEY_PPAGE)}, {PcKey{PgUp, 0}}},
+      {"PgDn", {Code(KEY_NPAGE)}, {PcKey{PgDn, 0}}},
+      {"Home", {Code(KEY_HOME)}, {PcKey{Home, 0}}},
+      {"End", {Code(KEY_END)}, {PcKey{End, 0}}},
+      {"Ins", {Code(KEY_IC)}, {PcKey{Ins, 0}}},
+      {"Del", {Code(KEY_DC)}, {PcKey{Del, 0}}},
+      {"Shift+Up", {Code(KEY_SR)}, {PcKey{Up, 0}}},
+      {"Shift+Right", {Code(KEY_SRIGHT)}, {PcKey{Right, 0}}},
+      {"Shift+F1 as F13", {Code(KEY_F(13))}, {PcKey{0x3B, 0}}},
+      {"Ctrl+F12 as F36", {Code(KEY_F(36))}, {PcKey{0x58, 0}}},
+      // The keypad by curses' key codes, numeric mode (the same codes as the block
+      // of six and the arrows) and application mode.
+      {"keypad 7", {Code(KEY_A1)}, {PcKey{Home, 0}}},
+      {"keypad 9", {Code(KEY_A3)}, {PcKey{PgUp, 0}}},
+      {"keypad 5", {Code(KEY_B2)}, {PcKey{Keypad5, 0}}},
+      {"keypad 1", {Code(KEY_C1)}, {PcKey{End, 0}}},
+      {"keypad 3", {Code(KEY_C3)}, {PcKey{PgDn, 0}}},
+      {"keypad 8 by name", {Code(ExtendedCode)}, {PcKey{Up, 0}}, "ka2"},
+      {"keypad 4 by name", {Code(ExtendedCode)}, {PcKey{Left, 0}}, "kb1"},
+      {"keypad 6 by name", {Code(ExtendedCode)}, {PcKey{Right, 0}}, "kb3"},
+      {"keypad 2 by name", {Code(ExtendedCode)}, {PcKey{Down, 0}}, "kc2"},
+      {"keypad + by name", {Code(ExtendedCode)}, {PcKey{KeypadPlus, '+'}}, "kpADD"},
+      {"keypad 0 by name", {Code(ExtendedCode)}, {PcKey{Ins, 0}}, "kpZRO"},
+      {"Ctrl+Up by name", {Code(ExtendedCode)}, {PcKey{Up, 0}}, "kUP5"},
+      {"Alt+Del by name", {Code(ExtendedCode)}, {PcKey{Del, 0}}, "kDC3"},
+      {"unknown extended key", {Code(ExtendedCode)}, {}, "kxIN"},
+      {"application keypad 0", Chars("\x1bOp"), {PcKey{Ins, 0}}},
+      {"application keypad 1", Chars("\x1bOq"), {PcKey{End, 0}}},
+      {"application keypad 2", Chars("\x1bOr"), {PcKey{Down, 0}}},
+      {"application keypad 3", Chars("\x1bOs"), {PcKey{PgDn, 0}}},
+      {"application keypad 4", Chars("\x1bOt"), {PcKey{Left, 0}}},
+      {"application keypad 5", Chars("\x1bOu"), {PcKey{Keypad5, 0}}},
+      {"application keypad 6", Chars("\x1bOv"), {PcKey{Right, 0}}},
+      {"application keypad 7", Chars("\x1bOw"), {PcKey{Home, 0}}},
+      {"application keypad 8", Chars("\x1bOx"), {PcKey{Up, 0}}},
+      {"application keypad 9", Chars("\x1bOy"), {PcKey{PgUp, 0}}},
+      {"application keypad .", Chars("\x1bOn"), {PcKey{Del, 0}}},
+      {"application keypad Enter", Chars("\x1bOM"), {PcKey{Enter, '\r'}}},
+      {"application keypad *", Chars("\x1bOj"), {PcKey{KeypadStar, '*'}}},
+      {"application keypad +", Chars("\x1bOk"), {PcKey{KeypadPlus, '+'}}},
+      {"application keypad -", Chars("\x1bOm"), {PcKey{KeypadMinus, '-'}}},
+      {"application keypad /", Chars("\x1bOo"), {PcKey{Slash, '/'}}},
+      {"application cursor Up", Chars("\x1bOA"), {PcKey{Up, 0}}},
+      {"SS3 F1", Chars("\x1bOP"), {PcKey{0x3B, 0}}},
+      // Sequences the terminal description may lack.
+      {"CSI Up", Chars("\x1b[A"), {PcKey{Up, 0}}},
+      {"CSI Ctrl+Left", Chars("\x1b[1;5D"), {PcKey{Left, 0}}},
+      {"CSI Home", Chars("\x1b[1~"), {PcKey{Home, 0}}},
+      {"CSI End", Chars("\x1b[4~"), {PcKey{End, 0}}},
+      {"CSI PgUp", Chars("\x1b[5~"), {PcKey{PgUp, 0}}},
+      {"CSI PgDn", Chars("\x1b[6~"), {PcKey{PgDn, 0}}},
+      {"CSI Ins", Chars("\x1b[2~"), {PcKey{Ins, 0}}},
+      {"CSI Del", Chars("\x1b[3~"), {PcKey{Del, 0}}},
+      {"CSI F5", Chars("\x1b[15~"), {PcKey{0x3F, 0}}},
+      {"CSI F12", Chars("\x1b[24~"), {PcKey{0x58, 0}}},
+      {"CSI keypad 5", Chars("\x1b[E"), {PcKey{Keypad5, 0}}},
+      {"CSI Shift+Tab", Chars("\x1b[Z"), {PcKey{Tab, 0}}},
+      {"CSI unknown", Chars("\x1b[99x"), {}},
+      // Alt: Esc and at once the key.
+      {"Alt+x", Chars("\x1bx"), {PcKey{0x2D, 0}}},
+      {"Alt+Shift+x", Chars("\x1bX"), {PcKey{0x2D, 0}}},
+      {"Alt+1",
+       Chars("\x1b"
+             "1"),
+       {PcKey{0x02, 0}}},
+      {"Esc then Ctrl+A at once", Chars("\x1b\x01"), {PcKey{Esc, 0x1B}, PcKey{0x1E, 0x01}}},
+      {"Esc twice at once", Chars("\x1b\x1b"), {PcKey{Esc, 0x1B}, PcKey{Esc, 0x1B}}},
+      {"Esc then Up at once", Chars("\x1b\x1b[A"), {PcKey{Esc, 0x1B}, PcKey{Up, 0}}},
+      {"Alt+O", Chars("\x1bO"), {PcKey{0x18, 0}}},
+      {"Alt+[", Chars("\x1b["), {PcKey{0x1A, 0}}},
+      {"Esc then a key curses knew, at once",
+       {Ch(0x1B), Code(KEY_UP)},
+       {PcKey{Esc, 0x1B}, PcKey{Up, 0}}},
+      {"Esc then Enter at once", Chars("\x1b\r"), {PcKey{Esc, 0x1B}, PcKey{Enter, '\r'}}},
+      {"Alt+Space", Chars("\x1b "), {PcKey{Space, 0}}},
+      // Control characters that name no letter.
+      {"Ctrl+\\", {Ch(0x1C)}, {PcKey{0x2B, 0x1C}}},
+      {"Ctrl+]", {Ch(0x1D)}, {PcKey{0x1B, 0x1D}}},
+      {"Ctrl+6", {Ch(0x1E)}, {PcKey{0x07, 0x1E}}},
+      {"Ctrl+-", {Ch(0x1F)}, {PcKey{0x0C, 0x1F}}},
+      {"a character no US keyboard types", {Ch(U'é')}, {}},
+      {"a key code with no PC key", {Code(KEY_MOUSE)}, {}},
+  };
+  for (const Case& c : cases) {
+    std::size_t left = 0;
+    const std::vector<PcKey> keys = DecodeAll(c.inputs, &left, c.extended_name);
+    ASSERT_EQ(keys.size(), c.keys.size()) << c.what;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].make_code, c.keys[i].make_code) << c.what;
+      EXPECT_EQ(keys[i].character, c.keys[i].character) << c.what;
+    }
+    EXPECT_EQ(left, 0u) << c.what << ": the whole sequence is taken";
+  }
+}
+
+TEST(TerminalKeys, LettersInEitherCaseAndWithCtrlOrAlt) {
+  // The make codes of a US keyboard's letters, a to z.
+  constexpr std::uint8_t Letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  for (int i = 0; i < 26; ++i) {
+    const char lower = static_cast<char>('a' + i), upper = static_cast<char>('A' + i);
+    SCOPED_TRACE(std::string(1, lower));
+    EXPECT_EQ(Decode(Chars(std::string(1, lower))),
+              (PcKey{Letters[i], static_cast<std::uint8_t>(lower)}));
+    EXPECT_EQ(Decode(Chars(std::string(1, upper))),
+              (PcKey{Letters[i], static_cast<std::uint8_t>(upper)}));
+    EXPECT_EQ(Decode(Chars(std::string("\x1b") + lower)), (PcKey{Letters[i], 0}));
+    EXPECT_EQ(Decode(Chars(std::string("\x1b") + upper)), (PcKey{Letters[i], 0}));
+    // A terminal sends Ctrl+H, I, J and M as Backspace, Tab and the two line ends.
+    const std::uint8_t control = static_cast<std::uint8_t>(i + 1);
+    const std::optional<PcKey> ctrl = Decode({Ch(control)});
+    switch (lower) {
+      case 'h':
+        EXPECT_EQ(ctrl, (PcKey{Backspace, 0x08}));
+        break;
+      case 'i':
+        EXPECT_EQ(ctrl, (PcKey{Tab, 0x09}));
+        break;
+      case 'j':
+        EXPECT_EQ(ctrl, (PcKey{Enter, 0x0A}));
+        break;
+      case 'm':
+        EXPECT_EQ(ctrl, (PcKey{Enter, 0x0D}));
+        break;
+      default:
+        EXPECT_EQ(ctrl, (PcKey{Letters[i], control}));
+    }
+  }
+}
+
+TEST(TerminalKeys, EveryPrintableCharacterIsTypedOnTheMainBlock) {
+  // Top row, unshifted and shifted, then the rest of the main block's symbols.
+  struct Case {
+    char ch;
+    std::uint8_t make_code;
+  } symbols[] = {
+      {'1', 0x02}, {'2', 0x03}, {'3', 0x04},  {'4', 0x05}, {'5', 0x06}, {'6', 0x07}, {'7', 0x08},
+      {'8', 0x09}, {'9', 0x0A}, {'0', 0x0B},  {'-', 0x0C}, {'=', 0x0D}, {'!', 0x02}, {'@', 0x03},
+      {'#', 0x04}, {'$', 0x05}, {'%', 0x06},  {'^', 0x07}, {'&', 0x08}, {'*', 0x09}, {'(', 0x0A},
+      {')', 0x0B}, {'_', 0x0C}, {'+', 0x0D},  {'[', 0x1A}, {']', 0x1B}, {'{', 0x1A}, {'}', 0x1B},
+      {';', 0x27}, {':', 0x27}, {'\'', 0x28}, {'"', 0x28}, {'`', 0x29}, {'~', 0x29}, {'\\', 0x2B},
+      {'|', 0x2B}, {',', 0x33}, {'<', 0x33},  {'.', 0x34}, {'>', 0x34}, {'/', 0x35}, {'?', 0x35},
+      {' ', 0x39},
+  };
+  std::set<char> covered;
+  for (const Case& c : symbols) {
+    EXPECT_EQ(Decode(Chars(std::string(1, c.ch))),
+              (PcKey{c.make_code, static_cast<std::uint8_t>(c.ch)}))
+        << c.ch;
+    covered.insert(c.ch);
+  }
+  for (char ch = 'a'; ch <= 'z'; ++ch)
+    covered.insert(ch), covered.insert(static_cast<char>(ch - 32));
+  for (int ch = 0x20; ch < 0x7F; ++ch)
+    EXPECT_TRUE(covered.count(static_cast<char>(ch))) << "untested " << ch;
+}
+
+TEST(TerminalKeys, FunctionKeys) {
+  constexpr std::uint8_t Makes[12] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
+                                      0x41, 0x42, 0x43, 0x44, 0x57, 0x58};
+  for (int n = 1; n <= 12; ++n) {
+    EXPECT_EQ(Decode({Code(KEY_F(n))}), (PcKey{Makes[n - 1], 0})) << "F" << n;
+  }
+}
+
+// The VGA's 16 text colours, DOS order.
+struct ColourCase {
+  const char* name;
+  int nearest;  // xterm 256-colour entry
+  int sixteen;  // the terminal's own 16, ANSI order
+  int direct;
+} const Colours[16] = {
+    {"black", 16, 0, 0x000000},        {"blue", 19, 4, 0x0000AA},
+    {"green", 34, 2, 0x00AA00},        {"cyan", 37, 6, 0x00AAAA},
+    {"red", 124, 1, 0xAA0000},         {"magenta", 127, 5, 0xAA00AA},
+    {"brown", 130, 3, 0xAA5500},       {"light grey", 248, 7, 0xAAAAAA},
+    {"dark grey", 240, 8, 0x555555},   {"light blue", 63, 12, 0x5555FF},
+    {"light green", 83, 10, 0x55FF55}, {"light cyan", 87, 14, 0x55FFFF},
+    {"light red", 203, 9, 0xFF5555},   {"light magenta", 207, 13, 0xFF55FF},
+    {"yellow", 227, 11, 0xFFFF55},     {"white", 231, 15, 0xFFFFFF},
+};
+
+TEST(TerminalColours, EachPaletteShowsTheSixteenColoursInDosOrder) {
+  using hosts::Palette;
+  for (int dos = 0; dos < 16; ++dos) {
+    const ColourCase& c = Colours[dos];
+    EXPECT_EQ(hosts::TerminalColour(Palette::Redefined, dos), c.nearest) << c.name;
+    EXPECT_EQ(hosts::TerminalColour(Palette::Nearest, dos), c.nearest) << c.name;
+    EXPECT_EQ(hosts::TerminalColour(Palette::Sixteen, dos), c.sixteen) << c.name;
+    EXPECT_EQ(hosts::TerminalColour(Palette::Eight, dos), c.sixteen & 7) << c.name;
+    EXPECT_EQ(hosts::TerminalColour(Palette::Direct, dos), c.direct) << c.name;
+    EXPECT_EQ(hosts::NearestXterm256(c.direct >> 16, (c.direct >> 8) & 0xFF, c.direct & 0xFF),
+              c.nearest)
+        << c.name;
+  }
+}
+
+TEST(TerminalColours, EveryAttributeShowsItsOwnForegroundAndBrightBackground) {
+  using hosts::Palette;
+  for (Palette palette :
+       {Palette::Direct, Palette::Redefined, Palette::Nearest, Palette::Sixteen}) {
+    std::set<std::pair<int, int>> seen;
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      const hosts::CellLook look = hosts::LookOf(palette, static_cast<std::uint8_t>(attribute));
+      EXPECT_EQ(look.foreground, hosts::TerminalColour(palette, attribute & 15));
+      EXPECT_EQ(look.background, hosts::TerminalColour(palette, attribute >> 4))
+          << "bit 7 is a bright background";
+      EXPECT_FALSE(look.bold || look.reverse);
+      seen.insert({look.foreground, look.background});
+    }
+    EXPECT_EQ(seen.size(), 256u) << "no two attributes look alike";
+  }
+  // Eight colours: bright foregrounds in bold, the bright backgrounds as their dark ones.
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const hosts::CellLook look =
+        hosts::LookOf(Palette::Eight, static_cast<std::uint8_t>(attribute));
+    EXPECT_EQ(look.foreground, Colours[attribute & 7].sixteen);
+    EXPECT_EQ(look.background, Colours[(attribute >> 4) & 7].sixteen);
+    EXPECT_EQ(look.bold, (attribute & 8) != 0) << attribute;
+  }
+  // No colour at all: bold for the bright foregrounds, reverse video for any
+  // background but black.
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const hosts::CellLook look =
+        hosts::LookOf(Palette::Monochrome, static_cast<std::uint8_t>(attribute));
+    EXPECT_EQ(look, (hosts::CellLook{-1, -1, (attribute & 8) != 0, (attribute >> 4) != 0}))
+        << attribute;
+  }
+}
+
+TEST(TerminalColours, PaletteFollowsWhatTheTerminalCanDo) {
+  using hosts::Palette;
+  struct Case {
+    hosts::ColourAbilities abilities;
+    Palette palette;
+  } cases[] = {
+      {{0x1000000, false, true}, Palette::Direct}, {{256, true, false}, Palette::Redefined},
+      {{256, false, false}, Palette::Nearest},     {{88, false, false}, Palette::Sixteen},
+      {{16, true, false}, Palette::Sixteen},       {{8, true, false}, Palette::Eight},
+      {{8, false, false}, Palette::Eight},         {{0, false, false}, Palette::Monochrome},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::ChoosePalette(c.abilities), c.palette) << c.abilities.colours;
+  }
+}
+
+TEST(TerminalColours, RedefinedComponentsComeBackExactly) {
+  // A terminal turns curses' 0-1000 back into 0-255 as value * 255 / 1000.
+  for (int component = 0; component < 256; ++component) {
+    const int value = hosts::CursesComponent(static_cast<std::uint8_t>(component));
+    EXPECT_LE(value, 1000);
+    EXPECT_EQ(value * 255 / 1000, component) << component;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// The terminal host, run for real in tmux: the screen it shows against the machine's
+// text memory, the keys, the size notice, resizes, the terminal given back however
+// the run ends, and article bytes that never reach the terminal as themselves.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "data/cp437.h"
+#include "data/screens.h"
+#include "hosts/terminal/colour_map.h"
+#include "support/articles.h"
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace {
+
+using testing_support::Eventually;
+using testing_support::PaneScreen;
+using testing_support::TempDir;
+using testing_support::TmuxSession;
+
+constexpr int Width = 100, Height = 30;
+// What kesh leaves or sets in the pane that a broken restore would show.
+const char* const PaneModes =
+    "alternate=#{alternate_on} cursor=#{cursor_flag} insert=#{insert_flag} keypad=#{keypad_flag} "
+    "cursor-keys=#{keypad_cursor_flag} mouse=#{mouse_any_flag} origin=#{origin_flag} "
+    "wrap=#{wrap_flag} "
+    "title=#{pane_title}";
+
+std::string Utf8(char32_t ch) {
+  std::string out;
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Whether a width x height pane shows the 80x25 text memory `screen` centred with
+// blanks around it; `why` names the first difference.
+bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, int width, int height,
+           std::string* why) {
+  if (pane.size() != static_cast<std::size_t>(height)) {
+    *why = "the pane has " + std::to_string(pane.size()) + " rows";
+    return false;
+  }
+  const int top = (height - 25) / 2, left = (width - 80) / 2;
+  // TERM=xterm-256color: 256 colours that the terminal may redefine.
+  const hosts::Palette palette = hosts::ChoosePalette({256, true, false});
+  const testing_support::PaneCell blank{" ", -1, -1, false};
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      // tmux keeps no cells past the last one written in a row.
+      const bool kept = c < static_cast<int>(pane[r].size());
+      const testing_support::PaneCell& cell = kept ? pane[r][c] : blank;
+      std::ostringstream where;
+      where << "row " << r << " column " << c << ": ";
+      const int sr = r - top, sc = c - left;
+      if (sr < 0 || sr >= 25 || sc < 0 || sc >= 80) {
+        if (cell.glyph != " ") {
+          *why = where.str() + "'" + cell.glyph + "' outside the screen";
+          return false;
+        }
+        continue;
+      }
+      const std::uint8_t character = screen[160 * sr + 2 * sc],
+                         attribute = screen[160 * sr + 2 * sc + 1];
+      const char32_t glyph = kesh::data::Cp437ToUnicode[character];
+      const std::string expected = Utf8(glyph == 0 ? U' ' : glyph);
+      const int foreground = hosts::TerminalColour(palette, attribute & 15);
+      const int background = hosts::TerminalColour(palette, attribute >> 4);
+      if (cell.glyph != expected) {
+        *why = where.str() + "'" + cell.glyph + "' instead of '" + expected + "'";
+        return false;
+      }
+      // A blank's foreground does not show; nor does tmux say the colour of the cells
+      // it did not keep, those cleared to the end of a row.
+      if (!kept && expected == " ") continue;
+      if (cell.background != background || (expected != " " && cell.foreground != foreground)) {
+        where << "colours " << cell.foreground << " on " << cell.background << " instead of "
+              << foreground << " on " << background;
+        *why = where.str();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+class TerminalHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // The text memory after the headless host ran `keys` on the same articles.
+  std::vector<std::uint8_t> Expected(const std::string& keys) {
+    testing_support::RunOptions options;
+    options.directory = articles_.path();
+    return testing_support::RunScript(keys + " snap:now", options)["now"].screen;
+  }
+
+  // Runs kesh in a fresh pane from the article folder, by a script that records the
+  // terminal modes before and after and the exit status.
+  void Start() {
+    tmux_.emplace(Width, Height);
+    ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }))
+        << "no prompt";
+    modes_before_ = tmux_->Format(PaneModes);
+    const std::string io = io_.path();
+    io_.Write("run.sh", "cd '" + articles_.path() + "'\nstty -g > " + io +
+                            "/before\nsh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY +
+                            " --terminal'\necho $? > " + io + "/status.part\nstty -g > " + io +
+                            "/after\nmv " + io + "/status.part " + io + "/status\n");
+    tmux_->Type("sh " + io + "/run.sh");
+  }
+
+  // Waits until the pane shows `screen` at the centre of a width x height pane.
+  void ExpectShown(const std::vector<std::uint8_t>& screen, int width = Width,
+                   int height = Height) {
+    std::string why;
+    const bool shown =
+        Eventually([&] { return Shows(tmux_->Screen(), screen, width, height, &why); });
+    EXPECT_TRUE(shown) << why << "\n" << tmux_->Text();
+  }
+
+  std::optional<int> Status() {
+    std::optional<int> status;
+    Eventually([&] {
+      const std::string text = ReadFile(io_.path() + "/status");
+      if (!text.empty()) status = std::stoi(text);
+      return status.has_value();
+    });
+    return status;
+  }
+
+  // The process state letter (S, T, ...), 0 once the process is gone.
+  static char State(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] == 'Z') return 0;
+    return stat[end + 2];
+  }
+
+  pid_t Pid() {
+    std::string text;
+    Eventually([&] { return !(text = ReadFile(io_.path() + "/pid")).empty(); });
+    return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+  }
+
+  // After the run: the tty modes and the pane's modes as they were before it.
+  void ExpectTerminalRestored() {
+    EXPECT_EQ(ReadFile(io_.path() + "/after"), ReadFile(io_.path() + "/before"));
+    EXPECT_FALSE(ReadFile(io_.path() + "/before").empty());
+    EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);
+  }
+
+  TempDir articles_;
+  TempDir io_;
+  std::optional<TmuxSession> tmux_;
+  std::string modes_before_;
+};
+
+TEST_F(TerminalHost, MenuShowsTheStoredImageInItsGlyphsAndColours) {
+  Start();
+  const std::vector<std::uint8_t> menu = Expected("");
+  // The menu outside its item area and bar is the stored image itself.
+  ASSERT_EQ(std::memcmp(menu.data(), kesh::MenuImage, 15 * 160), 0);
+  ExpectShown(menu);
+  EXPECT_EQ(tmux_->Format("#{alternate_on} #{cursor_flag}"), "1 0")
+      << "alternate screen, no cursor";
+}
+
+TEST_F(TerminalHost, KeysMoveTheHighlightsAsOnThePc) {
+  // Each step adds its keys; the headless script with the same keys gives the screen.
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{"Down"}, "down"},
+      {{"Down", "Down"}, "down down"},
+      {{"Right"}, "right"},
+      {{"Left", "Left"}, "left left"},
+      {{"Up"}, "up"},
+      {{"KP2", "KP6"}, "down right"},   // the keypad in application mode
+      {{"C-c", "a", "M-x", "F1"}, ""},  // keys the menu ignores
+  };
+  Start();
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    ExpectShown(Expected(script));
+  }
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(TerminalHost, PagesAnArticle) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(100, {3, 40}));
+  Start();
+  ExpectShown(Expected(""));
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{"Enter"}, "enter"},
+      {{"PageDown"}, "pgdn"},
+      {{"PageDown"}, "pgdn"},
+      {{"Up"}, "up"},
+      {{"End"}, "end"},
+      {{"PageUp"}, "pgup"},
+      {{"Home"}, "home"},
+      {{"Escape", "Right"}, "esc right"},  // two keys that reach the terminal together
+      {{"Left", "Enter", "PageDown", "Escape", "Enter"}, "left enter pgdn esc enter"},
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    ExpectShown(Expected(script));
+  }
+}
+
+TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->Resize(70, 20);
+  EXPECT_TRUE(Eventually([&] {
+    const std::string text = tmux_->Text();
+    return text.find("at least 80x25") != std::string::npos &&
+           text.find("70x20") != std::string::npos;
+  })) << tmux_->Text();
+  tmux_->Resize(90, 28);
+  ExpectShown(Expected(""), 90, 28);
+  tmux_->SendKeys({"Right"});
+  ExpectShown(Expected("right"), 90, 28);
+}
+
+TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
+  struct Case {
+    const char* how;
+    int signal;  // 0: Esc at the menu
+    int status;  // -1: any but 0
+  } cases[] = {
+      {"Esc", 0, 0},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP},
+      {"SIGINT", SIGINT, 128 + SIGINT},
+      {"SIGSEGV", SIGSEGV, -1},
+      {"SIGABRT", SIGABRT, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Start();
+    ExpectShown(Expected(""));
+    if (c.signal == 0) {
+      tmux_->SendKeys({"Escape"});
+    } else {
+      ASSERT_EQ(::kill(Pid(), c.signal), 0);
+    }
+    const std::optional<int> status = Status();
+    ASSERT_TRUE(status.has_value()) << tmux_->Text();
+    if (c.status >= 0) {
+      EXPECT_EQ(*status, c.status);
+    } else {
+      EXPECT_NE(*status, 0);
+    }
+    ExpectTerminalRestored();
+    ::unlink((io_.path() + "/status").c_str());
+    ::unlink((io_.path() + "/pid").c_str());
+  }
+}
+
+TEST_F(TerminalHost, EndsWhenTheTerminalGoesAway) {
+  Start();
+  ExpectShown(Expected(""));
+  const pid_t pid = Pid();
+  tmux_.reset();  // the server goes, and the pane's terminal with it
+  EXPECT_TRUE(Eventually([&] { return State(pid) == 0; })) << "kesh is still running";
+}
+
+TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
+  // Run straight from the shell, and under a script as make runs it, where the
+  // shell sees the job stop before kesh has given the terminal back.
+  const std::string io = io_.path();
+  const std::string direct =
+      "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY + " --terminal'";
+  io_.Write("wrapper.sh", direct + "\n");
+  for (const std::string& command : {direct, "sh " + io + "/wrapper.sh"}) {
+    SCOPED_TRACE(command);
+    tmux_.emplace(Width, Height);
+    ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }));
+    modes_before_ = tmux_->Format(PaneModes);
+    ::unlink((io + "/pid").c_str());
+    tmux_->Type("stty -g > " + io + "/before; " + command);
+    ExpectShown(Expected(""));
+    const pid_t pid = Pid();
+    tmux_->SendKeys({"Down"});
+    ExpectShown(Expected("down"));
+    tmux_->SendKeys({"C-z"});
+    EXPECT_TRUE(Eventually([&] { return State(pid) == 'T'; })) << "kesh stopped";
+    EXPECT_TRUE(Eventually(
+        [&] { return tmux_->Format("#{alternate_on} #{cursor_flag} #{keypad_flag}") == "0 1 0"; }));
+    // The alternate screen comes back empty: only a full redraw shows the menu again.
+    tmux_->Type("clear; fg");
+    ExpectShown(Expected("down"));
+    EXPECT_EQ(State(pid), 'S') << "not stopped a second time";
+    tmux_->SendKeys({"Escape"});
+    ASSERT_TRUE(Eventually([&] { return State(pid) == 0; }));
+    // fg gives the job's status.
+    tmux_->Type("echo $? > " + io + "/status.part; stty -g > " + io + "/after; mv " + io +
+                "/status.part " + io + "/status");
+    EXPECT_EQ(Status(), 0);
+    ExpectTerminalRestored();
+    ::unlink((io + "/status").c_str());
+  }
+}
+
+TEST_F(TerminalHost, ArticleBytesShowAsGlyphsAndChangeNothingInTheTerminal) {
+  std::string all_codes;
+  for (int code = 0; code < 256; ++code) {
+    if (code == '\r') continue;  // the pager's line end
+    all_codes += static_cast<char>(code);
+    if (code % 64 == 63) all_codes += "\r\n";
+  }
+  articles_.Write("article.1_1",
+                  testing_support::CrLfLines({
+                      "Colour: \x1b[31;1;5mRED\x1b[0m \x1b[38;2;255;0;0mTRUE\x1b[m",
+                      "Cursor: \x1b[2J\x1b[H\x1b[10;10Hmoved\x1b[?25h\x1b"
+                      "7\x1b"
+                      "8",
+                      "Title: \x1b]0;pwned\x07 \x1b]2;pwned\x1b\\ \x1bk"
+                      "pwned\x1b\\",
+                      "Clipboard: \x1b]52;c;cHduZWQ=\x07 \x1b]52;p;cHduZWQ=\x1b\\",
+                      "Screen: \x1b[?1049l\x1b[?1000h\x1b[4h\x1b[?6h\x1b[?7l\x1b=\x1b"
+                      "c\x1b[5;10r",
+                      "C1: \x9b"
+                      "31m \x9d"
+                      "0;pwned\x9c \x90q\x9c \x07\x07",
+                  }) + all_codes);
+  Start();
+  tmux_->Tmux({"set-option", "-g", "set-clipboard", "on"});
+  ExpectShown(Expected(""));
+  const std::string modes = tmux_->Format(PaneModes);
+  tmux_->SendKeys({"Enter"});
+  ExpectShown(Expected("enter"));
+  EXPECT_EQ(tmux_->Format(PaneModes), modes);
+  EXPECT_EQ(tmux_->Tmux({"list-buffers"}), "") << "no clipboard write reached tmux";
+  tmux_->SendKeys({"Escape"});
+  ExpectShown(Expected("enter esc"));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  ExpectTerminalRestored();
+}
+
+TEST(TerminalHostWithoutTerminal, SaysSoInOneLine) {
+  const testing_support::ProcessResult run = testing_support::RunKesh({"--terminal"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kesh: standard input is not a terminal\n");
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
