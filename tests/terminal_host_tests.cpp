@@ -16,6 +16,7 @@
 #include "support/articles.h"
 #include "support/headless.h"
 #include "support/tmux.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -31,21 +32,6 @@ const char* const PaneModes =
     "cursor-keys=#{keypad_cursor_flag} mouse=#{mouse_any_flag} origin=#{origin_flag} "
     "wrap=#{wrap_flag} "
     "title=#{pane_title}";
-
-std::string Utf8(char32_t ch) {
-  std::string out;
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return out;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -84,7 +70,7 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, int 
       const std::uint8_t character = screen[160 * sr + 2 * sc],
                          attribute = screen[160 * sr + 2 * sc + 1];
       const char32_t glyph = kesh::data::Cp437ToUnicode[character];
-      const std::string expected = Utf8(glyph == 0 ? U' ' : glyph);
+      const std::string expected = tools::EncodeUtf8(glyph == 0 ? U' ' : glyph);
       const int foreground = hosts::TerminalColour(palette, attribute & 15);
       const int background = hosts::TerminalColour(palette, attribute >> 4);
       if (cell.glyph != expected) {
