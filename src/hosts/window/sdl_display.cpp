@@ -35,10 +35,34 @@ bool DrawsOnSoftwareGl(SDL_Renderer* renderer) {
 
 }  // namespace
 
+bool StartVideo(std::string* why) {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  // Only the desktops the environment names are tried, so that a missing one is
+  // not probed (and complained about) on the terminal.
+  if (chosen == nullptr)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (why != nullptr) *why = std::string("cannot open the display: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                         std::strcmp(driver, "dummy") == 0;
+  if (invisible &&
+      (chosen == nullptr || driver == nullptr || SDL_strcasecmp(chosen, driver) != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    if (why != nullptr) *why = "cannot open the display: no desktop answers";
+    return false;
+  }
+  return true;
+}
+
 SdlVideo::SdlVideo() {
   // A reader left open at the menu should not keep the screen saver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot open the display");
+  std::string why;
+  if (!StartVideo(&why)) throw std::runtime_error(why);
 }
 
 SdlVideo::~SdlVideo() {

@@ -11,6 +11,12 @@
 
 namespace hosts {
 
+// Starts SDL's video subsystem on a driver that shows windows on a screen; false,
+// with SDL stopped again, when there is none. When no desktop answers, SDL would
+// fall back to its offscreen driver, whose windows nobody sees; that counts as no
+// display unless the user asked for it in SDL_VIDEODRIVER.
+bool StartVideo(std::string* why);
+
 // SDL's video subsystem for as long as the object lives.
 class SdlVideo {
  public:

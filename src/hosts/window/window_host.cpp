@@ -39,7 +39,7 @@ bool BiosKeepsPress(std::uint8_t make_code) {
 }  // namespace
 
 bool DisplayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!StartVideo(nullptr)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   return true;

@@ -1,0 +1,56 @@
+// Which host kesh picks when DISPLAY names a desktop that does not answer: never a
+// window that nobody can see.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/headless.h"
+
+namespace {
+
+// A display number with no server behind it.
+std::string DeadDisplay() {
+  for (int n = 917; n < 999; ++n) {
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+  }
+  return ":999";
+}
+
+class DeadDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr) saved_ = display;
+    had_display_ = display != nullptr;
+    ::setenv("DISPLAY", DeadDisplay().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    if (had_display_) {
+      ::setenv("DISPLAY", saved_.c_str(), 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+  }
+
+  std::string saved_;
+  bool had_display_ = false;
+};
+
+TEST_F(DeadDesktop, WindowIsRefusedAtOnceWithOneLine) {
+  auto result = testing_support::RunKesh({"--window"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err.rfind("kesh: cannot open the display", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+}
+
+TEST_F(DeadDesktop, AutomaticChoiceFallsBackToTheTerminal) {
+  // Standard input is no terminal here, so the terminal host says so and stops.
+  auto result = testing_support::RunKesh({});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "kesh: standard input is not a terminal\n");
+}
+
+}  // namespace
