@@ -63,6 +63,14 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
     *error = std::string("kesh: cannot use the terminal type '") + (type ? type : "") + "'";
     return nullptr;
   }
+  // A screen of 80x25 cells needs a terminal that can put its cursor anywhere.
+  const char* move = tigetstr(const_cast<char*>("cup"));
+  if (move == nullptr || move == reinterpret_cast<char*>(-1)) {
+    const char* type = std::getenv("TERM");
+    *error =
+        std::string("kesh: the terminal type '") + (type ? type : "") + "' cannot place its cursor";
+    return nullptr;
+  }
   // Esc alone is known once this long has passed with no more bytes; the user's own
   // ESCDELAY stands.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);

@@ -1,0 +1,40 @@
+// Terminals that cannot show the reader are refused with one line, and the terminal
+// is left as it was.
+#include <gtest/gtest.h>
+
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace {
+
+using testing_support::Eventually;
+using testing_support::TmuxSession;
+
+TEST(TerminalTypes, UnusableTerminalsAreRefusedInOneLine) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* term;
+    const char* message;
+  } cases[] = {
+      {"nosuchterm", "kesh: cannot use the terminal type 'nosuchterm'"},
+      {"dumb", "kesh: the terminal type 'dumb' cannot place its cursor"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession tmux(90, 28);
+    testing_support::TempDir dir;
+    tmux.Type(std::string("cd ") + dir.path() + "; clear");
+    // The words to look for are put together by the shell, so the typed line
+    // itself never matches them.
+    tmux.Type(std::string("TERM=") + c.term + " " + KESH_BINARY +
+              " --terminal; s=$?; echo \"ex\"\"it=$s\"");
+    tmux.Type("stty -a | grep -c ' echo ' | sed 's/^/ec''ho-on=/'");
+    EXPECT_TRUE(Eventually([&] { return tmux.Text().find("echo-on=") != std::string::npos; }))
+        << tmux.Text();
+    const std::string text = tmux.Text();
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_NE(text.find("exit=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("echo-on=1"), std::string::npos) << "the terminal echoes again: " << text;
+  }
+}
+
+}  // namespace
