@@ -1,4 +1,6 @@
 // The characters the BIOS keyboard handler stores with each make code (US layout).
+#include <initializer_list>
+
 #include "machine/host.h"
 
 namespace machine {
@@ -35,7 +37,28 @@ constexpr std::uint8_t Controlled[0x59] = {
     0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
 };
 
+// The keys of the main block that type characters, by row.
+constexpr std::uint8_t PrintingKeys[] = {
+    0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,  // 1 ... =
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,  // q ... ]
+    0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29,  // a ... `
+    0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x39,  // \ ... / Space
+};
+
 }  // namespace
+
+bool KeyTyping(std::uint8_t character, std::uint8_t* make_code, Shift* shift) {
+  for (Shift held : {Shift::None, Shift::Shift}) {
+    for (std::uint8_t make : PrintingKeys) {
+      if (BiosCharacter(make, held) == character) {
+        *make_code = make;
+        *shift = held;
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 std::uint8_t BiosCharacter(std::uint8_t make_code, Shift shift) {
   if (make_code >= sizeof Plain) return 0;

@@ -1,31 +1,39 @@
 #include "hosts/headless/script.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "machine/host.h"
+
+namespace scan = machine::scan;
 
 namespace hosts {
 namespace {
 
 struct NamedKey {
-  const char* name;
+  const char* name;  // as a recorded script writes it; read in any case
   std::uint8_t make_code;
 };
 
 constexpr NamedKey NamedKeys[] = {
-    {"esc", 0x01},  {"enter", 0x1C}, {"space", 0x39}, {"tab", 0x0F},   {"backspace", 0x0E},
-    {"up", 0x48},   {"down", 0x50},  {"left", 0x4B},  {"right", 0x4D}, {"pgup", 0x49},
-    {"pgdn", 0x51}, {"home", 0x47},  {"end", 0x4F},   {"ins", 0x52},   {"del", 0x53},
-    {"f1", 0x3B},   {"f2", 0x3C},    {"f3", 0x3D},    {"f4", 0x3E},    {"f5", 0x3F},
-    {"f6", 0x40},   {"f7", 0x41},    {"f8", 0x42},    {"f9", 0x43},    {"f10", 0x44},
-    {"f11", 0x57},  {"f12", 0x58},   {"kp5", 0x4C},
-};
-
-// Letters by their place on the keyboard's three letter rows.
-constexpr std::uint8_t LetterCodes[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+    {"Esc", scan::Esc},
+    {"Enter", scan::Enter},
+    {"Space", scan::Space},
+    {"Tab", scan::Tab},
+    {"Backspace", scan::Backspace},
+    {"Up", scan::Up},
+    {"Down", scan::Down},
+    {"Left", scan::Left},
+    {"Right", scan::Right},
+    {"PgUp", scan::PgUp},
+    {"PgDn", scan::PgDn},
+    {"Home", scan::Home},
+    {"End", scan::End},
+    {"Ins", scan::Ins},
+    {"Del", scan::Del},
+    {"KP5", scan::Keypad5},
 };
 
 std::string Lower(std::string text) {
@@ -33,14 +41,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// A letter or a digit by the key that types it.
+bool PrintingKey(char ch, std::uint8_t* make_code) {
+  machine::Shift shift;
+  return machine::KeyTyping(static_cast<std::uint8_t>(ch), make_code, &shift) &&
+         shift == machine::Shift::None;
+}
+
 bool MakeCodeOf(const std::string& name, std::uint8_t* make_code) {
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') {
-    *make_code = LetterCodes[name[0] - 'a'];
-    return true;
-  }
-  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-    *make_code = name[0] == '0' ? 0x0B : static_cast<std::uint8_t>(0x02 + (name[0] - '1'));
-    return true;
+  if (name.size() == 1 &&
+      ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= '0' && name[0] <= '9'))) {
+    return PrintingKey(name[0], make_code);
   }
   if (name.size() == 4 && name[0] == '0' && name[1] == 'x' &&
       std::isxdigit(static_cast<unsigned char>(name[2])) &&
@@ -50,8 +61,15 @@ bool MakeCodeOf(const std::string& name, std::uint8_t* make_code) {
     *make_code = static_cast<std::uint8_t>(value);
     return true;
   }
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12 && name == "f" + std::to_string(n)) {
+      *make_code = scan::FunctionKey(n);
+      return true;
+    }
+  }
   for (const NamedKey& key : NamedKeys) {
-    if (name == key.name) {
+    if (name == Lower(key.name)) {
       *make_code = key.make_code;
       return true;
     }
@@ -96,6 +114,33 @@ bool ParseKeyName(const std::string& raw, std::uint8_t* make_code, std::uint8_t*
   if (!MakeCodeOf(name, make_code)) return false;
   *character = machine::BiosCharacter(*make_code, shift);
   return true;
+}
+
+std::string KeyName(std::uint8_t make_code) {
+  for (const NamedKey& key : NamedKeys) {
+    if (key.make_code == make_code) return key.name;
+  }
+  for (int n = 1; n <= 12; ++n) {
+    if (scan::FunctionKey(n) == make_code) return "F" + std::to_string(n);
+  }
+  const std::uint8_t plain = machine::BiosCharacter(make_code, machine::Shift::None);
+  std::uint8_t typed;
+  if (std::isalnum(plain) && PrintingKey(static_cast<char>(plain), &typed) && typed == make_code) {
+    return std::string(1, static_cast<char>(std::toupper(plain)));
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", make_code);
+  return hex;
+}
+
+std::string KeyToken(std::uint8_t make_code, std::uint8_t character) {
+  using machine::Shift;
+  const std::string name = KeyName(make_code);
+  for (auto [prefix, shift] : {std::pair{"", Shift::None}, std::pair{"shift+", Shift::Shift},
+                               std::pair{"ctrl+", Shift::Ctrl}, std::pair{"alt+", Shift::Alt}}) {
+    if (machine::BiosCharacter(make_code, shift) == character) return prefix + name;
+  }
+  return name;
 }
 
 std::vector<ScriptToken> ParseScript(const std::string& text, ScriptError* error) {

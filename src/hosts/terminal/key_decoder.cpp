@@ -13,37 +13,28 @@ namespace {
 using machine::Shift;
 namespace scan = machine::scan;
 
-constexpr std::uint8_t Backspace = 0x0E, Tab = 0x0F, Slash = 0x35, KeypadStar = 0x37;
-constexpr std::uint8_t KeypadMinus = 0x4A, Keypad5 = 0x4C, KeypadPlus = 0x4E, Ins = 0x52,
-                       Del = 0x53;
-constexpr std::uint8_t F1 = 0x3B, F11 = 0x57;
+using scan::Backspace;
+using scan::Del;
+using scan::Ins;
+using scan::Keypad5;
+using scan::Tab;
+constexpr std::uint8_t Slash = 0x35, KeypadStar = 0x37, KeypadMinus = 0x4A, KeypadPlus = 0x4E;
 constexpr std::uint8_t Esc = 0x1B;
 
 PcKey Key(std::uint8_t make_code, bool alt, Shift shift = Shift::None) {
   return {make_code, machine::BiosCharacter(make_code, alt ? Shift::Alt : shift)};
 }
 
-std::uint8_t FunctionKey(int n) {
-  return static_cast<std::uint8_t>(n <= 10 ? F1 + n - 1 : F11 + n - 11);
-}
-
-// The keys of the main block that type characters.
-constexpr std::uint8_t MainBlock[] = {
-    0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,  // 1 ... =
-    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B,  // q ... ]
-    0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29,  // a ... `
-    0x2B, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x39,  // \ ... / Space
-};
+using scan::F1;
+using scan::FunctionKey;
 
 // The key, and the shift it needs, that types an ASCII character on a US keyboard.
 std::optional<PcKey> Typed(std::uint32_t ch, bool alt, Shift held = Shift::None) {
-  for (Shift shift : {Shift::None, Shift::Shift}) {
-    for (std::uint8_t make : MainBlock) {
-      if (machine::BiosCharacter(make, shift) == ch)
-        return Key(make, alt, held == Shift::None ? shift : held);
-    }
-  }
-  return std::nullopt;
+  std::uint8_t make;
+  Shift shift;
+  if (ch > 0xFF || !machine::KeyTyping(static_cast<std::uint8_t>(ch), &make, &shift))
+    return std::nullopt;
+  return Key(make, alt, held == Shift::None ? shift : held);
 }
 
 std::optional<PcKey> FromCharacter(std::uint32_t ch, bool alt) {

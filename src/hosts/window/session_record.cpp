@@ -1,38 +1,10 @@
 #include "hosts/window/session_record.h"
 
-#include <cstdio>
-
 #include "hosts/headless/script.h"
 #include "machine/host.h"
 
 namespace hosts {
 namespace {
-
-struct NamedKey {
-  std::uint8_t make_code;
-  const char* name;
-};
-
-constexpr NamedKey NamedKeys[] = {
-    {0x01, "Esc"},  {0x1C, "Enter"}, {0x39, "Space"}, {0x0F, "Tab"},   {0x0E, "Backspace"},
-    {0x48, "Up"},   {0x50, "Down"},  {0x4B, "Left"},  {0x4D, "Right"}, {0x49, "PgUp"},
-    {0x51, "PgDn"}, {0x47, "Home"},  {0x4F, "End"},   {0x52, "Ins"},   {0x53, "Del"},
-    {0x3B, "F1"},   {0x3C, "F2"},    {0x3D, "F3"},    {0x3E, "F4"},    {0x3F, "F5"},
-    {0x40, "F6"},   {0x41, "F7"},    {0x42, "F8"},    {0x43, "F9"},    {0x44, "F10"},
-    {0x57, "F11"},  {0x58, "F12"},   {0x4C, "KP5"},
-};
-
-std::string BaseName(std::uint8_t make_code) {
-  for (const NamedKey& key : NamedKeys) {
-    if (key.make_code == make_code) return key.name;
-  }
-  const std::uint8_t plain = machine::BiosCharacter(make_code, machine::Shift::None);
-  if (plain >= 'a' && plain <= 'z') return std::string(1, static_cast<char>(plain - 'a' + 'A'));
-  if (make_code >= 0x02 && make_code <= 0x0B) return std::string(1, static_cast<char>(plain));
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", make_code);
-  return hex;
-}
 
 // Lines of a dozen tokens or so, so that the file reads.
 class Writer {
@@ -70,16 +42,6 @@ class Writer {
 };
 
 }  // namespace
-
-std::string KeyToken(std::uint8_t make_code, std::uint8_t character) {
-  using machine::Shift;
-  const std::string name = BaseName(make_code);
-  for (auto [prefix, shift] : {std::pair{"", Shift::None}, std::pair{"shift+", Shift::Shift},
-                               std::pair{"ctrl+", Shift::Ctrl}, std::pair{"alt+", Shift::Alt}}) {
-    if (machine::BiosCharacter(make_code, shift) == character) return prefix + name;
-  }
-  return name;
-}
 
 void SessionRecord::Press(std::uint8_t make_code, std::uint8_t character, std::uint64_t refreshes,
                           std::uint64_t wait) {
@@ -123,7 +85,7 @@ std::string SessionRecord::Script(std::uint64_t final_refreshes) const {
         break;
       }
       case Entry::Kind::Release:
-        out.Token("up:" + BaseName(entry.make_code));
+        out.Token("up:" + KeyName(entry.make_code));
         break;
     }
   }

@@ -36,8 +36,4 @@ class SessionRecord {
   std::vector<Entry> entries_;
 };
 
-// The script's name for a key that gives back both the make code and the character:
-// "Esc", "shift+A", "KP5", "0x37".
-std::string KeyToken(std::uint8_t make_code, std::uint8_t character);
-
 }  // namespace hosts
