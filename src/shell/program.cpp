@@ -21,7 +21,6 @@ void LoadProgram() {
   ArticleTextEnd = TextStart;
   std::memcpy(ArticleFileName, "article.R_R", sizeof ArticleFileName);
   Pager = PagerVariables{};
-  PagerRunning = false;
   GameState = GameStartState;
   std::memcpy(RewardBlock, StoredRewardBlock, RewardBlockBytes);
 }

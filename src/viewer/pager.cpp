@@ -10,7 +10,6 @@
 namespace kesh {
 
 PagerVariables Pager;
-bool PagerRunning = false;
 
 namespace {
 
@@ -151,7 +150,6 @@ void RenderPage() {
 void ViewText(const std::uint8_t* buffer, std::size_t text_end) {
   Text = buffer;
   TextEnd = text_end;
-  PagerRunning = true;
   Pager.LineCount = StoredLineCount(buffer);
   Pager.TextPos = TextStart;
   Pager.TopLine = 0;
@@ -192,7 +190,6 @@ void ViewText(const std::uint8_t* buffer, std::size_t text_end) {
       Pager.TopLine = count >= WindowRows ? static_cast<std::uint16_t>(count - WindowRows) : 0;
       Pager.TextPos = LineOffset(Pager.TopLine);
     } else if (scan == machine::scan::Esc) {
-      PagerRunning = false;
       return;
     } else {
       continue;

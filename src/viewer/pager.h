@@ -16,7 +16,6 @@ struct PagerVariables {
 };
 
 extern PagerVariables Pager;
-extern bool PagerRunning;  // between entry and Esc
 
 // Pages the text of `buffer`, whose text ends at offset `text_end`; the window shows
 // blanks past that end. Returns on Esc. The buffer is only read.

@@ -52,7 +52,11 @@ std::string MenuJson() {
 }
 
 std::string PagerJson() {
-  if (!kesh::PagerRunning) return "null";
+  // The reader pages a text only on these two screens.
+  if (kesh::ReaderActivity != kesh::Activity::Pager &&
+      kesh::ReaderActivity != kesh::Activity::Reward) {
+    return "null";
+  }
   const kesh::PagerVariables& p = kesh::Pager;
   return "{" + Field("LineCount", p.LineCount) + Field("TopLine", p.TopLine) +
          Field("BottomLine", p.BottomLine) + Field("TextPos", p.TextPos) +
