@@ -6,26 +6,14 @@
 #include "game/game_state.h"
 #include "machine/host.h"
 #include "shell/program.h"
+#include "support/play.h"
 
 namespace {
 
-class Ticks : public machine::Host {
- public:
-  void AwaitKey() override {}
-  void AwaitRetrace() override { machine::RefreshPassed(); }
-};
-
-void StartGame() {
-  machine::PowerOn();
-  kesh::LoadProgram();
-  kesh::GameState = kesh::GameStartState;
-  kesh::SetUpPlay();
-}
-
 void BM_GameFrame(benchmark::State& state) {
-  Ticks host;
+  testing_support::RetraceTicks host;
   machine::AttachHost(&host);
-  StartGame();
+  testing_support::StartPlay();
   // Up and down with Space between, so that the ship, the enemy and both missiles
   // are all moving most of the time.
   const std::uint8_t pattern[] = {0x48, 0x48, 0x39, 0x50, 0x50, 0x39, 0x4D, 0x4B};
@@ -36,7 +24,7 @@ void BM_GameFrame(benchmark::State& state) {
     // A new game before either ship can be destroyed and stop moving.
     if (++frame % 150 == 0) {
       state.PauseTiming();
-      StartGame();
+      testing_support::StartPlay();
       state.ResumeTiming();
     }
   }

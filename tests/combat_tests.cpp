@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "machine/host.h"
 #include "shell/program.h"
+#include "support/play.h"
 
 namespace {
 
@@ -272,15 +273,8 @@ TEST_F(Combat, NoShotWhileAMissileFliesOrAfterTheShipIsLost) {
   EXPECT_EQ(GameState.PlayerMissileLive, 0);
 }
 
-// Every retrace simply passes, so frames can run one by one.
-class Ticks : public machine::Host {
- public:
-  void AwaitKey() override { throw machine::ProgramEnd{3, false}; }
-  void AwaitRetrace() override { machine::RefreshPassed(); }
-};
-
 TEST_F(Combat, AfterTheEnemyIsDestroyedItsLastMissileCanStillWin) {
-  Ticks host;
+  testing_support::RetraceTicks host;
   machine::AttachHost(&host);
   GameState.EnemyHit = GameState.EnemyDestroyed = 1;
   GameState.EnemyMissileLive = 1;
@@ -288,7 +282,8 @@ TEST_F(Combat, AfterTheEnemyIsDestroyedItsLastMissileCanStillWin) {
   GameState.EnemyMissileCol = 141;
   const std::uint16_t enemy_row = GameState.EnemyRow;
   machine::KeyPress(0x4D, 0);  // the player still moves
-  for (int frame = 0; frame < 20 && !GameState.PlayerDestroyed; ++frame) EXPECT_FALSE(kesh::GameFrame());
+  for (int frame = 0; frame < 20 && !GameState.PlayerDestroyed; ++frame)
+    EXPECT_FALSE(kesh::GameFrame());
   EXPECT_EQ(GameState.PlayerDestroyed, 1) << "the homing missile in flight hit";
   EXPECT_GT(GameState.PlayerCol, 100);
   EXPECT_EQ(GameState.EnemyRow, enemy_row);

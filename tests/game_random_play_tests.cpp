@@ -10,45 +10,32 @@
 #include "game/game_state.h"
 #include "machine/host.h"
 #include "shell/program.h"
+#include "support/play.h"
 
 namespace {
 
 using kesh::GameState;
-
-// Every retrace simply passes.
-class Ticks : public machine::Host {
- public:
-  void AwaitKey() override { throw machine::ProgramEnd{3, false}; }
-  void AwaitRetrace() override { machine::RefreshPassed(); }
-};
 
 long FramesPerSeed() {
   const char* text = std::getenv("KESH_RANDOM_PLAY_FRAMES");
   return text != nullptr ? std::atol(text) : 50000;
 }
 
-void StartGame() {
-  machine::PowerOn();
-  kesh::LoadProgram();
-  kesh::GameState = kesh::GameStartState;
-  kesh::SetUpPlay();
-}
-
 TEST(GameRandomPlay, StaysWithinItsLimits) {
   const std::uint8_t keys[] = {0x48, 0x50, 0x4B, 0x4D, 0x47, 0x49,       0x4F,
                                0x51, 0x39, 0x4C, 0x1E, 0x1C, 0xE0 & 0x7F};
-  Ticks host;
+  testing_support::RetraceTicks host;
   machine::AttachHost(&host);
   const long frames = FramesPerSeed();
   for (unsigned seed : {1u, 2u, 3u, 1996u}) {
     std::mt19937 random(seed);
-    StartGame();
+    testing_support::StartPlay();
     // A new game every so often, so that destroyed ships do not end the interest.
     long next_restart = 20000;
     kesh::GameStateRecord previous = GameState;
     for (long frame = 0; frame < frames; ++frame) {
       if (frame == next_restart) {
-        StartGame();
+        testing_support::StartPlay();
         previous = GameState;
         next_restart += 5000 + static_cast<long>(random() % 20000);
       }
