@@ -1,9 +1,6 @@
 #include "hosts/common/snapshot.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -114,17 +111,11 @@ std::string SnapshotJson(bool exited) {
 }
 
 bool MakeDirectories(const std::string& dir, std::string* error) {
-  for (std::size_t at = 1; at <= dir.size(); ++at) {
-    if (at != dir.size() && dir[at] != '/') continue;
-    const std::string prefix = dir.substr(0, at);
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
-      *error = prefix + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  struct stat info;
-  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    *error = dir + ": not a folder";
+  std::error_code failure;
+  std::filesystem::create_directories(dir, failure);
+  if (!std::filesystem::is_directory(dir)) {
+    const bool in_the_way = std::filesystem::exists(dir);
+    *error = dir + ": " + (in_the_way || !failure ? "not a folder" : failure.message());
     return false;
   }
   return true;
