@@ -1,7 +1,5 @@
 #include "support/headless.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -106,40 +104,12 @@ std::vector<int> ChangedCells(const Snapshot& before, const Snapshot& after) {
 
 ProcessResult RunKesh(const std::vector<std::string>& args, const std::string& directory,
                       const std::string& input) {
-  TempDir io;
-  const std::string in_path = io.Write("stdin", input);
-  const std::string out_path = io.path() + "/stdout", err_path = io.path() + "/stderr";
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
-    int in = ::open(in_path.c_str(), O_RDONLY);
-    int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv;
-    std::string binary = KESH_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ProcessResult result;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  auto slurp = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  result.out = slurp(out_path);
-  result.err = slurp(err_path);
-  return result;
+  ProcessRun run;
+  run.argv.push_back(KESH_BINARY);
+  run.argv.insert(run.argv.end(), args.begin(), args.end());
+  run.directory = directory;
+  run.input = input;
+  return RunProcess(run);
 }
 
 }  // namespace testing_support

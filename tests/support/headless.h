@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 namespace testing_support {
 
 struct Snapshot {
@@ -54,12 +56,7 @@ RunResult RunScript(const std::string& script, const RunOptions& options = {});
 std::vector<int> ChangedCells(const Snapshot& before, const Snapshot& after);
 
 // Runs the built kesh binary with these arguments; returns its exit status and
-// what it wrote to standard error.
-struct ProcessResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+// what it wrote.
 ProcessResult RunKesh(const std::vector<std::string>& args, const std::string& directory = "",
                       const std::string& input = "");
 

@@ -1,7 +1,5 @@
 #include "support/tmux.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,39 +7,21 @@
 #include <sstream>
 #include <thread>
 
+#include "support/process.h"
+
 namespace testing_support {
 namespace {
 
-// Runs argv, returning its standard output; the exit status through `status`.
+// Runs argv, returning its standard output; the exit status through `status`. The
+// session's server is named on the command line, never inherited from a tmux the
+// tests may run in.
 std::string Capture(const std::vector<std::string>& args, int* status) {
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(out[1], 1);
-    ::close(out[0]);
-    ::close(out[1]);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 2);
-    ::unsetenv("TMUX");
-    std::vector<char*> argv;
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int wait_status = 0;
-  ::waitpid(child, &wait_status, 0);
-  if (status != nullptr) *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  return text;
+  ProcessRun run;
+  run.argv = args;
+  run.unset_env = {"TMUX"};
+  ProcessResult result = RunProcess(run);
+  if (status != nullptr) *status = result.status;
+  return result.out;
 }
 
 int ParseNumber(const std::string& text) {

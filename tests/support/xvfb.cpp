@@ -17,6 +17,7 @@
 #include "app/headless_run.h"
 #include "hosts/common/png_file.h"
 #include "support/headless.h"
+#include "support/process.h"
 
 namespace testing_support {
 namespace {
@@ -172,42 +173,15 @@ VirtualDisplay::~VirtualDisplay() {
 
 ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& argv,
                 std::chrono::milliseconds timeout) {
-  ToolRun run;
-  int fds[2];
-  if (::pipe(fds) != 0) return run;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(fds[1], 1);
-    ::dup2(null, 2);
-    ::setenv("DISPLAY", display.Name().c_str(), 1);
-    std::vector<std::string> args = argv;
-    std::vector<char*> pointers = Pointers(args);
-    ::execvp(pointers[0], pointers.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  const auto until = Clock::now() + timeout;
-  bool open = true;
-  while (open && Clock::now() < until) {
-    pollfd ready{fds[0], POLLIN, 0};
-    if (::poll(&ready, 1, 50) <= 0) continue;
-    char buffer[65536];
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) {
-      open = false;
-    } else {
-      run.out.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (open) ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  run.status = open ? -1 : DecodeStatus(status);
-  return run;
+  ProcessRun run;
+  run.argv = argv;
+  run.set_env = {{"DISPLAY", display.Name()}};
+  run.timeout = timeout;
+  const ProcessResult result = RunProcess(run);
+  ToolRun tool;
+  tool.status = result.status;
+  tool.out = result.out;
+  return tool;
 }
 
 bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error) {
