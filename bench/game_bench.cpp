@@ -2,10 +2,10 @@
 // drawing, while both ships move and fire.
 #include <benchmark/benchmark.h>
 
+#include "dispatch/program.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "machine/host.h"
-#include "shell/program.h"
 #include "support/play.h"
 
 namespace {

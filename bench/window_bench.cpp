@@ -20,11 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch/program.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "game/testing.h"
 #include "hosts/window/window_host.h"
 #include "machine/host.h"
-#include "shell/program.h"
 
 namespace {
 

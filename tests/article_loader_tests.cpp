@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <random>
 
+#include "base/menu_state.h"
+#include "dispatch/program.h"
 #include "machine/host.h"
 #include "machine/testing.h"
-#include "shell/menu_state.h"
-#include "shell/program.h"
 #include "support/articles.h"
 #include "support/headless.h"
 #include "viewer/article_loader.h"

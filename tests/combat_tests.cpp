@@ -4,13 +4,14 @@
 
 #include <cstring>
 
+#include "dispatch/program.h"
 #include "game/combat.h"
 #include "game/drawing.h"
 #include "game/game.h"
 #include "game/game_data.h"
 #include "game/game_state.h"
+#include "game/testing.h"
 #include "machine/host.h"
-#include "shell/program.h"
 #include "support/play.h"
 
 namespace {

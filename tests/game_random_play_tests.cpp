@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <random>
 
+#include "dispatch/program.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "machine/host.h"
-#include "shell/program.h"
 #include "support/play.h"
 
 namespace {

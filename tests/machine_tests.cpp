@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -51,13 +52,17 @@ TEST_F(Machine, KeysEnterTheQueueOnlyWhileInterruptsReachTheBios) {
 }
 
 TEST_F(Machine, ShiftAndLockKeysOnlyMoveTheLatch) {
-  for (std::uint8_t key : {0x2A, 0x36, 0x1D, 0x38, 0x3A, 0x45, 0x46}) {
+  // Ctrl, both Shifts, Alt, Caps Lock, Num Lock and Scroll Lock on a PC keyboard.
+  const std::uint8_t shift_keys[] = {0x1D, 0x2A, 0x36, 0x38, 0x3A, 0x45, 0x46};
+  for (int make = 0x01; make < 0x80; ++make) {
+    const auto key = static_cast<std::uint8_t>(make);
+    const bool shift =
+        std::find(std::begin(shift_keys), std::end(shift_keys), key) != std::end(shift_keys);
     machine::KeyPress(key, 0);
     EXPECT_EQ(machine::ReadScanPort(), key);
-    EXPECT_FALSE(machine::KeyAvailable()) << int{key};
+    EXPECT_EQ(machine::KeyAvailable(), !shift) << make;
+    while (machine::KeyAvailable()) machine::ReadKey();
   }
-  machine::KeyPress(0x2F, 'V');
-  EXPECT_TRUE(machine::KeyAvailable());
 }
 
 TEST_F(Machine, QueueKeepsOrderAndDropsKeysWhenFull) {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "dispatch/program.h"
 #include "game/reward.h"
 #include "game/scramble_key.h"
-#include "shell/program.h"
 #include "support/game_scripts.h"
 #include "support/headless.h"
 #include "tool_support.h"

@@ -202,12 +202,4 @@ TEST(WindowKeyboard, CharactersFollowTheShiftAndLockStatesAsTheBiosGivesThem) {
   }
 }
 
-TEST(WindowKeyboard, OnlyTheShiftAndLockKeysAreKeptByTheBios) {
-  for (int make = 0; make < 0x80; ++make) {
-    const bool expected = make == 0x1D || make == 0x2A || make == 0x36 || make == 0x38 ||
-                          make == 0x3A || make == 0x45 || make == 0x46;
-    EXPECT_EQ(hosts::IsShiftKey(static_cast<std::uint8_t>(make)), expected) << make;
-  }
-}
-
 }  // namespace

@@ -7,16 +7,16 @@
 #include <stdexcept>
 
 #include "data/cp437.h"
+#include "data/menu_shape.h"
+#include "data/screens.h"
 #include "tool_support.h"
 
 namespace {
 
-constexpr int Categories = 5, Items = 7, RowStride = 160, BlockBytes = 6 * RowStride + 32;
-constexpr int MaxTitle = 15;
-
-bool IsBlankSlot(int category, int item) {
-  return category == 3 && (item == 3 || item == 4);
-}
+using kesh::IsBlankSlot;
+constexpr int Categories = kesh::CategoryCount, Items = kesh::ItemsPerCategory;
+constexpr int RowStride = kesh::RowBytes, BlockBytes = kesh::ItemListBlockBytes;
+constexpr int MaxTitle = kesh::StripColumns - 1;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     bool seen[Categories][Items] = {};
     for (int k = 0; k < Categories; ++k) {
       for (int r = 0; r < Items; ++r) {
-        for (int cell = 0; cell < 16; ++cell) {
+        for (int cell = 0; cell < kesh::StripColumns; ++cell) {
           blocks[k][r * RowStride + cell * 2] = ' ';
           blocks[k][r * RowStride + cell * 2 + 1] = static_cast<std::uint8_t>(k + 1);
         }
@@ -68,10 +68,12 @@ int main(int argc, char** argv) {
         }
       }
     }
-    tools::WriteFileIfChanged(argv[2],
-                              tools::ByteTable("extern const std::uint8_t ItemListBlock[5][992];\n"
-                                               "const std::uint8_t ItemListBlock[5][992]",
-                                               &blocks[0][0], sizeof blocks, BlockBytes));
+    const std::string dimensions =
+        "[" + std::to_string(Categories) + "][" + std::to_string(BlockBytes) + "]";
+    tools::WriteFileIfChanged(
+        argv[2], tools::ByteTable("extern const std::uint8_t ItemListBlock" + dimensions +
+                                      ";\nconst std::uint8_t ItemListBlock" + dimensions,
+                                  &blocks[0][0], sizeof blocks, BlockBytes));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
     return 1;

@@ -1,6 +1,6 @@
 #include "app/run_program.h"
 
-#include "shell/program.h"
+#include "dispatch/program.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 
 #include "app/interactive.h"
 #include "app/run_program.h"
-#include "hosts/window/session_record.h"
+#include "hosts/common/session_script.h"
 #include "hosts/window/window_host.h"
 
 namespace app {

@@ -3,6 +3,7 @@
 #include "game/drawing.h"
 #include "game/game_data.h"
 #include "game/game_state.h"
+#include "game/testing.h"
 
 namespace kesh {
 namespace {

@@ -5,14 +5,9 @@
 namespace kesh {
 
 void MovePlayer();
-void MoveEnemy();  // patrols, and launches the enemy's shots through EnemyFire
-void EnemyFire();
+void MoveEnemy();          // patrols, and launches the enemy's shots
 void MoveEnemyMissile();   // straight flight
 void SteerEnemyMissile();  // homing flight, after the enemy's first hit
 void MovePlayerMissile();
-
-// Hit tests on a missile's position after its step.
-bool PlayerMissileHitsEnemy();
-bool EnemyMissileHitsPlayer();
 
 }  // namespace kesh

@@ -2,14 +2,15 @@
 
 #include <cstring>
 
+#include "base/access_sequence.h"
+#include "base/activity.h"
 #include "data/screens.h"
 #include "game/combat.h"
 #include "game/drawing.h"
 #include "game/game_data.h"
 #include "game/game_state.h"
+#include "game/testing.h"
 #include "machine/machine.h"
-#include "shell/access_sequence.h"
-#include "shell/activity.h"
 
 namespace kesh {
 

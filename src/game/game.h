@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/handover.h"
+#include "base/handover.h"
 
 namespace kesh {
 
@@ -13,10 +13,6 @@ Handover RunGame();
 // One pass of the frame loop; true when the keyboard controller held Esc, which
 // ends the game before anything of the frame is done.
 bool GameFrame();
-
-// The entry's steps after the display check: interrupts off, mode 13h, the palette,
-// the background and both ships at their places.
-void SetUpPlay();
 
 void MapKey(std::uint8_t code);
 void PlayerFire();

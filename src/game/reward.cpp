@@ -2,10 +2,11 @@
 
 #include <cstring>
 
+#include "base/activity.h"
+#include "data/menu_shape.h"
 #include "data/screens.h"
 #include "game/scramble_key.h"
 #include "machine/machine.h"
-#include "shell/activity.h"
 #include "viewer/pager.h"
 #include "viewer/text_buffer.h"
 
@@ -22,7 +23,7 @@ void Scramble() {
 Handover ShowReward() {
   machine::SetVideoMode(machine::TextMode);
   machine::SetCursorShape(machine::HiddenCursorStart, machine::HiddenCursorEnd);
-  std::memcpy(machine::TextScreen, MenuImage, 160);
+  std::memcpy(machine::TextScreen, MenuImage, RowBytes);  // the frame's top edge
   ReaderActivity = Activity::Reward;
   Scramble();
   ViewText(RewardBlock, RewardBlockBytes);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/handover.h"
+#include "base/handover.h"
 
 namespace kesh {
 

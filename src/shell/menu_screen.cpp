@@ -2,19 +2,18 @@
 
 #include <cstring>
 
+#include "base/menu_state.h"
+#include "data/menu_shape.h"
 #include "data/screens.h"
 #include "machine/machine.h"
-#include "shell/menu_state.h"
 
 namespace kesh {
 namespace {
 
-constexpr int RowBytes = 160;
-constexpr int BarOffset = 22 * RowBytes;       // rows 22 to 24
-constexpr int ItemAreaOffset = 15 * RowBytes;  // rows 15 to 21
-constexpr int ItemAreaBytes = 7 * RowBytes;
-constexpr int CategoryRowOffset = 23 * RowBytes;
-constexpr int StripColumns = 16;
+constexpr int BarOffset = 22 * RowBytes;  // rows 22 to 24
+constexpr int ItemAreaOffset = ItemAreaTopRow * RowBytes;
+constexpr int ItemAreaBytes = ItemsPerCategory * RowBytes;
+constexpr int CategoryRowOffset = CategoryRow * RowBytes;
 constexpr std::uint8_t CategoryHighlight = 0x0B;  // light cyan
 constexpr std::uint8_t ItemHighlightBase = 0x18;  // blue background, bright list colour
 
@@ -30,7 +29,7 @@ void RestoreBar() {
 
 void HighlightCategory() {
   std::uint8_t* cell = machine::TextScreen + CategoryRowOffset + 2 * (StripColumn() + 1);
-  for (int i = 0; i < 14; ++i) cell[2 * i + 1] = CategoryHighlight;
+  for (int i = 0; i < CategoryNameCells; ++i) cell[2 * i + 1] = CategoryHighlight;
 }
 
 void ClearItemArea() {
@@ -39,9 +38,10 @@ void ClearItemArea() {
 
 void DrawItemList() {
   const int c = MenuState.CurrentCategory;
-  const std::uint8_t* block = ItemListBlock[(c >= 1 && c <= 4) ? c - 1 : 4];
+  const std::uint8_t* block =
+      ItemListBlock[(c >= 1 && c < CategoryCount) ? c - 1 : CategoryCount - 1];
   std::uint8_t* strip = machine::TextScreen + ItemAreaOffset + 2 * StripColumn();
-  for (int r = 0; r < 7; ++r)
+  for (int r = 0; r < ItemsPerCategory; ++r)
     std::memcpy(strip + r * RowBytes, block + r * RowBytes, 2 * StripColumns);
 }
 

@@ -2,19 +2,16 @@
 
 #include <cstring>
 
+#include "base/access_sequence.h"
+#include "base/activity.h"
+#include "base/menu_state.h"
 #include "data/screens.h"
 #include "machine/machine.h"
-#include "shell/access_sequence.h"
-#include "shell/activity.h"
 #include "shell/menu_screen.h"
-#include "shell/menu_state.h"
 #include "viewer/article_loader.h"
 #include "viewer/pager.h"
 
 namespace kesh {
-
-MenuStateRecord MenuState = InitialMenuState;
-Activity ReaderActivity = Activity::Menu;
 
 namespace {
 
@@ -54,19 +51,19 @@ MenuOutcome MenuLoop() {
       machine::ExitProgram(0);
     } else if (scan == machine::scan::Left) {
       MenuState.CurrentCategory =
-          MenuState.CurrentCategory == 1 ? 5 : MenuState.CurrentCategory - 1;
+          MenuState.CurrentCategory == 1 ? CategoryCount : MenuState.CurrentCategory - 1;
       RedrawCategory();
     } else if (scan == machine::scan::Right) {
       MenuState.CurrentCategory =
-          MenuState.CurrentCategory == 5 ? 1 : MenuState.CurrentCategory + 1;
+          MenuState.CurrentCategory == CategoryCount ? 1 : MenuState.CurrentCategory + 1;
       RedrawCategory();
     } else if (scan == machine::scan::Up) {
       std::uint8_t& item = CurrentItemEntry();
-      item = item == 1 ? 7 : item - 1;
+      item = item == 1 ? ItemsPerCategory : item - 1;
       RedrawItem();
     } else if (scan == machine::scan::Down) {
       std::uint8_t& item = CurrentItemEntry();
-      item = item == 7 ? 1 : item + 1;
+      item = item == ItemsPerCategory ? 1 : item + 1;
       RedrawItem();
     } else if (scan == machine::scan::Enter) {
       OpenCurrentItem();

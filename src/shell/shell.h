@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/handover.h"
+#include "base/handover.h"
 
 namespace kesh {
 

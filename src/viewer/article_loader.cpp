@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "base/menu_state.h"
+#include "data/menu_shape.h"
 #include "machine/machine.h"
-#include "shell/menu_state.h"
 #include "viewer/text_buffer.h"
 
 namespace kesh {
@@ -22,7 +23,7 @@ bool LoadArticle() {
   const std::uint8_t i = MenuState.CurrentItem[c - 1];
   ArticleFileName[CategoryDigitAt] = static_cast<char>('0' + c);
   // The two slots that the menu shows blank are never opened.
-  if (c == 3 && (i == 3 || i == 4)) return false;
+  if (IsBlankSlot(c, i)) return false;
   ArticleFileName[ItemDigitAt] = static_cast<char>('0' + i);
 
   std::uint16_t handle;

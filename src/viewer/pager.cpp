@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/menu_shape.h"
 #include "data/screens.h"
 #include "machine/machine.h"
 #include "viewer/text_buffer.h"
@@ -13,7 +14,6 @@ PagerVariables Pager;
 
 namespace {
 
-constexpr int RowBytes = 160;
 constexpr int WindowRows = 21;
 constexpr std::uint8_t TextAttribute = 0x03;
 constexpr std::uint8_t Blank = 0x20;

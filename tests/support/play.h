@@ -2,10 +2,11 @@
 // one, and a game starts as the briefing's key would start it on a VGA machine.
 #pragma once
 
+#include "dispatch/program.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "game/testing.h"
 #include "machine/host.h"
-#include "shell/program.h"
 
 namespace testing_support {
 

@@ -4,33 +4,13 @@
 #include <fstream>
 #include <memory>
 
-#include "game/game_state.h"
 #include "hosts/common/png_file.h"
 #include "machine/display.h"
 #include "machine/host.h"
-#include "shell/activity.h"
-#include "shell/menu_state.h"
-#include "viewer/pager.h"
+#include "view/reader_view.h"
 
 namespace hosts {
 namespace {
-
-const char* Where(bool exited) {
-  if (exited) return "exited";
-  switch (kesh::ReaderActivity) {
-    case kesh::Activity::Menu:
-      return "menu";
-    case kesh::Activity::Pager:
-      return "pager";
-    case kesh::Activity::Briefing:
-      return "briefing";
-    case kesh::Activity::Game:
-      return "game";
-    case kesh::Activity::Reward:
-      return "reward";
-  }
-  return "menu";
-}
 
 const char* Bool(bool value) {
   return value ? "true" : "false";
@@ -40,40 +20,26 @@ std::string Field(const char* name, unsigned long value, bool last = false) {
   return std::string("\"") + name + "\": " + std::to_string(value) + (last ? "" : ", ");
 }
 
-std::string MenuJson() {
-  const kesh::MenuStateRecord& m = kesh::MenuState;
+std::string MenuJson(const view::MenuSelection& m) {
   std::string items;
-  for (int i = 0; i < 5; ++i) items += (i ? ", " : "") + std::to_string(m.CurrentItem[i]);
-  return "{" + Field("CurrentCategory", m.CurrentCategory) + "\"CurrentItem\": [" + items + "], " +
-         Field("SequenceProgress", m.SequenceProgress, true) + "}";
+  for (int i = 0; i < kesh::CategoryCount; ++i)
+    items += (i ? ", " : "") + std::to_string(m.item[i]);
+  return "{" + Field("CurrentCategory", m.category) + "\"CurrentItem\": [" + items + "], " +
+         Field("SequenceProgress", m.sequence_progress, true) + "}";
 }
 
-std::string PagerJson() {
-  // The reader pages a text only on these two screens.
-  if (kesh::ReaderActivity != kesh::Activity::Pager &&
-      kesh::ReaderActivity != kesh::Activity::Reward) {
-    return "null";
-  }
-  const kesh::PagerVariables& p = kesh::Pager;
-  return "{" + Field("LineCount", p.LineCount) + Field("TopLine", p.TopLine) +
-         Field("BottomLine", p.BottomLine) + Field("TextPos", p.TextPos) +
-         Field("CharBudget", p.CharBudget, true) + "}";
+std::string PagerJson(const view::PagerLines& p) {
+  if (!p.paging) return "null";
+  return "{" + Field("LineCount", p.line_count) + Field("TopLine", p.top_line) +
+         Field("BottomLine", p.bottom_line) + Field("TextPos", p.text_pos) +
+         Field("CharBudget", p.char_budget, true) + "}";
 }
 
-std::string GameJson() {
-  const kesh::GameStateRecord& g = kesh::GameState;
-  return "{" + Field("EnemyDestroyed", g.EnemyDestroyed) + Field("EnemyHit", g.EnemyHit) +
-         Field("PlayerMissileLive", g.PlayerMissileLive) +
-         Field("PlayerMissileRow", g.PlayerMissileRow) +
-         Field("PlayerMissileCol", g.PlayerMissileCol) +
-         Field("PlayerDestroyed", g.PlayerDestroyed) +
-         Field("EnemyMissileLive", g.EnemyMissileLive) +
-         Field("EnemyMissileRow", g.EnemyMissileRow) + Field("EnemyMissileCol", g.EnemyMissileCol) +
-         Field("PlayerRow", g.PlayerRow) + Field("PlayerCol", g.PlayerCol) +
-         Field("MoveUp", g.MoveUp) + Field("MoveDown", g.MoveDown) +
-         Field("MoveRight", g.MoveRight) + Field("MoveLeft", g.MoveLeft) +
-         Field("EnemyGoingDown", g.EnemyGoingDown) + Field("EnemyRow", g.EnemyRow) +
-         Field("EnemyCol", g.EnemyCol, true) + "}";
+std::string GameJson(const view::GameVariable (&game)[view::GameVariableCount]) {
+  std::string json = "{";
+  for (int i = 0; i < view::GameVariableCount; ++i)
+    json += Field(game[i].name, game[i].value, i + 1 == view::GameVariableCount);
+  return json + "}";
 }
 
 bool WriteBytes(const std::string& path, const void* bytes, std::size_t n, std::string* error) {
@@ -94,8 +60,10 @@ std::string SnapshotJson(bool exited) {
   const std::size_t n = machine::QueuedKeys(keys, machine::KeyQueueCapacity);
   std::string queue;
   for (std::size_t i = 0; i < n; ++i) queue += (i ? ", " : "") + std::to_string(keys[i].scan_code);
+  const view::ReaderView reader = view::Current();
   std::string json = "{\n";
-  json += std::string("  \"where\": \"") + Where(exited) + "\",\n";
+  json += std::string("  \"where\": \"") + (exited ? "exited" : view::ScreenName(reader.screen)) +
+          "\",\n";
   json += "  \"mode\": " + std::to_string(machine::VideoMode()) + ",\n";
   json += std::string("  \"cursor_hidden\": ") + Bool(machine::CursorHidden()) + ",\n";
   json += std::string("  \"interrupts\": ") + Bool(machine::InterruptsEnabled()) + ",\n";
@@ -103,9 +71,9 @@ std::string SnapshotJson(bool exited) {
   json += "  \"latch\": " + std::to_string(machine::Latch()) + ",\n";
   json += "  \"queue\": [" + queue + "],\n";
   json += "  \"frames\": " + std::to_string(machine::Refreshes()) + ",\n";
-  json += "  \"menu\": " + MenuJson() + ",\n";
-  json += "  \"pager\": " + PagerJson() + ",\n";
-  json += "  \"game\": " + GameJson() + "\n";
+  json += "  \"menu\": " + MenuJson(reader.menu) + ",\n";
+  json += "  \"pager\": " + PagerJson(reader.pager) + ",\n";
+  json += "  \"game\": " + GameJson(reader.game) + "\n";
   json += "}\n";
   return json;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/session_script.h"
+
 namespace hosts {
 
 struct ScriptToken {
@@ -25,17 +27,5 @@ struct ScriptError {
 // Tokens are separated by white space; '#' starts a comment to the end of the line.
 // Returns the tokens, or the first error.
 std::vector<ScriptToken> ParseScript(const std::string& text, ScriptError* error);
-
-// "esc", "F5", "shift+a", "0x2F"... as a make code and the BIOS character.
-bool ParseKeyName(const std::string& name, std::uint8_t* make_code, std::uint8_t* character);
-
-// The script's name for a make code: "Esc", "F5", "A", "7", "KP5", or "0x37".
-std::string KeyName(std::uint8_t make_code);
-
-// The name that gives back both the make code and the character when parsed:
-// "Esc", "shift+A", "ctrl+C", "0x37".
-std::string KeyToken(std::uint8_t make_code, std::uint8_t character);
-
-constexpr std::uint32_t MaxFramesPerToken = 10000000;
 
 }  // namespace hosts

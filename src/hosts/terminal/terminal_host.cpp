@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "hosts/terminal/curses_session.h"
 #include "hosts/terminal/key_decoder.h"
@@ -78,26 +79,18 @@ bool TerminalHost::TakeInput() {
   return happened;
 }
 
-bool TerminalHost::Pump(const Clock::time_point* deadline) {
+void TerminalHost::Pump() {
   for (;;) {
     TakeSignals();
+    PassDueRefreshes();
     painter_->Present();
-    if (TakeInput()) return true;
-    timespec timeout{};
-    if (deadline != nullptr) {
-      const auto left = *deadline - Clock::now();
-      if (left <= Clock::duration::zero()) return false;
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-      timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-      timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    }
-    switch (signals_->Wait(STDIN_FILENO, deadline != nullptr ? &timeout : nullptr)) {
-      case TerminalSignals::Woken::Timeout:
-        return false;
+    if (TakeInput()) return;
+    switch (signals_->Wait(STDIN_FILENO, nullptr)) {
       case TerminalSignals::Woken::HungUp:
         // Nobody is left to read or see anything: end as a hangup does.
         end_signal_ = SIGHUP;
         throw machine::ProgramEnd{128 + SIGHUP, false};
+      case TerminalSignals::Woken::Timeout:
       case TerminalSignals::Woken::Input:
       case TerminalSignals::Woken::Signal:
         break;
@@ -105,19 +98,20 @@ bool TerminalHost::Pump(const Clock::time_point* deadline) {
   }
 }
 
-void TerminalHost::AwaitKey() {
-  Pump(nullptr);
+void TerminalHost::PassDueRefreshes() {
+  const std::uint64_t due = pacer_.Due(Clock::now());
+  for (std::uint64_t i = 0; i < due; ++i) machine::RefreshPassed();
+  pacer_.Pass(due);
 }
 
+void TerminalHost::AwaitKey() {
+  Pump();
+}
+
+// A terminal is a text display: the display check finds no VGA there, so the program
+// never waits for the retrace.
 void TerminalHost::AwaitRetrace() {
-  const Clock::time_point now = Clock::now();
-  // After a long pause (a stop, a slow terminal) the refreshes start again from now
-  // rather than catching up in a burst.
-  if (next_refresh_ < now - 4 * RefreshPeriod) next_refresh_ = now + RefreshPeriod;
-  while (Pump(&next_refresh_)) {
-  }
-  next_refresh_ += RefreshPeriod;
-  machine::RefreshPassed();
+  std::abort();
 }
 
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {

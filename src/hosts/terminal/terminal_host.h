@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/common/refresh_pacer.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -28,21 +29,21 @@ class TerminalHost : public machine::Host {
   // The signal (SIGTERM, SIGHUP, SIGINT) that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
 
-  static constexpr std::chrono::nanoseconds RefreshPeriod{1'000'000'000 / 70};
-
  private:
   using Clock = std::chrono::steady_clock;
 
   TerminalHost();
-  // Presents, then takes events until some came or `deadline` (null: none) passed.
-  bool Pump(const Clock::time_point* deadline);
+  // Presents, then takes events until some came.
+  void Pump();
+  // Refreshes go on while the program waits for a key; they are counted as they come.
+  void PassDueRefreshes();
   bool TakeInput();
   void TakeSignals();
 
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<CursesSession> session_;
   std::unique_ptr<ScreenPainter> painter_;
-  Clock::time_point next_refresh_{};
+  RefreshPacer pacer_{Clock::now()};
   int end_signal_ = 0;
 };
 

@@ -180,19 +180,4 @@ std::uint8_t CharacterFor(SDL_Scancode scancode, std::uint16_t modifiers) {
   return BiosCharacter(make, shifted ? Shift::Shift : Shift::None);
 }
 
-bool IsShiftKey(std::uint8_t make_code) {
-  switch (make_code) {
-    case 0x1D:  // Ctrl
-    case 0x2A:  // left Shift
-    case 0x36:  // right Shift
-    case 0x38:  // Alt
-    case 0x3A:  // Caps Lock
-    case 0x45:  // Num Lock
-    case 0x46:  // Scroll Lock
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace hosts

@@ -20,8 +20,4 @@ std::uint8_t MakeCode(SDL_Scancode scancode);
 // Lock the keypad's cursor keys to digits, and Shift swaps each back.
 std::uint8_t CharacterFor(SDL_Scancode scancode, std::uint16_t modifiers);
 
-// Shift, Ctrl, Alt and the three locks: their presses change the BIOS's shift state
-// and never enter its queue.
-bool IsShiftKey(std::uint8_t make_code);
-
 }  // namespace hosts

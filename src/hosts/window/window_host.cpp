@@ -16,9 +16,6 @@ namespace {
 
 constexpr const char* Title = "KESH Magazine #2";
 constexpr auto TitleNoticeTime = std::chrono::seconds(4);
-// A program that comes to wait for the retrace this late has missed those refreshes
-// for good; it resumes at the next one rather than racing through them.
-constexpr auto StallLimit = std::chrono::milliseconds(100);
 // SDL's waits count whole milliseconds; the last stretch before a deadline is slept
 // on the clock itself.
 constexpr auto FineSleep = std::chrono::milliseconds(2);
@@ -27,13 +24,6 @@ bool IsHostKey(const SDL_Keysym& key) {
   if (key.scancode == SDL_SCANCODE_F11 || key.scancode == SDL_SCANCODE_F12) return true;
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   return enter && (key.mod & KMOD_ALT) != 0;
-}
-
-// The BIOS would take this press for its shift state; our machine queues every
-// press it is given while the keyboard interrupt is delivered, so such a press is
-// handed over only while it is not.
-bool BiosKeepsPress(std::uint8_t make_code) {
-  return IsShiftKey(make_code) && machine::InterruptsEnabled() && !machine::KeyboardMasked();
 }
 
 }  // namespace
@@ -49,7 +39,7 @@ WindowHost::WindowHost(SessionRecord* record)
     : display_(Title),
       picture_(std::make_unique<machine::Picture>()),
       shown_(std::make_unique<machine::Picture>()),
-      clock_(Clock::now()),
+      pacer_(Clock::now()),
       record_(record) {
   SDL_StopTextInput();
 }
@@ -201,7 +191,6 @@ void WindowHost::Deliver(bool until_key) {
         needs_present_ = true;
         break;
       case Pending::Kind::Press:
-        if (BiosKeepsPress(event.make_code)) break;
         machine::KeyPress(event.make_code, event.character);
         if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
         break;
@@ -215,9 +204,9 @@ void WindowHost::Deliver(bool until_key) {
 }
 
 void WindowHost::PassDueRefreshes(Clock::time_point now) {
-  const std::uint64_t due = clock_.Due(now);
+  const std::uint64_t due = pacer_.Due(now);
   for (std::uint64_t i = 0; i < due; ++i) machine::RefreshPassed();
-  clock_.Pass(due);
+  pacer_.Pass(due);
 }
 
 std::optional<WindowHost::Clock::time_point> WindowHost::NextTimer() const {
@@ -265,8 +254,8 @@ void WindowHost::AwaitRetrace() {
   ++waits_;
   Present();
   auto now = Clock::now();
-  if (now - clock_.NextDeadline() > StallLimit) clock_.SkipTo(now);
-  const auto deadline = clock_.NextDeadline();
+  pacer_.CatchUp(now);
+  const auto deadline = pacer_.NextDeadline();
   for (;;) {
     RestoreTitleIfDue(now);
     TakeAllEvents();
@@ -279,7 +268,7 @@ void WindowHost::AwaitRetrace() {
     Sleep(timer && *timer < deadline ? *timer : deadline);
     now = Clock::now();
   }
-  clock_.Pass();
+  pacer_.Pass();
   machine::RefreshPassed();
 }
 

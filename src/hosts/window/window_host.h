@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/window/refresh_clock.h"
+#include "hosts/common/refresh_pacer.h"
+#include "hosts/common/session_script.h"
 #include "hosts/window/sdl_display.h"
-#include "hosts/window/session_record.h"
 #include "hosts/window/typematic.h"
 #include "machine/display.h"
 #include "machine/host.h"
@@ -71,7 +71,7 @@ class WindowHost : public machine::Host {
   std::unique_ptr<machine::Picture> picture_;
   std::unique_ptr<machine::Picture> shown_;  // what the window shows now
   bool shown_valid_ = false;
-  RefreshClock clock_;
+  RefreshPacer pacer_;
   Typematic typematic_;
   std::deque<Pending> pending_;
   std::vector<SDL_Scancode> held_;  // in the order they went down

@@ -1,4 +1,4 @@
-#include "hosts/window/refresh_clock.h"
+#include "hosts/common/refresh_pacer.h"
 
 #include <numeric>
 
@@ -14,7 +14,7 @@ static_assert(PeriodNumerator == 14'368'000'000 && PeriodDenominator == 1'007);
 
 }  // namespace
 
-RefreshClock::Clock::time_point RefreshClock::Deadline(std::uint64_t n) const {
+RefreshPacer::Clock::time_point RefreshPacer::Deadline(std::uint64_t n) const {
   // In two parts so that nothing overflows for 6 * 10^11 refreshes, some 290 years.
   const auto whole = static_cast<std::int64_t>(n) / PeriodDenominator;
   const auto part = static_cast<std::int64_t>(n) % PeriodDenominator;
@@ -22,7 +22,7 @@ RefreshClock::Clock::time_point RefreshClock::Deadline(std::uint64_t n) const {
   return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
 }
 
-std::uint64_t RefreshClock::Due(Clock::time_point now) const {
+std::uint64_t RefreshPacer::Due(Clock::time_point now) const {
   if (now < Deadline(next_)) return 0;
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_).count();
   // The last refresh whose deadline is at or before now; the rounding of Deadline

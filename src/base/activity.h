@@ -1,4 +1,5 @@
-// Which screen the reader is on, for snapshots of a running program.
+// Which screen the reader is on: the reader sets it as it moves, and hosts see it
+// through their view of the reader.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,9 @@
 
 namespace hosts {
 
+// The most refreshes one frames:N token of a script may pass.
+constexpr std::uint32_t MaxFramesPerToken = 10000000;
+
 class SessionRecord {
  public:
   // `wait` counts the program's waits; `refreshes` is the machine's count at the event.

@@ -7,9 +7,10 @@
 #include <random>
 
 #include "app/run_program.h"
+#include "hosts/common/key_names.h"
+#include "hosts/common/session_script.h"
 #include "hosts/common/snapshot.h"
 #include "hosts/headless/script.h"
-#include "hosts/window/session_record.h"
 #include "machine/host.h"
 #include "support/headless.h"
 

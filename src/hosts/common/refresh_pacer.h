@@ -1,6 +1,7 @@
 // The VGA's refresh in text mode and mode 13h: a 25.175 MHz dot clock over 800 dots
-// by 449 lines, 70.086 refreshes a second. Deadlines are exact multiples of the
-// period on a monotonic clock, so a long game never drifts.
+// by 449 lines, 70.086 refreshes a second. Every host paces the machine with this one
+// clock. Deadlines are exact multiples of the period on a monotonic clock, so a long
+// game never drifts, and one rule decides what a stall costs.
 #pragma once
 
 #include <chrono>
@@ -12,11 +13,16 @@ constexpr std::int64_t DotClockHz = 25'175'000;
 constexpr std::int64_t DotsPerLine = 800;
 constexpr std::int64_t LinesPerRefresh = 449;
 
-class RefreshClock {
+class RefreshPacer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit RefreshClock(Clock::time_point start) : start_(start) {}
+  // A program that comes to wait more than this many refreshes late has missed them
+  // for good: it resumes at the next refresh to come instead of racing through them.
+  // Fewer are made up at once, so a short hiccup leaves the game's speed exact.
+  static constexpr std::uint64_t StallRefreshes = 4;
+
+  explicit RefreshPacer(Clock::time_point start) : start_(start) {}
 
   // When refresh n (counted from 1) ends: start + n * 800 * 449 / 25,175,000 s.
   Clock::time_point Deadline(std::uint64_t n) const;
@@ -34,6 +40,12 @@ class RefreshClock {
   // wait after a stall does not run a burst of frames: the next refresh is the first
   // one still to come.
   void SkipTo(Clock::time_point now) { next_ += Due(now); }
+
+  // The stall rule, applied when the program begins to wait for the retrace: more
+  // than StallRefreshes due at `now` are let go.
+  void CatchUp(Clock::time_point now) {
+    if (Due(now) > StallRefreshes) SkipTo(now);
+  }
 
  private:
   Clock::time_point start_;

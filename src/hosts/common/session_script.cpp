@@ -1,6 +1,6 @@
-#include "hosts/window/session_record.h"
+#include "hosts/common/session_script.h"
 
-#include "hosts/headless/script.h"
+#include "hosts/common/key_names.h"
 #include "machine/host.h"
 
 namespace hosts {

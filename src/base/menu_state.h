@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "data/menu_shape.h"
+
 namespace kesh {
 
 struct MenuStateRecord {
-  std::uint8_t CurrentCategory;   // 1 to 5
-  std::uint8_t CurrentItem[5];    // per category, 1 to 7
-  std::uint8_t SequenceProgress;  // keys of the access sequence typed so far, 0 to 4
+  std::uint8_t CurrentCategory;             // 1 to 5
+  std::uint8_t CurrentItem[CategoryCount];  // per category, 1 to 7
+  std::uint8_t SequenceProgress;            // keys of the access sequence typed so far, 0 to 4
 };
 static_assert(sizeof(MenuStateRecord) == 7);
 

@@ -1,12 +1,12 @@
-#include "shell/program.h"
+#include "dispatch/program.h"
 
 #include <cstring>
 
+#include "base/activity.h"
+#include "base/menu_state.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "game/reward.h"
-#include "shell/activity.h"
-#include "shell/menu_state.h"
 #include "shell/shell.h"
 #include "viewer/article_loader.h"
 #include "viewer/pager.h"

@@ -1,0 +1,7 @@
+#include "base/activity.h"
+
+namespace kesh {
+
+Activity ReaderActivity = Activity::Menu;
+
+}  // namespace kesh
