@@ -7,12 +7,17 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 
-.PHONY: run test build build-asan build-fuzz fuzz-smoke issue web deps-build deps-test deps-web clean
+.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check issue web \
+	deps-build deps-test deps-web clean
+
+# Every build of the project's own code treats warnings as errors: gcc for the
+# normal build, clang for the sanitizer and fuzzing builds.
+STRICT = -DKESH_WERROR=ON
 
 run: deps-build build
 	cd issue && ../$(BUILD_DIR)/kesh
 
-test: deps-test build build-asan build-fuzz web
+test: deps-test format-check build-all build-asan build-fuzz web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory fuzz-smoke
@@ -26,16 +31,23 @@ deps-test:
 deps-web:
 	@scripts/setup-deps web
 
+# What running needs: the reader and the generators of its tables.
 build:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(STRICT) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target kesh
+
+# Everything: the reader, its tests, benchmarks and tools.
+build-all: build
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 build-asan:
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESH_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+	CXX=clang++ cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DKESH_SANITIZE=ON $(STRICT) \
+	  $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_DIR) -j$(JOBS)
 
 build-fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESH_SANITIZE=ON -DKESH_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESH_SANITIZE=ON \
+	  -DKESH_FUZZ=ON $(STRICT) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target pager_fuzz
 
 # The browser build into web/, with emscripten; the generators come from the native build.
@@ -44,11 +56,16 @@ web: deps-web build
 	  -DKESH_NATIVE_TOOLS_DIR=$(abspath $(BUILD_DIR))/tools >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
+# Every C++ file of the project as clang-format would write it.
+format-check:
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 fuzz-smoke:
 	scripts/fuzz-smoke $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # Rebuilds the shipped article files from their sources in issue/source.
 issue: build
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target article_tool
 	$(BUILD_DIR)/tools/article_tool issue/source issue
 
 clean:

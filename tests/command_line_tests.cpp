@@ -50,8 +50,9 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
 }
 
 TEST(CommandLine, RecordingNeedsTheWindow) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--terminal", "--record", "x"},
-                                               std::vector<std::string>{"--headless", "--keys", "esc", "--record", "x"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--terminal", "--record", "x"},
+        std::vector<std::string>{"--headless", "--keys", "esc", "--record", "x"}}) {
     auto result = RunKesh(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "kesh: option --record needs the window host\n");

@@ -173,7 +173,8 @@ TEST(HeadlessScript, ASnapshotThatCannotBeWrittenFailsTheRun) {
 
   std::filesystem::create_directory(dir.path() + "/snaps");
   std::filesystem::create_directory(dir.path() + "/snaps/x.json");  // in the way of the record
-  auto blocked = RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", dir.path() + "/snaps"});
+  auto blocked =
+      RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", dir.path() + "/snaps"});
   EXPECT_EQ(blocked.status, 4);
   EXPECT_EQ(blocked.err, "kesh: " + dir.path() + "/snaps/x.json: cannot write\n");
 }

@@ -91,8 +91,12 @@ TEST(MenuImage, ItemAreaIsBlankWhiteWithEdgesOnlyWhereTheFrameHasThem) {
     EXPECT_EQ(Char(r, 0) != ' ', left_edge) << "row " << r;
     EXPECT_EQ(Char(r, 79) != ' ', right_edge) << "row " << r;
     // A column that is no edge cell is a blank of the item area, white on black.
-    if (!left_edge) EXPECT_EQ(Attr(r, 0), 0x0F) << "row " << r;
-    if (!right_edge) EXPECT_EQ(Attr(r, 79), 0x0F) << "row " << r;
+    if (!left_edge) {
+      EXPECT_EQ(Attr(r, 0), 0x0F) << "row " << r;
+    }
+    if (!right_edge) {
+      EXPECT_EQ(Attr(r, 79), 0x0F) << "row " << r;
+    }
   }
 }
 

@@ -25,10 +25,13 @@ TEST(TerminalTypes, UnusableTerminalsAreRefusedInOneLine) {
     tmux.Type(std::string("cd ") + dir.path() + "; clear");
     // The words to look for are put together by the shell, so the typed line
     // itself never matches them.
-    tmux.Type(std::string("TERM=") + c.term + " " + KESH_BINARY + " --terminal; s=$?; echo \"ex\"\"it=$s\"");
-    ASSERT_TRUE(Eventually([&] { return tmux.Text().find("exit=") != std::string::npos; }, 1000)) << tmux.Text();
+    tmux.Type(std::string("TERM=") + c.term + " " + KESH_BINARY +
+              " --terminal; s=$?; echo \"ex\"\"it=$s\"");
+    ASSERT_TRUE(Eventually([&] { return tmux.Text().find("exit=") != std::string::npos; }, 1000))
+        << tmux.Text();
     tmux.Type("stty -a | grep -c ' echo ' | sed 's/^/ec''ho-on=/'");
-    ASSERT_TRUE(Eventually([&] { return tmux.Text().find("echo-on=") != std::string::npos; }, 1000)) << tmux.Text();
+    ASSERT_TRUE(Eventually([&] { return tmux.Text().find("echo-on=") != std::string::npos; }, 1000))
+        << tmux.Text();
     const std::string text = tmux.Text();
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
     EXPECT_NE(text.find("exit=1"), std::string::npos) << text;

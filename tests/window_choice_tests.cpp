@@ -13,7 +13,8 @@ namespace {
 // A display number with no server behind it.
 std::string DeadDisplay() {
   for (int n = 917; n < 999; ++n) {
-    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+      return ":" + std::to_string(n);
   }
   return ":999";
 }

@@ -98,7 +98,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::string ByteTable(std::string_view declaration, const std::uint8_t* bytes, std::size_t n, std::size_t row) {
+std::string ByteTable(std::string_view declaration, const std::uint8_t* bytes, std::size_t n,
+                      std::size_t row) {
   std::string out = "// Generated at build time; edit the source in src/data instead.\n";
   out += "#include <cstdint>\n\nnamespace kesh {\n\n";
   out += std::string(declaration) + " = {";

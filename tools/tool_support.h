@@ -23,7 +23,8 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // A C++ definition `const std::uint8_t NAME[N] = {...};` inside namespace kesh; with
 // `row`, the bytes go in braces of that many each, for a two-dimensional table.
-std::string ByteTable(std::string_view declaration, const std::uint8_t* bytes, std::size_t n, std::size_t row = 0);
+std::string ByteTable(std::string_view declaration, const std::uint8_t* bytes, std::size_t n,
+                      std::size_t row = 0);
 
 // Reports "path:line: message" and exits with status 1.
 [[noreturn]] void Fail(const std::string& path, int line, const std::string& message);

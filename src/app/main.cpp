@@ -60,10 +60,12 @@ int main(int argc, char** argv) {
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
   if (!window && !options.record_file.empty()) {
-    std::fprintf(stderr, "kesh: option --record needs the window host, and no desktop is available\n");
+    std::fprintf(stderr,
+                 "kesh: option --record needs the window host, and no desktop is available\n");
     return 2;
   }
-  const int status = window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
+  const int status =
+      window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);
   if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   return status;
 }

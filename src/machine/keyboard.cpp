@@ -23,8 +23,8 @@ bool KeyboardInterruptDelivered() {
 // Shift, Ctrl, Alt and the three locks change the BIOS's shift state; they never
 // enter its queue.
 bool IsShiftKey(std::uint8_t make_code) {
-  return make_code == 0x2A || make_code == 0x36 || make_code == 0x1D || make_code == 0x38 || make_code == 0x3A ||
-         make_code == 0x45 || make_code == 0x46;
+  return make_code == 0x2A || make_code == 0x36 || make_code == 0x1D || make_code == 0x38 ||
+         make_code == 0x3A || make_code == 0x45 || make_code == 0x46;
 }
 
 }  // namespace
