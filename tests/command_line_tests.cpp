@@ -10,8 +10,9 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script",
-                             "--snap-dir", "--no-vga", "--help", "--version"}) {
+  for (const char* option :
+       {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
+        "--record", "--scale", "--no-hints", "--exact-keys", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -28,7 +29,13 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{"--frobnicate"}, "kesh: unknown option '--frobnicate'\n"},
+      {{"--frobnicate"}, "kesh: unknown option '--frobnicate'; try 'kesh --help'\n"},
+      {{"--scale", "huge"}, "kesh: option --scale takes 'fit' or 'integer'\n"},
+      {{"--terminal", "--scale=integer"}, "kesh: option --scale needs the window host\n"},
+      {{"--headless", "--keys", "esc", "--no-hints"},
+       "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
+      {{"--headless", "--keys", "esc", "--exact-keys"},
+       "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
       {{"stray"}, "kesh: unexpected argument 'stray'\n"},
       {{"--headless"}, "kesh: option --headless needs --keys SCRIPT or --script FILE\n"},
       {{"--headless", "--keys"}, "kesh: option --keys needs a value\n"},

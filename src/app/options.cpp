@@ -54,6 +54,17 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->no_vga = true;
       continue;
     }
+    if (arg == "--no-hints") {
+      options->conveniences.hints = false;
+      options->chose_conveniences = true;
+      continue;
+    }
+    if (arg == "--exact-keys") {
+      options->conveniences.reader_keys = false;
+      options->conveniences.mouse = false;
+      options->chose_conveniences = true;
+      continue;
+    }
     if (arg == "--headless" || arg == "--terminal" || arg == "--window") {
       HostChoice host = arg == "--headless"   ? HostChoice::Headless
                         : arg == "--terminal" ? HostChoice::Terminal
@@ -84,6 +95,17 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
+    std::string scale;
+    if (!TakeValue(argc, argv, &i, "--scale", &scale, error, &matched)) return false;
+    if (matched) {
+      if (scale != "fit" && scale != "integer") {
+        *error = "option --scale takes 'fit' or 'integer'";
+        return false;
+      }
+      options->conveniences.scale = scale == "fit" ? hosts::Scale::Fit : hosts::Scale::Integer;
+      options->chose_scale = true;
+      continue;
+    }
     if (!TakeValue(argc, argv, &i, "--record", &options->record_file, error, &matched))
       return false;
     if (matched) {
@@ -93,7 +115,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
-    *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'"
+    *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'; try 'kesh --help'"
                                     : "unexpected argument '" + arg + "'";
     return false;
   }
@@ -120,6 +142,16 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     *error = "option --record needs the window host";
     return false;
   }
+  // The headless host runs the program exactly as its script says.
+  if (options->host == HostChoice::Headless && options->chose_conveniences) {
+    *error = "options --no-hints and --exact-keys need a terminal or a window";
+    return false;
+  }
+  if (options->chose_scale && options->host != HostChoice::Window &&
+      options->host != HostChoice::Automatic) {
+    *error = "option --scale needs the window host";
+    return false;
+  }
   return true;
 }
 
@@ -134,6 +166,9 @@ std::string HelpText() {
          "    --script FILE     the script from FILE ('-' is standard input)\n"
          "    --snap-dir DIR    where snapshots go (needed for snap: tokens)\n"
          "  --record FILE     write the window session as a headless script\n"
+         "  --scale fit|integer  fill the window, or whole multiples only (window)\n"
+         "  --no-hints        no line naming the keys of each screen\n"
+         "  --exact-keys      the original's keys only: no pager letters, no mouse\n"
          "  --no-vga          the machine has no VGA\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"

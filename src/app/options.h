@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "hosts/common/conveniences.h"
+
 namespace app {
 
 enum class HostChoice { Automatic, Terminal, Window, Headless };
@@ -18,6 +20,10 @@ struct Options {
   std::string snap_dir;
   bool no_vga = false;
   std::string record_file;  // --record FILE: the session as a headless script
+  // --no-hints, --exact-keys (no reader keys, no mouse), --scale fit|integer
+  hosts::Conveniences conveniences;
+  bool chose_conveniences = false;
+  bool chose_scale = false;
 };
 
 // Fills `options`; on a bad command line returns false with a one-line message.

@@ -1,0 +1,21 @@
+// What an interactive host adds for the person in front of it, all outside the
+// program's picture and all turned into keys the program already reads. The
+// headless host has none of them.
+#pragma once
+
+#include <cstdint>
+
+namespace hosts {
+
+// How the window fills its area: the largest 4:3 picture that fits, or whole
+// multiples of the picture only.
+enum class Scale : std::uint8_t { Fit, Integer };
+
+struct Conveniences {
+  bool hints = true;        // a line naming the keys of the screen the reader is on
+  bool reader_keys = true;  // q, Space, b, j, k, g, G, < and > in the pager
+  bool mouse = true;        // the wheel and clicks (taps on a touch screen)
+  Scale scale = Scale::Fit;
+};
+
+}  // namespace hosts

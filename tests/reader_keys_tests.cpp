@@ -1,0 +1,109 @@
+// The pager's reader keys and the hint line: what q, Space and the other letters stand
+// for while a text is paged, and only then; and a hint for every screen that fits
+// beside the picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/common/hints.h"
+#include "hosts/common/key_names.h"
+#include "hosts/common/reader_keys.h"
+#include "support/articles.h"
+#include "support/headless.h"
+
+namespace {
+
+using hosts::ReaderKey;
+
+view::ReaderView On(view::Screen screen) {
+  view::ReaderView reader{};
+  reader.screen = screen;
+  reader.menu.category = 1;
+  reader.pager.paging = screen == view::Screen::Pager || screen == view::Screen::Reward;
+  return reader;
+}
+
+TEST(ReaderKeys, PagerLettersStandForThePagersKeys) {
+  // PgDn 51h, PgUp 49h, Down 50h, Up 48h, Home 47h, End 4Fh, Esc 01h (set 1).
+  const std::pair<char, std::uint8_t> cases[] = {
+      {' ', 0x51}, {'f', 0x51}, {'b', 0x49}, {'j', 0x50}, {'k', 0x48},
+      {'g', 0x47}, {'<', 0x47}, {'G', 0x4F}, {'>', 0x4F}, {'q', 0x01},
+  };
+  for (view::Screen screen : {view::Screen::Pager, view::Screen::Reward}) {
+    for (auto [typed, key] : cases) {
+      const auto tap = ReaderKey(On(screen), static_cast<std::uint8_t>(typed));
+      ASSERT_TRUE(tap) << typed;
+      EXPECT_EQ(tap->make_code, key) << typed;
+    }
+  }
+}
+
+TEST(ReaderKeys, EveryOtherKeyAndEveryOtherScreenKeepTheOriginalKeys) {
+  for (int c = 0; c < 256; ++c) {
+    const std::string reader_characters = " fbjkg<G>q";
+    const bool reader = c != 0 && reader_characters.find(static_cast<char>(c)) != std::string::npos;
+    EXPECT_EQ(ReaderKey(On(view::Screen::Pager), static_cast<std::uint8_t>(c)).has_value(), reader)
+        << c;
+    for (view::Screen screen : {view::Screen::Menu, view::Screen::Briefing, view::Screen::Game})
+      EXPECT_FALSE(ReaderKey(On(screen), static_cast<std::uint8_t>(c))) << c;
+  }
+}
+
+TEST(ReaderKeys, TheirKeysPageAnArticleAsThePagersOwnKeysDo) {
+  testing_support::TempDir dir;
+  dir.Write("article.1_1", testing_support::NumberedLines(100));
+  testing_support::RunOptions options;
+  options.directory = dir.path();
+  auto keys = [](const std::string& typed) {
+    std::string script;
+    for (char c : typed) {
+      const auto tap = ReaderKey(On(view::Screen::Pager), static_cast<std::uint8_t>(c));
+      script += hosts::KeyToken(tap->make_code, tap->character) + " ";
+    }
+    return script;
+  };
+  auto by_letters = testing_support::RunScript("enter " + keys(" ") + "snap:a " + keys("jj") +
+                                                   "snap:b " + keys("G") + "snap:c " + keys("kg") +
+                                                   "snap:d " + keys("q") + "snap:e",
+                                               options);
+  auto by_keys = testing_support::RunScript(
+      "enter pgdn snap:a down down snap:b end snap:c up home snap:d esc snap:e", options);
+  for (const char* label : {"a", "b", "c", "d", "e"}) {
+    EXPECT_EQ(by_letters[label].screen, by_keys[label].screen) << label;
+    EXPECT_EQ(by_letters[label].json, by_keys[label].json) << label;
+  }
+}
+
+// Columns of a UTF-8 text: every character here takes one.
+int Columns(std::string_view text) {
+  int n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(Hints, EveryScreenHasOneThatFitsBesideThePicture) {
+  for (view::Screen screen : {view::Screen::Menu, view::Screen::Pager, view::Screen::Briefing,
+                              view::Screen::Game, view::Screen::Reward}) {
+    for (bool touch : {false, true}) {
+      for (bool extras : {false, true}) {
+        const std::string_view hint = hosts::Hint(screen, {touch, extras, extras});
+        EXPECT_FALSE(hint.empty()) << static_cast<int>(screen);
+        EXPECT_LE(Columns(hint), 80) << hint;
+      }
+    }
+  }
+}
+
+TEST(Hints, NameTheKeysThatWorkThere) {
+  const hosts::HintStyle exact{false, false, false}, easy{false, true, true};
+  EXPECT_NE(hosts::Hint(view::Screen::Menu, exact).find("Esc"), std::string_view::npos);
+  EXPECT_NE(hosts::Hint(view::Screen::Menu, exact).find("Enter"), std::string_view::npos);
+  EXPECT_EQ(hosts::Hint(view::Screen::Menu, exact).find("click"), std::string_view::npos);
+  EXPECT_NE(hosts::Hint(view::Screen::Menu, easy).find("click"), std::string_view::npos);
+  EXPECT_EQ(hosts::Hint(view::Screen::Pager, exact).find(" q "), std::string_view::npos);
+  EXPECT_NE(hosts::Hint(view::Screen::Pager, easy).find(" q "), std::string_view::npos);
+  EXPECT_NE(hosts::Hint(view::Screen::Briefing, exact).find("V"), std::string_view::npos);
+  EXPECT_NE(hosts::Hint(view::Screen::Game, exact).find("Esc"), std::string_view::npos);
+}
+
+}  // namespace
