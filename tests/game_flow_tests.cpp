@@ -84,6 +84,31 @@ TEST(GameFlow, KeysReachPlayOnlyThroughTheLatch) {
   EXPECT_EQ(menu.json["menu"]["CurrentCategory"], 1) << "no key of the game reached the menu";
 }
 
+TEST(GameFlow, EachKeypadKeyMovesTheShipItsOwnWay) {
+  // The keypad's set-1 make codes and the way each digit points on its keys.
+  struct Case {
+    const char* key;
+    int rows, columns;  // per frame
+  } cases[] = {
+      {"0x47", -1, -1},  // 7: up and left
+      {"0x48", -1, 0},   // 8: up
+      {"0x49", -1, 1},   // 9: up and right
+      {"0x4B", 0, -1},   // 4: left
+      {"0x4C", 0, 0},    // 5: nowhere
+      {"0x4D", 0, 1},    // 6: right
+      {"0x4F", 1, -1},   // 1: down and left
+      {"0x50", 1, 0},    // 2: down
+      {"0x51", 1, 1},    // 3: down and right
+  };
+  for (const Case& c : cases) {
+    const std::string held = std::string("down:") + c.key + " frames:10 snap:s up:" + c.key;
+    auto run = RunScript(Script({StartGame, held.c_str(), LeaveGame, "esc"}));
+    // The first frame read the release of Space; the other nine moved.
+    EXPECT_EQ(run["s"].json["game"]["PlayerRow"], 100 + 9 * c.rows) << c.key;
+    EXPECT_EQ(run["s"].json["game"]["PlayerCol"], 100 + 9 * c.columns) << c.key;
+  }
+}
+
 TEST(GameFlow, OnlyTheLatestKeyActs) {
   auto run = RunScript(Script({StartGame, "down:right down:up frames:5 snap:s", LeaveGame, "esc"}));
   EXPECT_EQ(run["s"].json["game"]["PlayerCol"], 100);
