@@ -2,11 +2,9 @@
 // slots, one 16-column strip each, and the two slots that the menu leaves blank.
 #pragma once
 
-namespace kesh {
+#include "data/text_screen.h"
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-constexpr int RowBytes = 2 * ScreenColumns;  // a row of character-and-attribute cells
+namespace kesh {
 
 constexpr int CategoryCount = 5;
 constexpr int ItemsPerCategory = 7;

@@ -19,7 +19,8 @@ std::uint8_t SixBitToEightBit(std::uint8_t v) {
 
 namespace {
 
-constexpr int Columns = 80, Rows = 25, CellWidth = 9, CellHeight = 16;
+constexpr int Columns = kesh::ScreenColumns, Rows = kesh::ScreenRows, CellWidth = 9,
+              CellHeight = 16;
 
 // The line-graphics range: the VGA repeats the eighth pixel column into the ninth
 // so that horizontal lines join up across cells.
@@ -32,8 +33,8 @@ void RenderText(Picture& picture) {
   picture.height = TextPictureHeight;
   for (int row = 0; row < Rows; ++row) {
     for (int column = 0; column < Columns; ++column) {
-      const std::uint8_t character = TextScreen[160 * row + 2 * column];
-      const std::uint8_t attribute = TextScreen[160 * row + 2 * column + 1];
+      const std::uint8_t character = TextScreen[kesh::RowBytes * row + 2 * column];
+      const std::uint8_t attribute = TextScreen[kesh::RowBytes * row + 2 * column + 1];
       const std::uint8_t* foreground = TextColours[attribute & 15];
       const std::uint8_t* background = TextColours[attribute >> 4];
       const std::uint8_t* glyph = kesh::data::VgaFont[character];

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "data/text_screen.h"
+
 namespace machine {
 
-constexpr std::size_t TextScreenBytes = 4000;  // 80x25 cells of character + attribute
+// 80x25 cells of character + attribute.
+constexpr std::size_t TextScreenBytes = kesh::ScreenRows * kesh::RowBytes;
 constexpr std::size_t FrameSpaceBytes = 65536;
 constexpr std::size_t PictureBytes = 64000;  // the shown part of the frame space, 320x200
 constexpr std::size_t PaletteBytes = 768;    // 256 DAC entries of red, green, blue
