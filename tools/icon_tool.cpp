@@ -59,7 +59,8 @@ Icon ReadIcon(const std::string& path) {
           part = Part::Rows;
           break;
         }
-        if (line.size() < 8 || line[1] != ' ' || line[0] == '.' || (line.size() > 8 && line[8] != ' '))
+        if (line.size() < 8 || line[1] != ' ' || line[0] == '.' ||
+            (line.size() > 8 && line[8] != ' '))
           tools::Fail(path, line_no, "expected 'LETTER RRGGBB what it is'");
         Rgba colour = {0, 0, 0, 255};
         for (int k = 0; k < 3; ++k) {
@@ -211,10 +212,10 @@ int main(int argc, char** argv) {
       WritePng(argv[4], pixels, size);
     } else {
       const std::string n = std::to_string(pixels.size());
-      tools::WriteFileIfChanged(
-          argv[4], tools::ByteTable("extern const std::uint8_t IconPixels[" + n +
-                                        "];\nconst std::uint8_t IconPixels[" + n + "]",
-                                    pixels.data(), pixels.size()));
+      tools::WriteFileIfChanged(argv[4],
+                                tools::ByteTable("extern const std::uint8_t IconPixels[" + n +
+                                                     "];\nconst std::uint8_t IconPixels[" + n + "]",
+                                                 pixels.data(), pixels.size()));
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "icon_tool: %s\n", e.what());
