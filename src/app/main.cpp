@@ -38,7 +38,10 @@ bool ReadScript(const std::string& file, std::string* text, std::string* error) 
 // A name given on the command line, made to mean the same after the change of
 // folder below.
 void Anchor(std::string* path) {
-  if (!path->empty() && *path != "-") *path = std::filesystem::absolute(*path).string();
+  if (path->empty() || *path == "-") return;
+  std::error_code failed;
+  const std::filesystem::path anchored = std::filesystem::absolute(*path, failed);
+  if (!failed) *path = anchored.string();
 }
 
 // The reader opens its articles by name alone, so it runs in the folder.
