@@ -6,9 +6,10 @@ WEB_DIR ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
 .PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check issue web \
-	deps-build deps-test deps-web clean
+	install package deps-build deps-test deps-web deps-package clean
 
 # Every build of the project's own code treats warnings as errors: gcc for the
 # normal build, clang for the sanitizer and fuzzing builds.
@@ -30,6 +31,20 @@ deps-test:
 
 deps-web:
 	@scripts/setup-deps web
+
+deps-package:
+	@scripts/setup-deps package
+
+# Installs the reader, its issue, manual, desktop entry, icons and metadata under
+# PREFIX (/usr/local unless given), inside DESTDIR when that is given.
+install: build
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target kesh_install_files
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package of the same files, in $(BUILD_DIR)/packages.
+package: deps-package build
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target kesh kesh_install_files
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # What running needs: the reader and the generators of its tables.
 build:

@@ -10,9 +10,9 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option :
-       {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
-        "--record", "--scale", "--no-hints", "--exact-keys", "--help", "--version"}) {
+  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script",
+                             "--snap-dir", "--no-vga", "--record", "--scale", "--no-hints",
+                             "--exact-keys", "--list", "--cat", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -36,7 +36,8 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
        "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
       {{"--headless", "--keys", "esc", "--exact-keys"},
        "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
-      {{"stray"}, "kesh: unexpected argument 'stray'\n"},
+      {{"issue", "stray"}, "kesh: unexpected argument 'stray'\n"},
+      {{"-"}, "kesh: unknown option '-'; try 'kesh --help'\n"},
       {{"--headless"}, "kesh: option --headless needs --keys SCRIPT or --script FILE\n"},
       {{"--headless", "--keys"}, "kesh: option --keys needs a value\n"},
       {{"--keys", "esc"}, "kesh: option --keys needs --headless\n"},

@@ -1,12 +1,21 @@
 // kesh: the reader of KESH Magazine #2.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/headless_run.h"
 #include "app/interactive.h"
+#include "app/issue_folder.h"
 #include "app/options.h"
+#include "app/quoted.h"
+#include "app/text_export.h"
+#include "app/version.h"
 
 namespace {
 
@@ -26,6 +35,22 @@ bool ReadScript(const std::string& file, std::string* text, std::string* error) 
   return true;
 }
 
+// A name given on the command line, made to mean the same after the change of
+// folder below.
+void Anchor(std::string* path) {
+  if (path->empty() || *path == "-") return;
+  std::error_code failed;
+  const std::filesystem::path anchored = std::filesystem::absolute(*path, failed);
+  if (!failed) *path = anchored.string();
+}
+
+// The reader opens its articles by name alone, so it runs in the issue's folder.
+bool EnterFolder(const std::string& folder, std::string* error) {
+  if (folder == "." || ::chdir(folder.c_str()) == 0) return true;
+  *error = "kesh: cannot enter the folder " + app::Quoted(folder) + ": " + std::strerror(errno);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,9 +65,29 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("kesh %s\n", KESH_VERSION);
+    std::printf("kesh %s\n", app::VersionText());
     return 0;
   }
+  std::string folder;
+  if (!app::FindIssueFolder(options.issue_dir, app::ExecutablePath(), &folder, &error)) {
+    std::fprintf(stderr, "kesh: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.list || options.have_cat) {
+    std::string text = options.list ? app::ListItems(folder) : std::string();
+    if (options.have_cat && !app::CatItem(options.cat_item, folder, &text, &error)) {
+      std::fprintf(stderr, "kesh: %s\n", error.c_str());
+      return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "kesh: cannot write the text: %s\n", std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
+  Anchor(&options.snap_dir);
+  Anchor(&options.record_file);
   if (options.host == app::HostChoice::Headless) {
     app::HeadlessRequest request;
     request.snap_dir = options.snap_dir;
@@ -52,6 +97,10 @@ int main(int argc, char** argv) {
     } else if (!ReadScript(options.script_file, &request.script, &error)) {
       std::fprintf(stderr, "kesh: %s\n", error.c_str());
       return 2;
+    }
+    if (!EnterFolder(folder, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
     }
     const int status = app::RunHeadless(request, &error);
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
@@ -63,6 +112,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "kesh: option --record needs the window host, and no desktop is available\n");
     return 2;
+  }
+  if (!EnterFolder(folder, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   const int status =
       window ? app::RunInWindow(options, &error) : app::RunInTerminal(options, &error);

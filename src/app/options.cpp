@@ -39,9 +39,27 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     options->host = host;
     return true;
   };
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     bool matched = false;
+    // The folder of the articles; after "--" a name may begin with '-'.
+    if (options_ended || arg.empty() || arg[0] != '-') {
+      if (!options->issue_dir.empty()) {
+        *error = "unexpected argument '" + arg + "'";
+        return false;
+      }
+      if (arg.empty()) {
+        *error = "the issue's folder has an empty name";
+        return false;
+      }
+      options->issue_dir = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       options->help = true;
       continue;
@@ -52,6 +70,15 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     }
     if (arg == "--no-vga") {
       options->no_vga = true;
+      continue;
+    }
+    if (arg == "--list") {
+      options->list = true;
+      continue;
+    }
+    if (!TakeValue(argc, argv, &i, "--cat", &options->cat_item, error, &matched)) return false;
+    if (matched) {
+      options->have_cat = true;
       continue;
     }
     if (arg == "--no-hints") {
@@ -115,11 +142,25 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
-    *error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'; try 'kesh --help'"
-                                    : "unexpected argument '" + arg + "'";
+    *error = "unknown option '" + arg + "'; try 'kesh --help'";
     return false;
   }
   if (options->help || options->version) return true;
+  if (options->list || options->have_cat) {
+    const char* name = options->list ? "--list" : "--cat";
+    if (options->list && options->have_cat) {
+      *error = "options --list and --cat exclude each other";
+      return false;
+    }
+    // The text export runs no reader, so nothing that shapes a run applies to it.
+    if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
+        !options->record_file.empty() || options->no_vga || options->chose_conveniences ||
+        options->chose_scale) {
+      *error = std::string("option ") + name + " takes no other option, only a folder";
+      return false;
+    }
+    return true;
+  }
   if (options->have_keys && options->have_script) {
     *error = "options --keys and --script exclude each other";
     return false;
@@ -156,9 +197,14 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
 }
 
 std::string HelpText() {
-  return "Usage: kesh [OPTION]...\n"
-         "Reads KESH Magazine #2 from the article files in the current folder.\n"
+  return "Usage: kesh [OPTION]... [DIR]\n"
+         "  or:  kesh --list [DIR]\n"
+         "  or:  kesh --cat C.I [DIR]\n"
+         "Reads KESH Magazine #2 from the article files in DIR: without DIR, in the\n"
+         "current folder when it holds any, else in the issue installed with kesh.\n"
          "\n"
+         "  --list            list the menu's items: number, title, file size\n"
+         "  --cat C.I         print item C.I (such as 2.3) as UTF-8 text\n"
          "  --terminal        run in this terminal\n"
          "  --window          run in a window on the desktop\n"
          "  --headless        run without display or keyboard, driven by a script:\n"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "hosts/common/icon.h"
 #include "hosts/window/picture_layout.h"
 
 namespace hosts {
@@ -31,6 +32,16 @@ bool DrawsOnSoftwareGl(SDL_Renderer* renderer) {
     if (std::strstr(text, software) != nullptr) return true;
   }
   return false;
+}
+
+// The desktop shows the program's own icon for its window.
+void SetIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(kesh::IconPixels), kesh::IconSize, kesh::IconSize, 32,
+      kesh::IconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -78,6 +89,7 @@ SdlDisplay::SdlDisplay(const std::string& title) {
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) Fail("cannot open a window");
+  SetIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), 320, 240);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (!renderer_) Fail("cannot draw in the window");

@@ -1,0 +1,123 @@
+#include "app/issue_folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/quoted.h"
+#include "data/menu_shape.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* ArticleNames = "article files (article.1_1 to article.5_7)";
+
+enum class Holding { Articles, NoArticles, Unreadable };
+
+Holding Look(const std::string& folder, int* failure) {
+  Holding found = Holding::NoArticles;
+  for (int c = 1; c <= kesh::CategoryCount; ++c) {
+    for (int i = 1; i <= kesh::ItemsPerCategory; ++i) {
+      if (kesh::IsBlankSlot(c, i)) continue;
+      struct stat info;
+      if (::stat((folder + "/" + ArticleName(c, i)).c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode)) found = Holding::Articles;
+      } else if (errno == EACCES) {
+        *failure = errno;
+        return Holding::Unreadable;
+      }
+    }
+  }
+  return found;
+}
+
+// A folder that is there, is a folder, and can be listed and searched.
+bool CheckFolder(const std::string& folder, std::string* error) {
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0) {
+    *error = "cannot open the folder " + Quoted(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    *error = Quoted(folder) + " is not a folder";
+    return false;
+  }
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    *error = "cannot read the folder " + Quoted(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  ::closedir(listing);
+  return true;
+}
+
+}  // namespace
+
+std::string ArticleName(int category, int item) {
+  return "article." + std::to_string(category) + "_" + std::to_string(item);
+}
+
+bool HoldsArticles(const std::string& folder) {
+  int failure = 0;
+  return Look(folder, &failure) == Holding::Articles;
+}
+
+bool FindIssueFolder(const std::string& given, const std::string& executable, std::string* folder,
+                     std::string* error) {
+  if (!given.empty()) {
+    if (!CheckFolder(given, error)) return false;
+    int failure = 0;
+    switch (Look(given, &failure)) {
+      case Holding::Articles:
+        *folder = given;
+        return true;
+      case Holding::Unreadable:
+        *error = "cannot read the folder " + Quoted(given) + ": " + std::strerror(failure);
+        return false;
+      case Holding::NoArticles:
+        *error = std::string("no ") + ArticleNames + " in " + Quoted(given);
+        return false;
+    }
+  }
+  if (HoldsArticles(".")) {
+    *folder = ".";
+    return true;
+  }
+  std::vector<std::string> looked = {"the current folder"};
+  if (!executable.empty()) {
+    const fs::path beside = fs::path(executable).parent_path();
+    // Installed, the issue is in the data folder of the same prefix; in a build
+    // folder, the build links the source tree's issue beside the program.
+    const fs::path installed = (beside / KESH_ISSUE_FROM_PROGRAM).lexically_normal();
+    const fs::path built = beside / "issue";
+    for (const fs::path& place : {installed, built}) {
+      std::error_code ignored;
+      if (place == built && !fs::exists(place, ignored)) continue;
+      if (HoldsArticles(place.string())) {
+        *folder = place.string();
+        return true;
+      }
+      looked.push_back(Quoted(place.string()));
+    }
+  }
+  *error = std::string("no ") + ArticleNames + " in ";
+  for (std::size_t k = 0; k < looked.size(); ++k) {
+    *error += (k == 0 ? "" : k + 1 == looked.size() ? " or in " : ", in ") + looked[k];
+  }
+  *error += "; name the issue's folder: kesh DIR";
+  return false;
+}
+
+std::string ExecutablePath() {
+  std::error_code failed;
+  fs::path self = fs::read_symlink("/proc/self/exe", failed);
+  return failed ? std::string() : self.string();
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// Where the article files are: the folder named on the command line, or the first
+// of the current folder, the issue installed beside the program and the source
+// tree's issue (from a build folder) that holds any of them.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// "article.C_I", the name under which the reader opens item I of category C.
+std::string ArticleName(int category, int item);
+
+// Whether `folder` holds a regular file under the name of an item the menu opens.
+bool HoldsArticles(const std::string& folder);
+
+// The folder to read: `given` when it is a readable folder with article files,
+// else the first of the lookup that holds any. `executable` is the program's own
+// path, which the installed issue is found from. On failure returns false with a
+// one-line message that names where it looked.
+bool FindIssueFolder(const std::string& given, const std::string& executable, std::string* folder,
+                     std::string* error);
+
+// The running program's own path ("" when the system does not tell).
+std::string ExecutablePath();
+
+}  // namespace app

@@ -1,0 +1,13 @@
+// A name from outside (a folder, a file, an item) quoted inside a one-line message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// In single quotes, with every control byte shown as \xNN so that nothing in the
+// name acts on the terminal.
+std::string Quoted(std::string_view outside_text);
+
+}  // namespace app

@@ -1,0 +1,131 @@
+// kesh installed into a staging folder under a prefix of its own, then run from
+// folders elsewhere: it finds the issue installed with it, reads a folder it is
+// given, refuses one without articles, exports text, and its manual page, desktop
+// entry and metadata pass their linters.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "support/headless.h"
+#include "support/installed.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ProcessResult;
+using testing_support::ProcessRun;
+using testing_support::RunProcess;
+using testing_support::TempDir;
+
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!staged_.Problem().empty()) GTEST_FAIL() << staged_.Problem();
+  }
+
+  // The staged program, run in `directory`.
+  ProcessResult Kesh(const std::vector<std::string>& args, const std::string& directory) const {
+    ProcessRun run;
+    run.argv = {staged_.Path("bin/kesh")};
+    run.argv.insert(run.argv.end(), args.begin(), args.end());
+    run.directory = directory;
+    return RunProcess(run);
+  }
+
+  // Any prefix serves: the program finds its issue from where it is.
+  testing_support::StagedInstall staged_{"/opt/kesh"};
+  TempDir empty_;
+};
+
+TEST_F(Installed, EveryFileIsInPlace) {
+  for (const std::string& file : testing_support::InstalledFiles()) {
+    EXPECT_TRUE(fs::is_regular_file(staged_.Path(file))) << file;
+  }
+  EXPECT_FALSE(fs::exists(staged_.Path("share/kesh/issue/source")));
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string square = std::to_string(size) + "x" + std::to_string(size);
+    int width = 0, height = 0;
+    ASSERT_TRUE(testing_support::PngSize(
+        staged_.Path("share/icons/hicolor/" + square + "/apps/kesh.png"), &width, &height));
+    EXPECT_EQ(width, size);
+    EXPECT_EQ(height, size);
+  }
+}
+
+TEST_F(Installed, FindsItsOwnIssueFromAnEmptyFolder) {
+  auto result = Kesh({"--headless", "--keys", "enter snap:open esc esc", "--snap-dir", "snaps"},
+                     empty_.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::ifstream in(empty_.path() + "/snaps/open.json");
+  const nlohmann::json snap = nlohmann::json::parse(in);
+  EXPECT_EQ(snap["where"], "pager");
+  EXPECT_EQ(snap["pager"]["LineCount"],
+            testing_support::CarriageReturns(staged_.Path("share/kesh/issue/article.1_1")));
+}
+
+TEST_F(Installed, ReadsTheFolderItIsGiven) {
+  TempDir issue;
+  issue.Write("article.1_1", "a\r\nb\r\n");
+  auto result = Kesh({"--headless", "--keys", "enter snap:open esc esc", "--snap-dir",
+                      empty_.path() + "/snaps", issue.path()},
+                     empty_.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::ifstream in(empty_.path() + "/snaps/open.json");
+  EXPECT_EQ(nlohmann::json::parse(in)["pager"]["LineCount"], 2);
+}
+
+TEST_F(Installed, AFolderWithoutArticlesGivesOneLine) {
+  auto result = Kesh({"--headless", "--keys", "esc", empty_.path()}, empty_.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "kesh: no article files (article.1_1 to article.5_7) in '" + empty_.path() + "'\n");
+}
+
+TEST_F(Installed, ExportsText) {
+  TempDir issue;
+  issue.Write("article.4_2", std::string("\xc9\xcd\xbb\r\n\xba\t\x1b[0m\0\xba\r\n", 14));
+  auto cat = Kesh({"--cat", "4.2", issue.path()}, empty_.path());
+  EXPECT_EQ(cat.status, 0) << cat.err;
+  EXPECT_EQ(cat.out, "╔═╗\n║\t←[0m ║\n");
+  auto list = Kesh({"--list", issue.path()}, empty_.path());
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(list.out.find("\n4.2  Core War         14\n"), std::string::npos) << list.out;
+}
+
+TEST_F(Installed, FilesPassTheirLinters) {
+  if (const std::string missing = testing_support::MissingProgram(
+          {"desktop-file-validate", "appstreamcli", "groff", "man", "zcat"});
+      !missing.empty()) {
+    GTEST_SKIP() << missing << " is not installed (scripts/setup-deps test)";
+  }
+  const std::string page = staged_.Path("share/man/man1/kesh.1.gz");
+  struct Lint {
+    std::vector<std::string> argv;
+    std::vector<std::pair<std::string, std::string>> env;
+  } lints[] = {
+      {{"desktop-file-validate",
+        staged_.Path("share/applications/io.github.kesh_reader.kesh.desktop")},
+       {}},
+      {{"appstreamcli", "validate", "--no-net",
+        staged_.Path("share/metainfo/io.github.kesh_reader.kesh.metainfo.xml")},
+       {}},
+      {{"sh", "-c", "zcat \"$1\" | groff -ww -z -man", "sh", page}, {}},
+      {{"man", "--warnings", "-l", page}, {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}}},
+  };
+  for (const Lint& lint : lints) {
+    ProcessRun run;
+    run.argv = lint.argv;
+    run.set_env = lint.env;
+    const ProcessResult result = RunProcess(run);
+    EXPECT_EQ(result.status, 0) << lint.argv[0] << ": " << result.out << result.err;
+    // Each stays silent about the files: a warning is a failure too.
+    const bool silent = lint.argv[0] == "appstreamcli"
+                            ? result.out.find("Validation was successful.") != std::string::npos
+                            : result.err.empty();
+    EXPECT_TRUE(silent) << lint.argv[0] << ": " << result.out << result.err;
+  }
+}
+
+}  // namespace
