@@ -163,7 +163,7 @@ test('the reader on a web page', async (t) => {
     await Settled(page, 'refresh');
     const blurred = await Matches(page, 'blurred');
     assert.equal(blurred.latch, 0x48 | 0x80);
-    assert.match((await Canvas(page)).script, /down:0x48 (frames:\d+ )?up:0x48 frames:\d+$/);
+    assert.match((await Canvas(page)).script, /down:Up\s+(frames:\d+\s+)?up:Up\s+frames:\d+\s*$/);
   });
 
   await t.test('Esc leaves the game for the menu, and Esc there ends the reader', async () => {
@@ -177,7 +177,7 @@ test('the reader on a web page', async (t) => {
     assert.equal(headless.status, 0, 'the headless run ends by the reader\'s own exit too');
     assert.equal(headless.json.where, 'exited');
     AssertSamePicture(canvas, headless.picture, 'after the exit');
-    assert.equal(await page.locator('#hint').textContent(), 'The reader has ended. Reload to start again.');
+    assert.equal(await page.locator('#ended p').textContent(), 'The reader has ended');
   });
 
   await t.test('without a VGA the same road ends in a text', async () => {
