@@ -85,6 +85,28 @@ TEST(CanvasImage, GivenAPictureChangedBackThenTheCanvasFollowsEveryChange) {
   EXPECT_EQ(canvas.Rgba()[4 * (10 * 320 + 10)], 0);
 }
 
+TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
+  CanvasImage canvas;
+  std::vector<std::uint8_t> pixels(320 * 200, 0);
+  std::uint8_t dac[768] = {};
+  dac[3 * 1] = 63;      // entry 1: full red
+  dac[3 * 2 + 2] = 21;  // entry 2: a third of blue, 85 in eight bits
+  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+  pixels[320 * 40 + 100] = 1;
+  pixels[320 * 41 + 102] = 2;
+  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{100, 40, 3, 2}}));
+  const std::uint8_t* red = canvas.Rgba() + 4 * (320 * 40 + 100);
+  const std::uint8_t* blue = canvas.Rgba() + 4 * (320 * 41 + 102);
+  EXPECT_EQ(std::vector<int>(red, red + 4), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(std::vector<int>(blue, blue + 4), (std::vector<int>{0, 0, 85, 255}));
+  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), std::vector<CanvasRect>{});
+  dac[3 * 200] = 1;  // a new palette shows on every pixel
+  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+  // Text mode's picture after mode 13h, and back: all of it each time.
+  EXPECT_EQ(canvas.Update(*Blank(720, 400)), (std::vector<CanvasRect>{{0, 0, 720, 400}}));
+  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+}
+
 // The screen's text after a headless run, read as a screen reader would be told it.
 std::string TextAfter(const std::string& script, const view::ReaderView& reader) {
   const auto run = testing_support::RunScript(script + " snap:here");

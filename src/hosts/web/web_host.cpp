@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
@@ -61,26 +63,32 @@ WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
       touch_(AskTouch() != 0) {}
 
 void WebHost::Present() {
-  machine::RenderDisplay(*picture_);
-  const std::vector<CanvasRect>& changed = canvas_.Update(*picture_);
-  if (!changed.empty()) {
+  const std::vector<CanvasRect>* changed = nullptr;
+  if (machine::VideoMode() == machine::GraphicsMode) {
+    changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
+    text_shown_ = false;
+  } else if (!text_shown_ ||
+             std::memcmp(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_) != 0) {
+    // Text mode's picture is drawn only when its memory changed.
+    std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
+    text_shown_ = true;
+    machine::RenderDisplay(*picture_);
+    changed = &canvas_.Update(*picture_);
+  }
+  if (changed != nullptr && !changed->empty()) {
     static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
     ShowPicture(canvas_.Rgba(), canvas_.Width(), canvas_.Height(),
-                reinterpret_cast<const int*>(changed.data()), static_cast<int>(changed.size()));
+                reinterpret_cast<const int*>(changed->data()), static_cast<int>(changed->size()));
   }
   const view::ReaderView reader = view::Current();
   if (reader.screen != shown_screen_) {
     shown_screen_ = reader.screen;
     ShowScreen(view::ScreenName(reader.screen));
+    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
+    ShowHint(conveniences_.hints ? std::string(Hint(reader.screen, style)).c_str() : "");
   }
-  const std::string hint = conveniences_.hints
-                               ? std::string(Hint(reader.screen, {touch_, conveniences_.reader_keys,
-                                                                  conveniences_.mouse}))
-                               : std::string();
-  if (hint != shown_hint_) {
-    shown_hint_ = hint;
-    ShowHint(hint.c_str());
-  }
+  // In play the screen reader is told nothing, and the frame is not read twice.
+  if (reader.screen == view::Screen::Game) return;
   std::string text = ScreenText(reader);
   if (text != shown_text_) {
     shown_text_ = std::move(text);

@@ -58,7 +58,8 @@ class WebHost : public machine::Host {
   bool touch_;
   // What the page shows beside the picture, sent again only when it changes.
   std::optional<view::Screen> shown_screen_;
-  std::string shown_hint_;
+  bool text_shown_ = false;
+  std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
   std::string shown_text_;
   // Make codes pressed since the last refresh passed: their release waits for one,
   // so that a press shorter than a frame is still seen by a program that reads the
