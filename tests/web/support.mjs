@@ -81,8 +81,9 @@ export function ChromiumPath() {
       .toString().trim();
 }
 
-// Debian's Chromium, headless, with a fresh profile that goes away with it.
-export async function LaunchChromium(playwright) {
+// Debian's Chromium, headless, with a fresh profile that goes away with it; `options`
+// adds to the context's (a phone's viewport and touch, for one).
+export async function LaunchChromium(playwright, options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kesh-chromium-'));
   const asRoot = process.getuid?.() === 0;
   const context = await playwright.chromium.launchPersistentContext(profile, {
@@ -94,6 +95,7 @@ export async function LaunchChromium(playwright) {
       '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
     ],
+    ...options,
   });
   return {
     context,
