@@ -173,16 +173,16 @@ const KeshPage = (() => {
   }, {passive: false});
 
   // Touch: a tap is a click; a drag scrolls by lines as far as the finger went; a
-  // quick flick pages; a swipe in from the left edge goes back.
-  const TapSlopPx = 12, TapMs = 500, FlingPxPerMs = 0.9, EdgePx = 24, EdgeSwipePx = 64;
+  // quick flick (a few rows in a quarter of a second) pages as well; a swipe in from
+  // the left edge goes back.
+  const TapSlopPx = 12, TapMs = 500, FlingMs = 250, FlingRows = 2, EdgePx = 24, EdgeSwipePx = 64;
   let gesture = null;
   canvas.addEventListener('pointerdown', (event) => {
     if (event.pointerType !== 'touch' || gesture) return;
     event.preventDefault();
     const box = canvas.getBoundingClientRect();
     gesture = {id: event.pointerId, x: event.clientX, y: event.clientY, t: event.timeStamp,
-               lastY: event.clientY, lastT: event.timeStamp, speed: 0, lines: 0, moved: false,
-               edge: event.clientX < EdgePx || event.clientX - box.left < EdgePx};
+               lines: 0, moved: false, edge: event.clientX - box.left < EdgePx};
   });
   canvas.addEventListener('pointermove', (event) => {
     if (!gesture || event.pointerId !== gesture.id) return;
@@ -197,10 +197,6 @@ const KeshPage = (() => {
       Queue(Kind.Scroll, Scroll.Lines, 0, (lines - gesture.lines) & 0xff);
       gesture.lines = lines;
     }
-    const dt = event.timeStamp - gesture.lastT;
-    if (dt > 0) gesture.speed = (event.clientY - gesture.lastY) / dt;
-    gesture.lastY = event.clientY;
-    gesture.lastT = event.timeStamp;
   });
   function EndGesture(event, cancelled) {
     if (!gesture || event.pointerId !== gesture.id) return;
@@ -212,8 +208,9 @@ const KeshPage = (() => {
       Click(event, Button.Left);
     } else if (g.edge && dx > EdgeSwipePx && Math.abs(dy) < dx) {
       Queue(Kind.Scroll, Scroll.Back);
-    } else if (!g.edge && Math.abs(g.speed) > FlingPxPerMs && event.timeStamp - g.lastT < 100) {
-      Queue(Kind.Scroll, Scroll.Pages, 0, g.speed < 0 ? 1 : 0xff);
+    } else if (!g.edge && event.timeStamp - g.t < FlingMs &&
+               Math.abs(dy) > (FlingRows * canvas.getBoundingClientRect().height) / Rows) {
+      Queue(Kind.Scroll, Scroll.Pages, 0, dy < 0 ? 1 : 0xff);
     }
   }
   canvas.addEventListener('pointerup', (event) => EndGesture(event, false));
@@ -249,7 +246,11 @@ const KeshPage = (() => {
     const make = Number(control.dataset.make);
     control.addEventListener('pointerdown', (event) => {
       event.preventDefault();
-      control.setPointerCapture?.(event.pointerId);
+      try {
+        control.setPointerCapture(event.pointerId);
+      } catch (error) {
+        // A pointer the browser no longer knows: the press counts all the same.
+      }
       padPointers.set(event.pointerId, make);
       control.classList.add('held');
       PadDown(make);
