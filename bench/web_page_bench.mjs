@@ -1,14 +1,26 @@
-// The browser build's cost: the renderer's CPU share while the reader idles at the
-// menu, against a blank page, and while the game runs; the refresh rate the game
-// gets; the size of what the page loads. Reports figures, never fails on them.
-//   node bench/web_page_bench.mjs [seconds]   (after `make web`)
-import {readdirSync, readFileSync, statSync} from 'node:fs';
+// The browser build's cost, measured in Debian's Chromium: the renderer's main-thread
+// share while the game runs, against a blank page, and while the reader idles at the
+// menu; the refresh rate the game gets; what the first load transfers (gzipped, as a
+// server that compresses would send it) until the menu is drawn, and the time to that
+// first painted menu. With --against DIR, another build of the page (an older one) is
+// measured in the same run, interleaved with this one. Reports figures, never fails.
+//   node bench/web_page_bench.mjs [--seconds S] [--runs N] [--against DIR]   (after `make web`)
+import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
+import {parseArgs} from 'node:util';
 import {gzipSync} from 'node:zlib';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
 
-const Seconds = Number(process.argv[2] || 10);
+const {values: options} = parseArgs({
+  options: {
+    seconds: {type: 'string', default: '5'},
+    runs: {type: 'string', default: '5'},
+    against: {type: 'string'},
+  },
+});
+const Seconds = Number(options.seconds);
+const Runs = Number(options.runs);
 
 // The renderer's main-thread task time and its process's CPU time over `seconds`,
 // each as a share of the wall-clock time.
@@ -31,49 +43,122 @@ async function CpuShare(page, seconds) {
   };
 }
 
-function Percent(share) {
-  return `${(share * 100).toFixed(2)} %`;
-}
-
-function Report(what, share) {
-  console.log(`${what.padEnd(34)} main-thread tasks ${Percent(share.task).padStart(8)}, ` +
-              `renderer process ${Percent(share.process).padStart(8)}`);
-}
-
 const Refreshes = (script) =>
-  script.split(' ').filter((t) => t.startsWith('frames:')).reduce((n, t) => n + Number(t.slice(7)), 0);
+  (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
 
-const dir = WebDir();
-const playwright = await LoadPlaywright();
-const server = await Serve(dir);
-const chromium = await LaunchChromium(playwright);
-try {
-  const blank = await chromium.context.newPage();
-  await blank.goto('about:blank');
-  Report(`blank page, ${Seconds} s`, await CpuShare(blank, Seconds));
-  await blank.close();
-
-  const page = await chromium.context.newPage();
-  await page.goto(server.url);
-  await page.waitForFunction(() => KeshPage.state().waiting === 'key');
-  Report(`reader idle at the menu, ${Seconds} s`, await CpuShare(page, Seconds));
-
-  for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space']) await page.keyboard.press(key);
-  await page.waitForFunction(() => KeshPage.state().waiting === 'refresh');
-  const first = Refreshes(await page.evaluate(() => KeshPage.sessionScript()));
-  const started = performance.now();
-  Report(`game running, ${Seconds} s`, await CpuShare(page, Seconds));
-  const refreshes = Refreshes(await page.evaluate(() => KeshPage.sessionScript())) - first;
-  const rate = refreshes / ((performance.now() - started) / 1000);
-  console.log(`game refreshes                     ${rate.toFixed(2)} per second (the VGA's: 70.09)`);
-  await page.close();
-} finally {
-  await chromium.close();
-  await server.close();
+async function UntilMenu(page) {
+  await page.waitForFunction(() => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === 'key',
+                             null, {polling: 5, timeout: 30000});
 }
 
-for (const name of readdirSync(dir).sort()) {
-  const bytes = readFileSync(join(dir, name));
-  console.log(`${name.padEnd(12)} ${String(statSync(join(dir, name)).size).padStart(8)} bytes, ` +
-              `${String(gzipSync(bytes, {level: 9}).length).padStart(7)} gzipped`);
+// One build: first load in a fresh browser (no cache, no service worker), then the
+// idle menu and the game in play.
+async function Measure(playwright, build) {
+  const chromium = await LaunchChromium(playwright);
+  try {
+    const page = await chromium.context.newPage();
+    // The moment the first picture is put to the canvas, seen from the page itself.
+    await page.addInitScript(() => {
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+        if (window.firstPaintMs === undefined) window.firstPaintMs = performance.now();
+        return put.apply(this, args);
+      };
+    });
+    const served = build.server.served.length;
+    await page.goto(`${build.server.url}?no-offline`);
+    await UntilMenu(page);
+    const firstPaintMs = await page.evaluate(() => window.firstPaintMs);
+    let transferred = 0;
+    for (const {path, status} of build.server.served.slice(served)) {
+      if (status !== 200) continue;
+      transferred += build.gzipped(path);
+    }
+    const idle = await CpuShare(page, Seconds);
+    for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space']) await page.keyboard.press(key);
+    await page.waitForFunction(() => KeshPage.state().waiting === 'refresh');
+    const first = Refreshes(await page.evaluate(() => KeshPage.sessionScript()));
+    const started = performance.now();
+    const play = await CpuShare(page, Seconds);
+    const refreshes = Refreshes(await page.evaluate(() => KeshPage.sessionScript())) - first;
+    const rate = refreshes / ((performance.now() - started) / 1000);
+    return {transferred, firstPaintMs, idle, play, rate};
+  } finally {
+    await chromium.close();
+  }
+}
+
+async function Blank(playwright) {
+  const chromium = await LaunchChromium(playwright);
+  try {
+    const page = await chromium.context.newPage();
+    await page.goto('about:blank');
+    return await CpuShare(page, Seconds);
+  } finally {
+    await chromium.close();
+  }
+}
+
+function Median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+function Figure(values, format) {
+  return `${format(Median(values))} (${format(Math.min(...values))}–${format(Math.max(...values))})`;
+}
+
+const Percent = (share) => `${(share * 100).toFixed(2)} %`;
+const Kilobytes = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+const Ms = (ms) => `${ms.toFixed(0)} ms`;
+
+async function Build(name, dir) {
+  const server = await Serve(dir);
+  const sizes = new Map();
+  return {
+    name,
+    server,
+    gzipped(path) {
+      if (!sizes.has(path)) {
+        const file = join(dir, path === '/' ? 'index.html' : path);
+        sizes.set(path, gzipSync(readFileSync(file), {level: 9}).length);
+      }
+      return sizes.get(path);
+    },
+    results: [],
+  };
+}
+
+const playwright = await LoadPlaywright();
+const builds = [await Build('this build', WebDir())];
+if (options.against) builds.push(await Build(`against ${options.against}`, options.against));
+const blank = [];
+try {
+  for (let run = 0; run < Runs; ++run) {
+    blank.push(await Blank(playwright));
+    // Interleaved, and in a different order each run.
+    const order = run % 2 ? [...builds].reverse() : builds;
+    for (const build of order) build.results.push(await Measure(playwright, build));
+    console.error(`run ${run + 1} of ${Runs} done`);
+  }
+} finally {
+  for (const build of builds) await build.server.close();
+}
+
+console.log(`${Runs} runs of ${Seconds} s each; median (range)`);
+console.log(`blank page, main thread              ${Figure(blank.map((b) => b.task), Percent)}`);
+for (const build of builds) {
+  const r = build.results;
+  console.log(`${build.name}:`);
+  console.log(`  game in play, main thread          ${Figure(r.map((x) => x.play.task), Percent)}`);
+  console.log(`  game in play, renderer process     ${Figure(r.map((x) => x.play.process), Percent)}`);
+  console.log(`  idle at the menu, main thread      ${Figure(r.map((x) => x.idle.task), Percent)}`);
+  console.log(`  game refreshes a second            ${Figure(r.map((x) => x.rate), (v) => v.toFixed(2))}`);
+  console.log(`  first load to the menu, gzipped    ${Figure(r.map((x) => x.transferred), Kilobytes)}`);
+  console.log(`  time to the first painted menu     ${Figure(r.map((x) => x.firstPaintMs), Ms)}`);
+}
+if (builds.length === 2) {
+  const [now, then] = builds.map((b) => Median(b.results.map((x) => x.play.task)));
+  console.log(`main thread in play, this build / the other: ${(now / then).toFixed(2)}`);
 }

@@ -50,6 +50,7 @@ bool OpenFile(const char* name, std::uint16_t* handle) {
     }
   }
   if (free_index == HandleCount) return false;
+  if (detail::CurrentHost != nullptr) detail::CurrentHost->BeforeOpen(name);
 
   // O_NONBLOCK so that a FIFO under the name cannot stall the open.
   int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -31,6 +31,11 @@ class Host {
   // a refresh has passed (RefreshPassed); deliver any key events that came meanwhile.
   virtual void AwaitRetrace() = 0;
 
+  // The program is about to open the file `name` in its current directory. A host
+  // whose files live elsewhere (the browser page fetches each article when it is
+  // first opened) brings the file in here; the open then finds it or fails as usual.
+  virtual void BeforeOpen(const char* /*name*/) {}
+
   // The run is over: give back whatever the host changed.
   virtual void Shutdown(const ProgramEnd& /*end*/) {}
 };

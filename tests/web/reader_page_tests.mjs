@@ -3,96 +3,15 @@
 // the same session as a script.
 //   node tests/web/reader_page_tests.mjs [path/to/kesh]
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {copyFileSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {LaunchChromium, LoadPlaywright, ReadPng, Serve, SourceDir, WebDir} from './support.mjs';
+import {AssertSamePicture, Canvas, CellCentre, Headless, Hold, Matches, RowText, Settled, Tap} from './page_checks.mjs';
+import {LaunchChromium, LoadPlaywright, Serve, SourceDir, WebDir} from './support.mjs';
 
-const Kesh = process.argv[2] || join(SourceDir, 'build', 'kesh');
 const HoldMs = 300;  // long enough for a ship to move by a good number of rows
-
-// The program waits with every key taken: `what` is 'key' or 'refresh'.
-async function Settled(page, what) {
-  await page.waitForFunction(
-      (what) => {
-        const state = KeshPage.state();
-        return state.queued === 0 && (state.waiting === what || (what === 'ended' && state.ended));
-      },
-      what, {timeout: 20000, polling: 20});
-}
-
-async function Tap(page, ...keys) {
-  for (const key of keys) await page.keyboard.press(key);
-}
-
-async function Hold(page, key, ms) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(ms);
-  await page.keyboard.up(key);
-}
-
-// The canvas's backing store and the session so far, read in one go so that they
-// belong to the same wait.
-async function Canvas(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('display');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let binary = '';
-    for (let i = 0; i < data.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-    }
-    return {width: canvas.width, height: canvas.height, rgba: btoa(binary),
-            script: KeshPage.sessionScript()};
-  });
-}
-
-// The same session under the headless host, with a snapshot LABEL where the page is
-// now (or only the final one, when the session ran to the reader's exit).
-function Headless(script, label = 'final', vga = true) {
-  const dir = mkdtempSync(join(tmpdir(), 'kesh-web-'));
-  try {
-    const keys = label === 'final' ? script : `${script} snap:${label}`;
-    const options = ['--headless', '--keys', keys, '--snap-dir', dir].concat(vga ? [] : ['--no-vga']);
-    const run = spawnSync(Kesh, options, {cwd: join(SourceDir, 'issue'), encoding: 'utf8'});
-    if (run.error) throw run.error;
-    return {
-      status: run.status,
-      picture: ReadPng(join(dir, `${label}.png`)),
-      json: JSON.parse(readFileSync(join(dir, `${label}.json`), 'utf8')),
-    };
-  } finally {
-    rmSync(dir, {recursive: true, force: true});
-  }
-}
-
-function AssertSamePicture(canvas, picture, what) {
-  assert.equal(`${canvas.width}x${canvas.height}`, `${picture.width}x${picture.height}`,
-               `${what}: canvas size`);
-  const rgba = Buffer.from(canvas.rgba, 'base64');
-  let differing = 0, first = -1;
-  for (let i = 0; i < picture.width * picture.height; ++i) {
-    for (let k = 0; k < 3; ++k) {
-      if (rgba[4 * i + k] !== picture.rgb[3 * i + k]) {
-        if (first < 0) first = i;
-        ++differing;
-        break;
-      }
-    }
-  }
-  const where = first < 0 ? '' : ` (first at x=${first % picture.width}, y=${Math.floor(first / picture.width)})`;
-  assert.equal(differing, 0, `${what}: ${differing} pixels differ from the headless picture${where}`);
-}
-
-// Checks the canvas against the headless host at this point; returns the snapshot.
-async function Matches(page, label, vga = true) {
-  const canvas = await Canvas(page);
-  const headless = Headless(canvas.script, label, vga);
-  AssertSamePicture(canvas, headless.picture, label);
-  return headless.json;
-}
 
 test('the reader on a web page', async (t) => {
   const playwright = await LoadPlaywright();
@@ -163,7 +82,7 @@ test('the reader on a web page', async (t) => {
     await Settled(page, 'refresh');
     const blurred = await Matches(page, 'blurred');
     assert.equal(blurred.latch, 0x48 | 0x80);
-    assert.match((await Canvas(page)).script, /down:0x48 (frames:\d+ )?up:0x48 frames:\d+$/);
+    assert.match((await Canvas(page)).script, /down:Up\s+(frames:\d+\s+)?up:Up\s+frames:\d+\s*$/);
   });
 
   await t.test('Esc leaves the game for the menu, and Esc there ends the reader', async () => {
@@ -177,7 +96,7 @@ test('the reader on a web page', async (t) => {
     assert.equal(headless.status, 0, 'the headless run ends by the reader\'s own exit too');
     assert.equal(headless.json.where, 'exited');
     AssertSamePicture(canvas, headless.picture, 'after the exit');
-    assert.equal(await page.locator('#hint').textContent(), 'The reader has ended. Reload to start again.');
+    assert.equal(await page.locator('#ended p').textContent(), 'The reader has ended');
   });
 
   await t.test('without a VGA the same road ends in a text', async () => {
@@ -190,6 +109,140 @@ test('the reader on a web page', async (t) => {
     assert.equal(json.mode, 3);
     assert.equal(json.where, 'reward');
     await novga.close();
+  });
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('what the page adds for a reader: hints, the mouse, reader keys, text for a screen reader', async (t) => {
+  const playwright = await LoadPlaywright();
+  const server = await Serve(WebDir());
+  const chromium = await LaunchChromium(playwright);
+  t.after(async () => {
+    await chromium.close();
+    await server.close();
+  });
+  const page = await chromium.context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  // Without the service worker, whose fetches the page's routes would not see.
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  const hint = () => page.locator('#hint').textContent();
+  const region = () => page.getByRole('status').textContent();
+
+  await t.test('the canvas has a name, and the hint names the menu\'s keys', async () => {
+    await page.getByRole('img', {name: /KESH Magazine #2/}).waitFor();
+    assert.match(await hint(), /Enter/);
+    assert.match(await region(), /^Editorial, item 1: /);
+  });
+
+  await t.test('clicks choose a category and open an item, as the keys they stand for', async () => {
+    const category = await CellCentre(page, 23, 16 + 5);  // "Articles"
+    await page.mouse.click(category.x, category.y);
+    await Settled(page, 'key');
+    const menu = await Matches(page, 'click-category');
+    assert.equal(menu.menu.CurrentCategory, 2);
+    assert.match(await region(), /^Articles, item 1: /);
+    const item = await CellCentre(page, 15 + 2, 16 + 4);  // its third item
+    await page.mouse.click(item.x, item.y);
+    await Settled(page, 'key');
+    const opened = await Matches(page, 'click-item');
+    assert.equal(opened.where, 'pager');
+    assert.equal(opened.menu.CurrentItem[1], 3);
+    assert.match(await hint(), /PgDn/);
+  });
+
+  await t.test('the wheel scrolls three lines a notch, and the screen reader is given the rows', async () => {
+    const box = await page.locator('#display').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.wheel(0, 200);
+    await Settled(page, 'key');
+    const canvas = await Canvas(page);
+    const headless = Headless(canvas.script, 'wheel');
+    AssertSamePicture(canvas, headless.picture, 'wheel');
+    assert.equal(headless.json.pager.TopLine, 6);
+    const lines = (await region()).split('\n');
+    assert.equal(lines.length, 22, 'twenty-one rows, each ended');
+    for (let row = 1; row <= 21; ++row) {
+      const text = RowText(headless.screen, row, 1, 78);
+      if (text !== null) assert.equal(lines[row - 1], text, `row ${row}`);
+    }
+  });
+
+  await t.test('Space, b, j, k and q work as a pager user expects', async () => {
+    await Tap(page, 'Space');
+    await Settled(page, 'key');
+    const paged = await Matches(page, 'space');
+    assert.equal(paged.pager.TopLine, 6 + 21);
+    await Tap(page, 'KeyK', 'KeyB');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'k-b')).pager.TopLine, 6 + 21 - 1 - 21);
+    await Tap(page, 'KeyQ');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'q')).where, 'menu');
+  });
+
+  await t.test('a right-click in the pager goes back', async () => {
+    await Tap(page, 'Enter');
+    await Settled(page, 'key');
+    const box = await page.locator('#display').boundingBox();
+    await page.mouse.click(box.x + 100, box.y + 100, {button: 'right'});
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'right-click')).where, 'menu');
+  });
+
+  await t.test('an article that cannot be fetched is a failed open: the menu stays', async () => {
+    await page.route('**/article.2_1', (route) => route.abort());
+    const before = await Canvas(page);
+    const item = await CellCentre(page, 15, 16 + 4);
+    await page.mouse.click(item.x, item.y);
+    await Settled(page, 'key');
+    const after = await Canvas(page);
+    assert.match(await hint(), /Enter/, 'still at the menu');
+    assert.notEqual(after.script, before.script);
+    assert.equal(after.rgba === before.rgba, false, 'the highlight moved to the item');
+    // The same session where the file is missing fails to open it the same way.
+    const issue = mkdtempSync(join(tmpdir(), 'kesh-issue-'));
+    try {
+      for (const name of readdirSync(join(SourceDir, 'issue'))) {
+        if (name.startsWith('article.') && name !== 'article.2_1') {
+          copyFileSync(join(SourceDir, 'issue', name), join(issue, name));
+        }
+      }
+      const headless = Headless(after.script, 'failed-open', true, issue);
+      assert.equal(headless.json.where, 'menu');
+      AssertSamePicture(after, headless.picture, 'the menu repainted');
+    } finally {
+      rmSync(issue, {recursive: true, force: true});
+    }
+    await page.unroute('**/article.2_1');
+  });
+
+  await t.test('the screenshot has a timestamped name', async () => {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    assert.match(download.suggestedFilename(), /^kesh-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
+  });
+
+  await t.test('below one device pixel a picture pixel the page smooths, above it keeps them sharp', async () => {
+    await page.setViewportSize({width: 500, height: 400});
+    await page.waitForFunction(() => document.getElementById('display').classList.contains('smooth'));
+    await page.setViewportSize({width: 1200, height: 900});
+    await page.waitForFunction(() => !document.getElementById('display').classList.contains('smooth'));
+  });
+
+  await t.test('Esc at the menu ends the reader, and a new machine starts in the same page', async () => {
+    await Tap(page, 'Escape');
+    await Settled(page, 'ended');
+    await page.getByText('The reader has ended').waitFor();
+    await page.click('#restart');
+    await Settled(page, 'key');
+    const fresh = await Matches(page, 'restarted');
+    assert.equal(fresh.where, 'menu');
+    assert.equal(fresh.menu.CurrentCategory, 1, 'a new machine, with the menu as at power-on');
+    assert.equal((await Canvas(page)).script.replace(/#[^\n]*\n/g, '').trim(), '');
   });
 
   await t.test('the page reported no errors', () => {

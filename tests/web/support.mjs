@@ -20,13 +20,11 @@ export async function LoadPlaywright() {
   return import('playwright-core');
 }
 
-// The built page; `make web` builds it when it is not there yet.
+// The built page. CTest builds it from the current sources before the tests that use
+// it (the web_page_build fixture); by hand, run `make web` first.
 export function WebDir() {
   const dir = process.env.KESH_WEB_DIR || join(SourceDir, 'web');
-  if (!existsSync(join(dir, 'kesh.wasm'))) {
-    const make = spawnSync('make', ['-C', SourceDir, 'web'], {stdio: 'inherit'});
-    if (make.status !== 0) throw new Error('make web failed');
-  }
+  if (!existsSync(join(dir, 'kesh.wasm'))) throw new Error(`${dir}: no page built; run make web`);
   return dir;
 }
 
@@ -37,25 +35,44 @@ const Types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `dir` on 127.0.0.1 at a free port.
-export async function Serve(dir) {
+// Serves `dir` on 127.0.0.1 at a free port (the same port again when given, so that
+// a page can come back to a server that was stopped). `served` lists the paths
+// asked for, with the bytes sent for each.
+export async function Serve(dir, port = 0) {
   const root = resolve(dir);
+  const served = [];
+  const sockets = new Set();
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = normalize(join(root, path === '/' ? 'index.html' : path));
     if (!file.startsWith(root) || !existsSync(file)) {
+      served.push({path, bytes: 0, status: 404});
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream'});
-    response.end(readFileSync(file));
+    const body = readFileSync(file);
+    served.push({path, bytes: body.length, status: 200});
+    response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream',
+                             'Cache-Control': 'no-cache'});
+    response.end(body);
   });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((done) => server.listen(port, '127.0.0.1', done));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
-    close: () => new Promise((done) => server.close(done)),
+    port: server.address().port,
+    served,
+    close: () => new Promise((done) => {
+      for (const socket of sockets) socket.destroy();
+      server.close(done);
+    }),
   };
 }
 
@@ -64,8 +81,9 @@ export function ChromiumPath() {
       .toString().trim();
 }
 
-// Debian's Chromium, headless, with a fresh profile that goes away with it.
-export async function LaunchChromium(playwright) {
+// Debian's Chromium, headless, with a fresh profile that goes away with it; `options`
+// adds to the context's (a phone's viewport and touch, for one).
+export async function LaunchChromium(playwright, options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'kesh-chromium-'));
   const asRoot = process.getuid?.() === 0;
   const context = await playwright.chromium.launchPersistentContext(profile, {
@@ -77,6 +95,7 @@ export async function LaunchChromium(playwright) {
       '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
     ],
+    ...options,
   });
   return {
     context,

@@ -108,9 +108,9 @@ std::string KeyName(std::uint8_t make_code) {
   if (std::isalnum(plain) && PrintingKey(static_cast<char>(plain), &typed) && typed == make_code) {
     return std::string(1, static_cast<char>(std::toupper(plain)));
   }
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%02X", make_code);
-  return hex;
+  // By hand rather than by printf, which would weigh on the browser page's download.
+  constexpr char Digits[] = "0123456789ABCDEF";
+  return std::string{'0', 'x', Digits[make_code >> 4], Digits[make_code & 15]};
 }
 
 std::string KeyToken(std::uint8_t make_code, std::uint8_t character) {

@@ -58,7 +58,7 @@ void SessionRecord::Note(const std::string& text, std::uint64_t refreshes) {
 
 std::string SessionRecord::Script(std::uint64_t final_refreshes) const {
   Writer out;
-  out.Comment("A kesh window session; replay it with: kesh --headless --script FILE");
+  out.Comment("A recorded kesh session; replay it with: kesh --headless --script FILE");
   std::uint64_t refreshes = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];

@@ -1,5 +1,7 @@
-// The page's side of the web host: it draws the pictures the machine presents, keeps
-// the key events and the display's refresh clock, and wakes the waiting program.
+// The page's side of the web host: it draws the pictures the machine presents, turns
+// keys, clicks, the wheel and touches into events for it, wakes the waiting program,
+// and starts a new machine when asked. Which keys a click or a tap stands for is
+// decided inside the machine's module, from the reader's state.
 'use strict';
 
 const KeshPage = (() => {
@@ -29,62 +31,41 @@ const KeshPage = (() => {
     NumpadDivide: 0x35,
   };
   const Shift = {None: 0, Shift: 1, Ctrl: 2, Alt: 3};  // machine::Shift
-  const PressEvent = 1, ReleaseEvent = 2;
-
-  // The VGA's vertical refresh: 800 x 449 dots at 25.175 MHz, 14368/1007 ms exactly.
-  const PeriodMsNumerator = 14368, PeriodMsDenominator = 1007;
-  // Further behind than this, the program was not waiting for the display (a key
-  // wait, a hidden tab): the clock starts over rather than racing to catch up.
-  const CatchUpLimitPeriods = 8;
+  // Events as the web host unpacks them: kind << 24 | a << 16 | b << 8 | c.
+  const Kind = {Press: 1, Release: 2, Click: 3, Wheel: 4, Character: 5, Scroll: 6};
+  const Button = {Left: 0, Middle: 1, Right: 2};
+  const Scroll = {Lines: 0, Pages: 1, Back: 2};
+  const Esc = 0x01;
+  const Columns = 80, Rows = 25;
 
   const canvas = document.getElementById('display');
   const context = canvas.getContext('2d', {alpha: false});
-  let image = null;
+  const body = document.body;
+  const touch = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
+  body.classList.toggle('touch', touch);
 
-  const events = [];  // packed: kind << 16 | shift << 8 | make code
-  const held = new Set();
-  let wakeOnKey = null;
-  let waiting = null;  // what the program waits for: 'key', 'refresh' or nothing
+  let machine = null;  // the module instance that runs the reader now
+  let image = null;    // ImageData over the module's picture
+  let events = [];
+  let wake = null;
+  let waiting = null;  // what the program waits for: 'key', 'refresh', 'file' or nothing
   let ended = false;
-  const script = [];  // the session as a headless script
-  let framesInScript = 0;
+  let menuUp = false;
+  const fetched = new Map();  // article files, kept for the next machine
 
-  let anchorMs = null;
-  let refreshes = 0;  // since the anchor
-
-  function Deadline(n) {
-    return anchorMs + (n * PeriodMsNumerator) / PeriodMsDenominator;
-  }
-
-  function RefreshDue(now) {
-    if (anchorMs === null ||
-        now - Deadline(refreshes + 1) > CatchUpLimitPeriods * PeriodMsNumerator / PeriodMsDenominator) {
-      anchorMs = now;
-      refreshes = 0;
-    }
-    return now >= Deadline(refreshes + 1);
-  }
-
-  function Record(token) {
-    if (framesInScript > 0) script.push(`frames:${framesInScript}`);
-    framesInScript = 0;
-    script.push(token);
-  }
-
-  function Hex(make) {
-    return '0x' + make.toString(16).padStart(2, '0');
-  }
-
-  function Queue(kind, make, shift) {
-    if (ended) return;
-    events.push((kind << 16) | (shift << 8) | make);
-    if (wakeOnKey) {
-      const wake = wakeOnKey;
-      wakeOnKey = null;
+  function Queue(kind, a = 0, b = 0, c = 0) {
+    if (ended || !machine) return;
+    events.push((kind << 24) | ((a & 0xff) << 16) | ((b & 0xff) << 8) | (c & 0xff));
+    if (wake) {
+      const resolve = wake;
+      wake = null;
       waiting = null;
-      wake();
+      resolve();
     }
   }
+
+  // Keys.
+  const held = new Set();
 
   function ShiftOf(event, code) {
     if (event.altKey) return Shift.Alt;
@@ -107,33 +88,192 @@ const KeshPage = (() => {
   }
 
   function ReleaseAll() {
-    for (const make of held) Queue(ReleaseEvent, make, Shift.None);
+    for (const make of held) Queue(Kind.Release, 0, 0, make);
     held.clear();
+    ReleasePad();
   }
 
+  const typing = document.getElementById('typing');
   window.addEventListener('keydown', (event) => {
+    if (event.target === typing || ended) return;
     const make = MakeCodeOf(event.code);
     if (make === undefined) return;
     if (!KeepsDefault(event)) event.preventDefault();
     held.add(make);
-    Queue(PressEvent, make, ShiftOf(event, event.code));  // typematic repeats too
+    Queue(Kind.Press, ShiftOf(event, event.code), 0, make);  // typematic repeats too
   });
   window.addEventListener('keyup', (event) => {
+    if (event.target === typing || ended) return;
     const make = MakeCodeOf(event.code);
     if (make === undefined) return;
     if (!KeepsDefault(event)) event.preventDefault();
     if (!held.delete(make)) return;
-    Queue(ReleaseEvent, make, Shift.None);
+    Queue(Kind.Release, 0, 0, make);
   });
   window.addEventListener('blur', ReleaseAll);
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) ReleaseAll();
   });
 
-  const screenBox = document.getElementById('screen');
-  const buttons = document.getElementById('controls');
+  // The phone's own keyboard, through a text field that is never seen: each letter
+  // typed there reaches the program as the key that types it.
+  document.getElementById('keyboard').addEventListener('click', () => {
+    typing.value = '';
+    typing.focus();
+  });
+  typing.addEventListener('input', () => {
+    for (const character of typing.value) {
+      const code = character.charCodeAt(0);
+      if (code < 0x80) Queue(Kind.Character, 0, 0, code);
+    }
+    typing.value = '';
+  });
+  typing.addEventListener('keydown', (event) => {
+    // Keys that type nothing (Enter, Backspace, the arrows of a hardware keyboard).
+    const make = MakeCodeOf(event.code);
+    if (make === undefined || event.key.length === 1) return;
+    event.preventDefault();
+    Queue(Kind.Press, Shift.None, 0, make);
+    Queue(Kind.Release, 0, 0, make);
+  });
+
+  // The mouse and the finger on the picture, as text cells.
+  function CellAt(event) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      row: Math.floor(((event.clientY - box.top) / box.height) * Rows),
+      column: Math.floor(((event.clientX - box.left) / box.width) * Columns),
+    };
+  }
+  function Click(event, button) {
+    const {row, column} = CellAt(event);
+    if (row >= 0 && row < Rows && column >= 0 && column < Columns) {
+      Queue(Kind.Click, row, column, button);
+    }
+  }
+  canvas.addEventListener('click', (event) => {
+    if (event.pointerType !== 'touch') Click(event, Button.Left);
+  });
+  canvas.addEventListener('auxclick', (event) => {
+    if (event.button === 1) Click(event, Button.Middle);
+    if (event.button === 2) Click(event, Button.Right);
+  });
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  canvas.addEventListener('mousedown', (event) => event.button === 1 && event.preventDefault());
+
+  // A notch is 100 pixels of scrolling, three lines, or a page.
+  let wheelPixels = 0;
+  canvas.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    const PerNotch = [100, 3, 1][event.deltaMode];
+    wheelPixels += event.deltaY;
+    const notches = Math.trunc(wheelPixels / PerNotch);
+    wheelPixels -= notches * PerNotch;
+    if (notches !== 0) Queue(Kind.Wheel, Math.max(-127, Math.min(127, notches)) + 128);
+  }, {passive: false});
+
+  // Touch: a tap is a click; a drag scrolls by lines as far as the finger went; a
+  // quick flick (a few rows in a quarter of a second) pages as well; a swipe in from
+  // the left edge goes back.
+  const TapSlopPx = 12, TapMs = 500, FlingMs = 250, FlingRows = 2, EdgePx = 24, EdgeSwipePx = 64;
+  let gesture = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'touch' || gesture) return;
+    event.preventDefault();
+    const box = canvas.getBoundingClientRect();
+    gesture = {id: event.pointerId, x: event.clientX, y: event.clientY, t: event.timeStamp,
+               lines: 0, moved: false, edge: event.clientX - box.left < EdgePx};
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!gesture || event.pointerId !== gesture.id) return;
+    event.preventDefault();
+    const dx = event.clientX - gesture.x, dy = event.clientY - gesture.y;
+    if (Math.hypot(dx, dy) > TapSlopPx) gesture.moved = true;
+    if (gesture.edge) return;
+    const rowPx = canvas.getBoundingClientRect().height / Rows;
+    // The finger going up brings the text up: down the article.
+    const lines = Math.trunc(-dy / rowPx);
+    if (lines !== gesture.lines) {
+      Queue(Kind.Scroll, Scroll.Lines, 0, (lines - gesture.lines) & 0xff);
+      gesture.lines = lines;
+    }
+  });
+  function EndGesture(event, cancelled) {
+    if (!gesture || event.pointerId !== gesture.id) return;
+    const g = gesture;
+    gesture = null;
+    if (cancelled) return;
+    const dx = event.clientX - g.x, dy = event.clientY - g.y;
+    if (!g.moved && event.timeStamp - g.t < TapMs) {
+      Click(event, Button.Left);
+    } else if (g.edge && dx > EdgeSwipePx && Math.abs(dy) < dx) {
+      Queue(Kind.Scroll, Scroll.Back);
+    } else if (!g.edge && event.timeStamp - g.t < FlingMs &&
+               Math.abs(dy) > (FlingRows * canvas.getBoundingClientRect().height) / Rows) {
+      Queue(Kind.Scroll, Scroll.Pages, 0, dy < 0 ? 1 : 0xff);
+    }
+  }
+  canvas.addEventListener('pointerup', (event) => EndGesture(event, false));
+  canvas.addEventListener('pointercancel', (event) => EndGesture(event, true));
+
+  // The game pad: held means held. The keyboard controller shows the last key, so
+  // the control pressed last is the one the program sees; when it is let go while
+  // another is still held, that one is pressed again.
+  const padHeld = [];  // make codes, the one the program sees last
+  const padPointers = new Map();  // pointerId -> make code
+  function PadDown(make) {
+    if (padHeld[padHeld.length - 1] === make) return;
+    const at = padHeld.indexOf(make);
+    if (at >= 0) padHeld.splice(at, 1);
+    padHeld.push(make);
+    Queue(Kind.Press, Shift.None, 0, make);
+  }
+  function PadUp(make) {
+    const at = padHeld.indexOf(make);
+    if (at < 0) return;
+    const wasSeen = at === padHeld.length - 1;
+    padHeld.splice(at, 1);
+    if (!wasSeen) return;
+    Queue(Kind.Release, 0, 0, make);
+    if (padHeld.length > 0) Queue(Kind.Press, Shift.None, 0, padHeld[padHeld.length - 1]);
+  }
+  function ReleasePad() {
+    while (padHeld.length > 0) PadUp(padHeld[padHeld.length - 1]);
+    padPointers.clear();
+    for (const control of document.querySelectorAll('[data-make]')) control.classList.remove('held');
+  }
+  for (const control of document.querySelectorAll('[data-make]')) {
+    const make = Number(control.dataset.make);
+    control.addEventListener('pointerdown', (event) => {
+      event.preventDefault();
+      try {
+        control.setPointerCapture(event.pointerId);
+      } catch (error) {
+        // A pointer the browser no longer knows: the press counts all the same.
+      }
+      padPointers.set(event.pointerId, make);
+      control.classList.add('held');
+      PadDown(make);
+    });
+    const Up = (event) => {
+      if (padPointers.get(event.pointerId) !== make) return;
+      padPointers.delete(event.pointerId);
+      if (![...padPointers.values()].includes(make)) {
+        control.classList.remove('held');
+        PadUp(make);
+      }
+    };
+    control.addEventListener('pointerup', Up);
+    control.addEventListener('pointercancel', Up);
+    control.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+  document.getElementById('back').addEventListener('click', () => Queue(Kind.Scroll, Scroll.Back));
+
   // The buttons never keep the focus, so Space and Enter stay the reader's.
-  buttons.addEventListener('mousedown', (event) => event.preventDefault());
+  for (const button of document.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+  }
+  const screenBox = document.getElementById('screen');
   document.getElementById('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) {
       document.exitFullscreen();
@@ -141,98 +281,165 @@ const KeshPage = (() => {
       screenBox.requestFullscreen().catch(() => {});
     }
   });
+
+  function Two(n) {
+    return String(n).padStart(2, '0');
+  }
+  function ScreenshotName(date) {
+    return `kesh-${date.getFullYear()}-${Two(date.getMonth() + 1)}-${Two(date.getDate())}-` +
+           `${Two(date.getHours())}-${Two(date.getMinutes())}-${Two(date.getSeconds())}.png`;
+  }
   document.getElementById('screenshot').addEventListener('click', () => {
+    const name = ScreenshotName(new Date());
     canvas.toBlob((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = 'kesh-screen.png';
+      link.download = name;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     }, 'image/png');
   });
 
-  function ShowLine(text) {
-    document.getElementById('hint').textContent = text;
+  // Whole pixels as long as the canvas has at least one device pixel for each of the
+  // picture's; smoothed below that, so that no column of a glyph is dropped.
+  function ChooseSmoothing() {
+    const box = canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const sharp = box.width * ratio >= canvas.width && box.height * ratio >= canvas.height;
+    canvas.classList.toggle('smooth', !sharp);
+  }
+  new ResizeObserver(ChooseSmoothing).observe(canvas);
+
+  const hint = document.getElementById('hint');
+  const screenText = document.getElementById('screen-text');
+  const endedPanel = document.getElementById('ended');
+
+  function RegisterServiceWorker() {
+    if ('serviceWorker' in navigator && !new URLSearchParams(location.search).has('no-offline')) {
+      navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    }
   }
 
-  return {
-    // The picture the VGA shows, as rows of red, green and blue bytes.
-    present(rgb, width, height) {
-      if (!image || image.width !== width || image.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        image = context.createImageData(width, height);
-        image.data.fill(255);
+  function Start() {
+    events = [];
+    wake = null;
+    waiting = null;
+    ended = false;
+    image = null;
+    endedPanel.hidden = true;
+    body.dataset.screen = '';
+    const starting = {
+      onAbort: () => Failed(),
+      print: () => {},
+      printErr: (text) => console.warn(text),
+    };
+    machine = starting;
+    KeshMachine(starting).then((instance) => (machine = instance), () => Failed());
+  }
+
+  function Failed() {
+    hint.textContent = 'The reader could not start in this browser.';
+  }
+
+  document.getElementById('restart').addEventListener('click', Start);
+
+  const page = {
+    // The picture the VGA shows, as RGBA rows in the module's memory, and the
+    // rectangles of it that changed since the last one.
+    present(heap, rgba, width, height, rects) {
+      if (!image || image.width !== width || image.height !== height ||
+          image.data.buffer !== heap.buffer) {
+        image = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, width * height * 4), width, height);
+        if (canvas.width !== width || canvas.height !== height) {
+          canvas.width = width;
+          canvas.height = height;
+          ChooseSmoothing();
+        }
       }
-      const out = image.data;
-      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-        out[j] = rgb[i];
-        out[j + 1] = rgb[i + 1];
-        out[j + 2] = rgb[i + 2];
+      for (let i = 0; i < rects.length; i += 4) {
+        context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
       }
-      context.putImageData(image, 0, 0);
     },
 
-    takeKeyEvent() {
-      if (events.length === 0) return -1;
-      const event = events.shift();
-      const make = event & 0xff, shift = (event >> 8) & 0xff;
-      const prefix = ['', 'shift+', 'ctrl+', 'alt+'][shift];
-      Record(event >> 16 === PressEvent ? `down:${prefix}${Hex(make)}` : `up:${Hex(make)}`);
-      return event;
+    peekEvent() {
+      return events.length > 0 ? events[0] : -1;
     },
-
-    untilKeyEvent() {
+    dropEvent() {
+      events.shift();
+    },
+    untilEvent() {
       if (events.length > 0) return Promise.resolve();
       waiting = 'key';
-      return new Promise((resolve) => (wakeOnKey = resolve));
+      if (!menuUp) {
+        menuUp = true;
+        RegisterServiceWorker();
+      }
+      return new Promise((resolve) => (wake = resolve));
     },
-
-    takeRefresh() {
-      if (!RefreshDue(performance.now())) return false;
-      ++refreshes;
-      ++framesInScript;
-      return true;
-    },
-
-    // Resolves at the first animation frame by which a refresh is due; an idle
-    // program asks for none, so the page then draws nothing.
-    untilRefreshDue() {
+    untilAnimationFrame() {
       waiting = 'refresh';
-      return new Promise((resolve) => {
-        const Check = () => {
-          if (!RefreshDue(performance.now())) return requestAnimationFrame(Check);
-          waiting = null;
-          resolve();
-        };
-        requestAnimationFrame(Check);
-      });
+      return new Promise((resolve) => requestAnimationFrame(() => {
+        waiting = null;
+        resolve();
+      }));
+    },
+
+    // An article file by its name beside the page; null when it cannot be had.
+    async fetchFile(name) {
+      if (fetched.has(name)) return fetched.get(name);
+      waiting = 'file';
+      try {
+        const response = await fetch(encodeURIComponent(name));
+        if (!response.ok) return null;
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        fetched.set(name, bytes);
+        return bytes;
+      } catch (error) {
+        return null;
+      } finally {
+        waiting = null;
+      }
+    },
+
+    showHint(text) {
+      hint.textContent = text;
+    },
+    showScreen(name) {
+      body.dataset.screen = name;
+      if (name !== 'game') ReleasePad();
+    },
+    showScreenText(text) {
+      screenText.textContent = text;
     },
 
     ended(status) {
       ended = true;
       events.length = 0;
-      ShowLine('The reader has ended. Reload to start again.');
+      ReleasePad();
+      body.dataset.screen = 'ended';
+      hint.textContent = '';
+      endedPanel.hidden = false;
+      document.getElementById('restart').focus();
     },
 
-    vgaPresent() {
-      return !new URLSearchParams(location.search).has('novga');
+    flag(name) {
+      return new URLSearchParams(location.search).has(name);
+    },
+    touchDevice() {
+      return touch;
     },
 
     // What the program has been given so far, as a script for `kesh --headless`, and
     // what it waits for now: a session can be replayed and checked against the page.
     sessionScript() {
-      return script.concat(framesInScript > 0 ? [`frames:${framesInScript}`] : []).join(' ');
+      return machine && machine._KeshSessionScript ?
+          machine.UTF8ToString(machine._KeshSessionScript()) : '';
     },
     state() {
       return {waiting, queued: events.length, ended};
     },
-    failed() {
-      ShowLine('The reader could not start in this browser.');
-    },
+    screenshotName: ScreenshotName,
+    start: Start,
   };
+  return page;
 })();
-
-var Module = {
-  onAbort: () => KeshPage.failed(),
-};

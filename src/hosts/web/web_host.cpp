@@ -1,75 +1,244 @@
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
+#include <unistd.h>
 
-#include <cstdint>
+#include <cstring>
+
+#include "hosts/common/hints.h"
+#include "hosts/common/pointer.h"
+#include "hosts/common/reader_keys.h"
+#include "hosts/web/screen_text.h"
+#include "view/reader_view.h"
 
 // The page's side of each wait lives in page.js as the object KeshPage.
 
 // clang-format off
-EM_JS(void, ShowPicture, (const std::uint8_t* rgb, int width, int height), {
-  KeshPage.present(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+EM_JS(void, ShowPicture, (const std::uint8_t* rgba, int width, int height, const int* rects, int count), {
+  KeshPage.present(HEAPU8, rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
-EM_JS(int, TakeKeyEvent, (), { return KeshPage.takeKeyEvent(); });
-EM_JS(int, TakeRefresh, (), { return KeshPage.takeRefresh() ? 1 : 0; });
-EM_ASYNC_JS(void, UntilKeyEvent, (), { await KeshPage.untilKeyEvent(); });
-EM_ASYNC_JS(void, UntilRefreshDue, (), { await KeshPage.untilRefreshDue(); });
+EM_JS(int, PeekEvent, (), { return KeshPage.peekEvent(); });
+EM_JS(void, DropEvent, (), { KeshPage.dropEvent(); });
+EM_ASYNC_JS(void, UntilEvent, (), { await KeshPage.untilEvent(); });
+EM_ASYNC_JS(void, UntilAnimationFrame, (), { await KeshPage.untilAnimationFrame(); });
+EM_ASYNC_JS(void, FetchFile, (const char* name), {
+  const file = UTF8ToString(name);
+  const bytes = await KeshPage.fetchFile(file);
+  if (bytes) FS.writeFile('/' + file, bytes);
+});
+EM_JS(void, ShowHint, (const char* text), { KeshPage.showHint(UTF8ToString(text)); });
+EM_JS(void, ShowScreen, (const char* name), { KeshPage.showScreen(UTF8ToString(name)); });
+EM_JS(void, ShowScreenText, (const char* text), { KeshPage.showScreenText(UTF8ToString(text)); });
 EM_JS(void, ShowEnd, (int status), { KeshPage.ended(status); });
-EM_JS(int, AskVga, (), { return KeshPage.vgaPresent() ? 1 : 0; });
+EM_JS(int, AskFlag, (const char* name), { return KeshPage.flag(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, AskTouch, (), { return KeshPage.touchDevice() ? 1 : 0; });
 // clang-format on
 
 namespace hosts {
 namespace {
 
-// How the page packs a key event: kind << 16 | shift << 8 | make code.
-constexpr int PressEvent = 1, ReleaseEvent = 2;
+// How the page packs an event: kind << 24 | a << 16 | b << 8 | c.
+enum class EventKind : int { Press = 1, Release, Click, Wheel, Character, Scroll };
+//   Press: a = machine::Shift, c = make code.  Release: c = make code.
+//   Click: a = text row, b = text column, c = Button.  Wheel: a = notches + 128.
+//   Character: c = a printable character typed on a phone's keyboard.
+//   Scroll: a = ScrollBy, c = a signed count of lines or pages (touch gestures).
+enum class ScrollBy : int { Lines, Pages, Back };
+
+bool Paging(const view::ReaderView& reader) {
+  return reader.screen == view::Screen::Pager || reader.screen == view::Screen::Reward;
+}
+
+int Field(int event, int shift) {
+  return (event >> shift) & 0xFF;
+}
 
 }  // namespace
 
-WebHost::WebHost() : picture_(std::make_unique<machine::Picture>()) {}
+WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
+    : conveniences_(conveniences),
+      record_(record),
+      pacer_(Clock::now()),
+      picture_(std::make_unique<machine::Picture>()),
+      touch_(AskTouch() != 0) {}
 
 void WebHost::Present() {
-  machine::RenderDisplay(*picture_);
-  ShowPicture(picture_->rgb, picture_->width, picture_->height);
+  const std::vector<CanvasRect>* changed = nullptr;
+  if (machine::VideoMode() == machine::GraphicsMode) {
+    changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
+    text_shown_ = false;
+  } else if (!text_shown_ ||
+             std::memcmp(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_) != 0) {
+    // Text mode's picture is drawn only when its memory changed.
+    std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
+    text_shown_ = true;
+    machine::RenderDisplay(*picture_);
+    changed = &canvas_.Update(*picture_);
+  }
+  if (changed != nullptr && !changed->empty()) {
+    static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
+    ShowPicture(canvas_.Rgba(), canvas_.Width(), canvas_.Height(),
+                reinterpret_cast<const int*>(changed->data()), static_cast<int>(changed->size()));
+  }
+  const view::ReaderView reader = view::Current();
+  if (reader.screen != shown_screen_) {
+    shown_screen_ = reader.screen;
+    ShowScreen(view::ScreenName(reader.screen));
+    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
+    ShowHint(conveniences_.hints ? std::string(Hint(reader.screen, style)).c_str() : "");
+  }
+  // In play the screen reader is told nothing, and the frame is not read twice.
+  if (reader.screen == view::Screen::Game) return;
+  std::string text = ScreenText(reader);
+  if (text != shown_text_) {
+    shown_text_ = std::move(text);
+    ShowScreenText(shown_text_.c_str());
+  }
 }
 
-bool WebHost::DeliverNextEvent() {
-  const int event = TakeKeyEvent();
+void WebHost::Press(std::uint8_t make_code, std::uint8_t character) {
+  machine::KeyPress(make_code, character);
+  record_->Press(make_code, character, machine::Refreshes(), waits_);
+  pressed_since_refresh_[make_code] = 1;
+}
+
+void WebHost::Release(std::uint8_t make_code) {
+  machine::KeyRelease(make_code);
+  record_->Release(make_code, machine::Refreshes(), waits_);
+}
+
+void WebHost::Tap(const KeyTap& tap) {
+  Press(tap.make_code, tap.character);
+  Release(tap.make_code);
+}
+
+bool WebHost::DeliverNextEvent(bool retrace_wait) {
+  const int event = PeekEvent();
   if (event < 0) return false;
-  const auto make_code = static_cast<std::uint8_t>(event & 0x7F);
-  if (event >> 16 == PressEvent) {
-    const auto shift = static_cast<machine::Shift>((event >> 8) & 0xFF);
-    machine::KeyPress(make_code, machine::BiosCharacter(make_code, shift));
-  } else if (event >> 16 == ReleaseEvent) {
-    machine::KeyRelease(make_code);
+  const auto kind = static_cast<EventKind>(event >> 24);
+  const auto make_code = static_cast<std::uint8_t>(Field(event, 0) & 0x7F);
+  if (kind == EventKind::Release && retrace_wait && pressed_since_refresh_[make_code]) {
+    return false;
+  }
+  DropEvent();
+  switch (kind) {
+    case EventKind::Press:
+      PressKey(make_code, static_cast<machine::Shift>(Field(event, 16)));
+      break;
+    case EventKind::Release:
+      ReleaseKey(make_code);
+      break;
+    case EventKind::Character: {
+      std::uint8_t typed_code = 0;
+      machine::Shift shift = machine::Shift::None;
+      if (!machine::KeyTyping(static_cast<std::uint8_t>(Field(event, 0)), &typed_code, &shift))
+        break;
+      PressKey(typed_code, shift);
+      ReleaseKey(typed_code);
+      break;
+    }
+    case EventKind::Click:
+    case EventKind::Wheel: {
+      if (!conveniences_.mouse) break;
+      const view::ReaderView reader = view::Current();
+      const KeyTaps taps = kind == EventKind::Click
+                               ? ClickKeys(reader, Field(event, 16), Field(event, 8),
+                                           static_cast<Button>(Field(event, 0)))
+                               : WheelKeys(reader, Field(event, 16) - 128);
+      for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
+      break;
+    }
+    case EventKind::Scroll:
+      if (conveniences_.mouse && Paging(view::Current())) {
+        Scroll(Field(event, 16), static_cast<std::int8_t>(Field(event, 0)));
+      }
+      break;
   }
   return true;
 }
 
-void WebHost::DeliverEvents() {
-  while (DeliverNextEvent()) {
+void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
+  const std::uint8_t character = machine::BiosCharacter(make_code, shift);
+  const auto reader_key =
+      conveniences_.reader_keys ? ReaderKey(view::Current(), character) : std::optional<KeyTap>();
+  translated_[make_code] = reader_key.has_value();
+  if (reader_key) {
+    Tap(*reader_key);
+  } else {
+    Press(make_code, character);
   }
+}
+
+void WebHost::ReleaseKey(std::uint8_t make_code) {
+  if (translated_[make_code]) {
+    translated_[make_code] = false;
+  } else {
+    Release(make_code);
+  }
+}
+
+void WebHost::Scroll(int by, int count) {
+  namespace scan = machine::scan;
+  if (by == static_cast<int>(ScrollBy::Back)) {
+    Tap({scan::Esc, machine::BiosCharacter(scan::Esc, machine::Shift::None)});
+    return;
+  }
+  const bool pages = by == static_cast<int>(ScrollBy::Pages);
+  const std::uint8_t key =
+      count > 0 ? (pages ? scan::PgDn : scan::Down) : (pages ? scan::PgUp : scan::Up);
+  KeyTaps taps;
+  for (int i = 0; i < (count > 0 ? count : -count) && taps.Add(key); ++i) {
+  }
+  for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
+}
+
+void WebHost::PassDueRefreshes(Clock::time_point now) {
+  const std::uint64_t due = pacer_.Due(now);
+  for (std::uint64_t i = 0; i < due; ++i) RefreshPassed();
+  pacer_.Pass(due);
+}
+
+void WebHost::RefreshPassed() {
+  machine::RefreshPassed();
+  for (std::uint8_t& pressed : pressed_since_refresh_) pressed = 0;
 }
 
 void WebHost::AwaitKey() {
   // One event at a time, as a script would run: a press that enters the queue ends
-  // the wait and leaves the later events for the next one.
+  // the wait and leaves the later events for the next one. Refreshes go on meanwhile
+  // and are counted as they come, before whatever woke us.
+  ++waits_;
   Present();
-  while (!machine::KeyAvailable()) {
-    if (!DeliverNextEvent()) UntilKeyEvent();
+  for (;;) {
+    PassDueRefreshes(Clock::now());
+    while (!machine::KeyAvailable() && DeliverNextEvent(false)) {
+    }
+    if (machine::KeyAvailable()) return;
+    UntilEvent();
   }
 }
 
 void WebHost::AwaitRetrace() {
   // A refresh already due passes at once, one per wait: a program that fell behind
-  // by a monitor frame catches up and keeps the display's 70 Hz on any monitor.
-  DeliverEvents();
-  while (!TakeRefresh()) {
-    Present();
-    UntilRefreshDue();
-    DeliverEvents();
+  // by a monitor frame catches up, and the game keeps the VGA's 70 Hz on any monitor.
+  // The picture is put to the canvas only when the page must wait for a frame.
+  ++waits_;
+  pacer_.CatchUp(Clock::now());
+  while (DeliverNextEvent(true)) {
   }
-  machine::RefreshPassed();
+  while (Clock::now() < pacer_.NextDeadline()) {
+    Present();
+    UntilAnimationFrame();
+    while (DeliverNextEvent(true)) {
+    }
+  }
+  pacer_.Pass();
+  RefreshPassed();
+}
+
+void WebHost::BeforeOpen(const char* name) {
+  if (::access(name, F_OK) == 0) return;
+  FetchFile(name);
 }
 
 void WebHost::Shutdown(const machine::ProgramEnd& end) {
@@ -78,7 +247,16 @@ void WebHost::Shutdown(const machine::ProgramEnd& end) {
 }
 
 bool PageWantsVga() {
-  return AskVga() != 0;
+  return AskFlag("novga") == 0;
+}
+
+Conveniences PageConveniences() {
+  Conveniences conveniences;
+  conveniences.hints = AskFlag("no-hints") == 0;
+  const bool exact = AskFlag("exact-keys") != 0;
+  conveniences.reader_keys = !exact;
+  conveniences.mouse = !exact;
+  return conveniences;
 }
 
 }  // namespace hosts

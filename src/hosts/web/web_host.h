@@ -1,33 +1,77 @@
-// The browser host: the page shows the machine on a canvas and turns key events and
-// animation frames into key presses and retrace ticks. A wait suspends the program
-// (ASYNCIFY) until the page has something for it, so an idle page costs nothing.
+// The browser host: the page shows the machine on a canvas and hands over what the
+// person does (keys, clicks, the wheel, touches) as events. A wait suspends the
+// program (ASYNCIFY) until the page has something for it, so an idle page costs
+// nothing; refreshes are paced by the hosts' one refresh clock and shown at the
+// browser's animation frames. The session is recorded as the program receives it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "hosts/common/conveniences.h"
+#include "hosts/common/key_tap.h"
+#include "hosts/common/refresh_pacer.h"
+#include "hosts/common/session_script.h"
+#include "hosts/web/canvas_image.h"
 #include "machine/display.h"
 #include "machine/host.h"
+#include "view/reader_view.h"
 
 namespace hosts {
 
 class WebHost : public machine::Host {
  public:
-  WebHost();
+  // `record` outlives the host: the page asks for the script after the run too.
+  WebHost(const Conveniences& conveniences, SessionRecord* record);
 
   void AwaitKey() override;
   void AwaitRetrace() override;
+  void BeforeOpen(const char* name) override;
   void Shutdown(const machine::ProgramEnd& end) override;
 
  private:
-  void Present();
-  // Hands the page's oldest key event to the machine; false when it has none.
-  bool DeliverNextEvent();
-  void DeliverEvents();
+  using Clock = RefreshPacer::Clock;
 
+  void Present();
+  // Hands the page's oldest event to the machine; false when there is none, or when
+  // it must wait for a refresh to pass first.
+  bool DeliverNextEvent(bool retrace_wait);
+  void Press(std::uint8_t make_code, std::uint8_t character);
+  void Release(std::uint8_t make_code);
+  void Tap(const KeyTap& tap);
+  // A key of the keyboard, given to the pager's reader keys first.
+  void PressKey(std::uint8_t make_code, machine::Shift shift);
+  void ReleaseKey(std::uint8_t make_code);
+  // A touch gesture in a paged text: lines or pages (count > 0 down the text), or back.
+  void Scroll(int by, int count);
+  void PassDueRefreshes(Clock::time_point now);
+  void RefreshPassed();
+
+  Conveniences conveniences_;
+  SessionRecord* record_;
+  RefreshPacer pacer_;
+  std::uint64_t waits_ = 0;
   std::unique_ptr<machine::Picture> picture_;
+  CanvasImage canvas_;
+  bool touch_;
+  // What the page shows beside the picture, sent again only when it changes.
+  std::optional<view::Screen> shown_screen_;
+  bool text_shown_ = false;
+  std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
+  std::string shown_text_;
+  // Make codes pressed since the last refresh passed: their release waits for one,
+  // so that a press shorter than a frame is still seen by a program that reads the
+  // keyboard controller once a frame.
+  std::uint8_t pressed_since_refresh_[128] = {};
+  // Keys the pager's reader keys stood in for: their releases never reach the program.
+  bool translated_[128] = {};
 };
 
-// Whether the page asks for a VGA (a "?novga" in its address turns it off).
+// What the page's address asks for: "?novga" takes the VGA away, "?exact-keys" the
+// reader keys and the pointer, "?no-hints" the hint line.
 bool PageWantsVga();
+Conveniences PageConveniences();
 
 }  // namespace hosts

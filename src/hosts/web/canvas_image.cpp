@@ -1,0 +1,116 @@
+#include "hosts/web/canvas_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hosts {
+namespace {
+
+constexpr int MaxPixels = machine::TextPictureWidth * machine::TextPictureHeight;
+
+// The first and one past the last pixel of a row that differ; first == end when none.
+void ChangedSpan(const std::uint8_t* a, const std::uint8_t* b, int width, int* first, int* end) {
+  int left = 0, right = width;
+  while (left < right && std::memcmp(a + 3 * left, b + 3 * left, 3) == 0) ++left;
+  while (right > left && std::memcmp(a + 3 * (right - 1), b + 3 * (right - 1), 3) == 0) --right;
+  *first = left;
+  *end = right;
+}
+
+}  // namespace
+
+CanvasImage::CanvasImage()
+    : rgba_(std::make_unique<std::uint8_t[]>(4 * MaxPixels)),
+      last_rgb_(std::make_unique<std::uint8_t[]>(3 * MaxPixels)) {}
+
+// Widens the run of changed rows by row y's span, or starts one.
+void CanvasImage::BeginRun(int first, int end, int y, CanvasRect* run, bool* in_run) {
+  if (!*in_run) {
+    *run = {first, y, end - first, 1};
+    *in_run = true;
+    return;
+  }
+  const int left = std::min(run->x, first), right = std::max(run->x + run->width, end);
+  *run = {left, run->y, right - left, y - run->y + 1};
+}
+
+const std::vector<CanvasRect>& CanvasImage::UpdateIndexed(const std::uint8_t* pixels,
+                                                          const std::uint8_t* dac) {
+  constexpr int Width = machine::GraphicsPictureWidth, Height = machine::GraphicsPictureHeight;
+  changed_.clear();
+  const bool all = source_ != Source::Indexed || std::memcmp(dac, last_dac_, sizeof last_dac_) != 0;
+  source_ = Source::Indexed;
+  width_ = Width;
+  height_ = Height;
+  std::memcpy(last_dac_, dac, sizeof last_dac_);
+  std::uint8_t colours[256][3];
+  for (int i = 0; i < 768; ++i) colours[i / 3][i % 3] = machine::SixBitToEightBit(dac[i]);
+  // The last indices are kept where the RGB picture is kept for text mode.
+  std::uint8_t* last = last_rgb_.get();
+  CanvasRect run{};
+  bool in_run = false;
+  for (int y = 0; y < Height; ++y) {
+    const std::uint8_t* now = pixels + y * Width;
+    std::uint8_t* was = last + y * Width;
+    int first = 0, end = Width;
+    if (!all) {
+      if (std::memcmp(now, was, Width) == 0) {
+        if (in_run) changed_.push_back(run);
+        in_run = false;
+        continue;
+      }
+      while (now[first] == was[first]) ++first;
+      while (now[end - 1] == was[end - 1]) --end;
+    }
+    std::memcpy(was + first, now + first, end - first);
+    std::uint8_t* out = rgba_.get() + 4 * (y * Width);
+    for (int x = first; x < end; ++x) {
+      const std::uint8_t* colour = colours[now[x]];
+      out[4 * x] = colour[0];
+      out[4 * x + 1] = colour[1];
+      out[4 * x + 2] = colour[2];
+      out[4 * x + 3] = 255;
+    }
+    BeginRun(first, end, y, &run, &in_run);
+  }
+  if (in_run) changed_.push_back(run);
+  return changed_;
+}
+
+const std::vector<CanvasRect>& CanvasImage::Update(const machine::Picture& picture) {
+  changed_.clear();
+  const bool resized =
+      source_ != Source::Picture || picture.width != width_ || picture.height != height_;
+  source_ = Source::Picture;
+  width_ = picture.width;
+  height_ = picture.height;
+  const int stride = 3 * width_;
+  CanvasRect run{};
+  bool in_run = false;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* now = picture.rgb + y * stride;
+    std::uint8_t* last = last_rgb_.get() + y * stride;
+    int first = 0, end = width_;
+    if (!resized) {
+      if (std::memcmp(now, last, stride) == 0) {
+        if (in_run) changed_.push_back(run);
+        in_run = false;
+        continue;
+      }
+      ChangedSpan(now, last, width_, &first, &end);
+    }
+    std::memcpy(last + 3 * first, now + 3 * first, 3 * (end - first));
+    std::uint8_t* out = rgba_.get() + 4 * (y * width_);
+    for (int x = first; x < end; ++x) {
+      out[4 * x] = now[3 * x];
+      out[4 * x + 1] = now[3 * x + 1];
+      out[4 * x + 2] = now[3 * x + 2];
+      out[4 * x + 3] = 255;
+    }
+    BeginRun(first, end, y, &run, &in_run);
+  }
+  if (in_run) changed_.push_back(run);
+  return changed_;
+}
+
+}  // namespace hosts
