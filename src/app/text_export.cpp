@@ -21,28 +21,13 @@ namespace {
 
 constexpr int TitleCells = kesh::StripColumns - 1;  // a title starts at the strip's cell 1
 
-void AppendGlyph(std::uint8_t code, std::string* out) {
-  char32_t ch = kesh::data::Cp437ToUnicode[code];
-  if (ch == 0) ch = U' ';  // the NUL shows as a blank cell
-  if (ch < 0x80) {
-    *out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out += static_cast<char>(0xC0 | (ch >> 6));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (ch >> 12));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 // The title as the menu's stored item list shows it, without the blanks after it.
 std::string Title(int category, int item, int* cells) {
   const std::uint8_t* row = kesh::ItemListBlock[category - 1] + (item - 1) * kesh::RowBytes;
   int length = TitleCells;
   while (length > 0 && row[2 * length] == ' ') --length;
   std::string title;
-  for (int cell = 1; cell <= length; ++cell) AppendGlyph(row[2 * cell], &title);
+  for (int cell = 1; cell <= length; ++cell) kesh::data::AppendGlyph(row[2 * cell], &title);
   *cells = length;
   return title;
 }
@@ -64,7 +49,7 @@ std::string ShownText(const std::uint8_t* bytes, std::size_t count) {
     } else if (byte == kesh::Tab) {
       out += '\t';
     } else {
-      AppendGlyph(byte, &out);
+      kesh::data::AppendGlyph(byte, &out);
     }
   }
   return out;

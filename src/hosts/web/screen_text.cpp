@@ -10,19 +10,6 @@ namespace {
 // The pager's text area: rows 1 to 21, columns 1 to 78.
 constexpr int TextTopRow = 1, TextRows = 21, TextLeftColumn = 1, TextColumns = 78;
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    *out += static_cast<char>(0xC0 | (c >> 6));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *out += static_cast<char>(0xE0 | (c >> 12));
-    *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The characters of `count` cells of a row from `column`, without the blanks at
 // either end; a NUL shows as a blank.
 std::string Cells(int row, int column, int count) {
@@ -36,7 +23,7 @@ std::string Cells(int row, int column, int count) {
   std::string out;
   for (int c = first; c < end; ++c) {
     const std::uint8_t ch = machine::TextScreen[kesh::RowBytes * row + 2 * c];
-    AppendUtf8(ch == 0 ? U' ' : kesh::data::Cp437ToUnicode[ch], &out);
+    kesh::data::AppendGlyph(ch, &out);
   }
   return out;
 }
