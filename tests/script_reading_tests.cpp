@@ -59,7 +59,7 @@ TEST(ScriptReading, UnreadableEndlessAndHostileScriptsGiveOneLineAndStatusTwo) {
     std::string message;
   } cases[] = {
       {"standard input closed", "exec \"$0\" --headless --script - <&-",
-       "kesh: cannot read the script in standard input: Bad file descriptor\n"},
+       "kesh: cannot read the script on standard input: Bad file descriptor\n"},
       {"a folder", "exec \"$0\" --headless --script " + folder,
        "kesh: cannot read the script in '" + folder + "': Is a directory\n"},
       {"no such file", "exec \"$0\" --headless --script " + dir.path() + "/none",
@@ -69,12 +69,12 @@ TEST(ScriptReading, UnreadableEndlessAndHostileScriptsGiveOneLineAndStatusTwo) {
       {"a file one byte over the limit", "exec \"$0\" --headless --script " + oversized,
        "kesh: the script in '" + oversized + "' is larger than 64 MiB\n"},
       {"an endless pipe", "yes esc | \"$0\" --headless --script -",
-       "kesh: the script in standard input is larger than 64 MiB\n"},
+       "kesh: the script on standard input is larger than 64 MiB\n"},
       {"a pipe one byte over the limit",
        "head -c " + std::to_string(Limit + 1) +
            " /dev/zero | tr '\\0' ' ' | \"$0\" --headless "
            "--script -",
-       "kesh: the script in standard input is larger than 64 MiB\n"},
+       "kesh: the script on standard input is larger than 64 MiB\n"},
       {"a NUL inside a token", "exec \"$0\" --headless --script " + with_nul,
        "kesh: token 2 'a\\x00b': unknown key\n"},
       {"a token of 100,000 bytes", "exec \"$0\" --headless --script " + long_token,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -37,12 +38,13 @@ class ScriptSource {
 }  // namespace
 
 bool ReadScriptFile(const std::string& file, std::string* text, std::string* error) {
-  const std::string name = file == "-" ? std::string("standard input")
-                                       : "'" + hosts::Printable(file, hosts::PathCharacters) + "'";
-  const std::string too_large = "kesh: the script in " + name + " is larger than " +
+  const std::string where = file == "-"
+                                ? std::string("on standard input")
+                                : "in '" + hosts::Printable(file, hosts::PathCharacters) + "'";
+  const std::string too_large = "kesh: the script " + where + " is larger than " +
                                 std::to_string(hosts::MaxScriptBytes >> 20) + " MiB";
   auto failed = [&](int number) {
-    *error = "kesh: cannot read the script in " + name + ": " + std::strerror(number);
+    *error = "kesh: cannot read the script " + where + ": " + std::strerror(number);
     return false;
   };
   ScriptSource source(file);
@@ -62,7 +64,8 @@ bool ReadScriptFile(const std::string& file, std::string* text, std::string* err
   std::vector<std::string> pieces;
   std::size_t total = 0;
   for (bool ended = false; !ended;) {
-    std::string piece(piece_bytes, '\0');
+    // One byte past the bound is the most ever read: it tells that the bound was passed.
+    std::string piece(std::min(piece_bytes, hosts::MaxScriptBytes + 1 - total), '\0');
     std::size_t filled = 0;
     while (filled < piece.size()) {
       const ssize_t n = ::read(source.fd(), piece.data() + filled, piece.size() - filled);
