@@ -87,7 +87,7 @@ TEST(ScriptReading, UnreadableEndlessAndHostileScriptsGiveOneLineAndStatusTwo) {
       {"a C1 control in --keys", "exec \"$0\" --headless --keys \"$(printf 'x\\302\\233')\"",
        "kesh: token 1 'x\\xc2\\x9b': unknown key\n"},
       {"an unknown option", "exec \"$0\" --headless \"$(printf -- '--\\033[2J')\"",
-       "kesh: unknown option '--\\x1b[2J'\n"},
+       "kesh: unknown option '--\\x1b[2J'; try 'kesh --help'\n"},
   };
   for (const Case& c : cases) {
     const auto result = Shell(c.command);
