@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/quoted.h"
-#include "hosts/common/printable.h"
 #include "hosts/headless/script.h"
 
 namespace app {
@@ -38,9 +37,7 @@ class ScriptSource {
 }  // namespace
 
 bool ReadScriptFile(const std::string& file, std::string* text, std::string* error) {
-  const std::string where = file == "-"
-                                ? std::string("on standard input")
-                                : "in '" + hosts::Printable(file, hosts::PathCharacters) + "'";
+  const std::string where = file == "-" ? std::string("on standard input") : "in " + Quoted(file);
   const std::string too_large = "kesh: the script " + where + " is larger than " +
                                 std::to_string(hosts::MaxScriptBytes >> 20) + " MiB";
   auto failed = [&](int number) {
