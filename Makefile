@@ -63,7 +63,7 @@ build-asan:
 build-fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESH_SANITIZE=ON \
 	  -DKESH_FUZZ=ON $(STRICT) $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(FUZZ_DIR) -j$(JOBS) --target pager_fuzz
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
 
 # The browser build into web/, with emscripten; the generators come from the native build.
 web: deps-web build

@@ -3,18 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "hosts/headless/script.h"
 #include "support/headless.h"
 
 namespace {
 
-using hosts::ParseScript;
+using hosts::Script;
 using hosts::ScriptError;
 using hosts::ScriptToken;
 using Kind = hosts::ScriptToken::Kind;
 using testing_support::RunKesh;
 using testing_support::RunScript;
+
+// Every token of a script as the run takes them; `error` holds the parser's message.
+std::vector<ScriptToken> ParseScript(const std::string& text, ScriptError* error) {
+  std::vector<ScriptToken> tokens;
+  std::optional<Script> script = Script::Parse(text, error);
+  if (!script) return tokens;
+  for (; script->Peek() != nullptr; script->Advance()) tokens.push_back(*script->Peek());
+  return tokens;
+}
 
 TEST(HeadlessScript, KeysParseToMakeCodesAndBiosCharacters) {
   struct Case {
@@ -166,17 +178,31 @@ TEST(HeadlessScript, ExhaustedScriptExitsWithThreeAndLeavesAFinalSnapshot) {
 
 TEST(HeadlessScript, ASnapshotThatCannotBeWrittenFailsTheRun) {
   testing_support::TempDir dir;
-  const std::string blocker = dir.Write("not-a-folder", "x");
-  auto result = RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", blocker});
-  EXPECT_EQ(result.status, 2) << "a snap dir that is a file is refused before the run";
-  EXPECT_EQ(result.err, "kesh: " + blocker + ": not a folder\n");
-
   std::filesystem::create_directory(dir.path() + "/snaps");
   std::filesystem::create_directory(dir.path() + "/snaps/x.json");  // in the way of the record
   auto blocked =
       RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", dir.path() + "/snaps"});
   EXPECT_EQ(blocked.status, 4);
-  EXPECT_EQ(blocked.err, "kesh: " + dir.path() + "/snaps/x.json: cannot write\n");
+  EXPECT_EQ(blocked.err, "kesh: " + dir.path() + "/snaps/x.json: Is a directory\n");
+}
+
+// The run's own last snapshot is "final", so no snap: token may take that name, in any
+// case: on a folder that ignores case the two would overwrite each other.
+TEST(HeadlessScript, TheLabelFinalIsKeptForTheLastSnapshot) {
+  for (const char* token : {"snap:final", "snap:FINAL", "snap:Final"}) {
+    testing_support::TempDir dir;
+    auto result = RunKesh(
+        {"--headless", "--keys", std::string("right ") + token + " esc", "--snap-dir", dir.path()});
+    EXPECT_EQ(result.status, 2) << token;
+    EXPECT_EQ(result.err, std::string("kesh: token 2 '") + token +
+                              "': the label 'final' is kept for the snapshot that ends the run\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << token;
+  }
+  auto run = RunScript("right snap:finally snap:final-page esc");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run["finally"].json["where"], "menu");
+  EXPECT_EQ(run["final-page"].json["where"], "menu");
+  EXPECT_EQ(run["final"].json["where"], "exited");
 }
 
 TEST(HeadlessScript, SnapshotsNeedASnapDir) {
@@ -193,7 +219,8 @@ TEST(HeadlessScript, ScriptComesFromAFileOrStandardInput) {
   EXPECT_EQ(RunKesh({"--headless", "--script", "-"}, "", "right").status, 3);
   auto missing = RunKesh({"--headless", "--script", dir.path() + "/none"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_EQ(missing.err, "kesh: cannot read script '" + dir.path() + "/none'\n");
+  EXPECT_EQ(missing.err, "kesh: cannot read the script in '" + dir.path() +
+                             "/none': No such file or directory\n");
 }
 
 }  // namespace

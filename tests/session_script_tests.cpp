@@ -98,7 +98,7 @@ TEST(WindowRecordScript, LaysOutKeysBetweenTheirRefreshes) {
     const std::string script = ScriptOf(c.events, c.final_refreshes);
     EXPECT_EQ(script, c.script) << c.what;
     hosts::ScriptError error;
-    hosts::ParseScript(script, &error);
+    hosts::Script::Parse(script, &error);
     EXPECT_EQ(error.message, "") << c.what;
   }
 }

@@ -147,6 +147,12 @@ TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
       {"CSI keypad 5", Chars("\x1b[E"), {PcKey{Keypad5, 0}}},
       {"CSI Shift+Tab", Chars("\x1b[Z"), {PcKey{Tab, 0}}},
       {"CSI unknown", Chars("\x1b[99x"), {}},
+      {"CSI with numbers past any key's",
+       Chars("\x1b[99999999999999999999;99999999999999999999~"),
+       {}},
+      {"CSI Up with a modifier of many digits",
+       Chars("\x1b[1;99999999999999999999A"),
+       {PcKey{Up, 0}}},
       // Alt: Esc and at once the key.
       {"Alt+x", Chars("\x1bx"), {PcKey{0x2D, 0}}},
       {"Alt+Shift+x", Chars("\x1bX"), {PcKey{0x2D, 0}}},
@@ -182,6 +188,17 @@ TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
     }
     EXPECT_EQ(left, 0u) << c.what << ": the whole sequence is taken";
   }
+}
+
+// Given a paste of many Escs that arrives at once, each counts as the Esc key and the
+// decoder's depth does not grow with them.
+TEST(TerminalKeys, APasteOfEscsGivesAnEscForEach) {
+  const std::vector<TerminalInput> inputs = Chars(std::string(200000, '\x1b'));
+  std::size_t left = 0;
+  const std::vector<PcKey> keys = DecodeAll(inputs, &left);
+  EXPECT_EQ(left, 0u);
+  ASSERT_EQ(keys.size(), inputs.size());
+  for (const PcKey& key : keys) EXPECT_EQ(key, (PcKey{Esc, 0x1B}));
 }
 
 TEST(TerminalKeys, LettersInEitherCaseAndWithCtrlOrAlt) {

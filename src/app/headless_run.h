@@ -12,10 +12,11 @@ struct HeadlessRequest {
 };
 
 // Parses the script and runs it; returns the exit status. Messages go to `error`:
-// a malformed script (status 2), a script that ended while the program waited
-// (status 3), a snapshot that could not be written (status 4).
+// a malformed or over-long script, or a snapshot folder that cannot be made or
+// written in (status 2, before anything runs), a script that ended while the program
+// waited (status 3), a snapshot that could not be written during the run (status 4).
 constexpr int SnapshotFailedStatus = 4;
 
-int RunHeadless(const HeadlessRequest& request, std::string* error);
+int RunHeadless(HeadlessRequest request, std::string* error);
 
 }  // namespace app

@@ -5,35 +5,19 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <string>
+#include <utility>
 
 #include "app/headless_run.h"
 #include "app/interactive.h"
 #include "app/issue_folder.h"
 #include "app/options.h"
 #include "app/quoted.h"
+#include "app/script_file.h"
 #include "app/text_export.h"
 #include "app/version.h"
 
 namespace {
-
-bool ReadScript(const std::string& file, std::string* text, std::string* error) {
-  std::ostringstream out;
-  if (file == "-") {
-    out << std::cin.rdbuf();
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      *error = "cannot read script '" + file + "'";
-      return false;
-    }
-    out << in.rdbuf();
-  }
-  *text = out.str();
-  return true;
-}
 
 // A name given on the command line, made to mean the same after the change of
 // folder below.
@@ -93,16 +77,16 @@ int main(int argc, char** argv) {
     request.snap_dir = options.snap_dir;
     request.vga_present = !options.no_vga;
     if (options.have_keys) {
-      request.script = options.keys;
-    } else if (!ReadScript(options.script_file, &request.script, &error)) {
-      std::fprintf(stderr, "kesh: %s\n", error.c_str());
+      request.script = std::move(options.keys);
+    } else if (!app::ReadScriptFile(options.script_file, &request.script, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return 2;
     }
     if (!EnterFolder(folder, &error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    const int status = app::RunHeadless(request, &error);
+    const int status = app::RunHeadless(std::move(request), &error);
     if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
     return status;
   }

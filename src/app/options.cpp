@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "hosts/common/printable.h"
+
 namespace app {
 namespace {
 
@@ -142,7 +144,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       }
       continue;
     }
-    *error = "unknown option '" + arg + "'; try 'kesh --help'";
+    *error = "unknown option '" + hosts::Printable(arg) + "'; try 'kesh --help'";
     return false;
   }
   if (options->help || options->version) return true;

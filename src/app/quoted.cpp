@@ -1,22 +1,11 @@
 #include "app/quoted.h"
 
-#include <cstdio>
+#include "hosts/common/printable.h"
 
 namespace app {
 
 std::string Quoted(std::string_view outside_text) {
-  std::string out = "'";
-  for (const char ch : outside_text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F || ch == '\\') {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      out += escape;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "'";
+  return "'" + hosts::Printable(outside_text, hosts::PathCharacters) + "'";
 }
 
 }  // namespace app

@@ -6,8 +6,8 @@
 
 namespace app {
 
-// In single quotes, with every control byte shown as \xNN so that nothing in the
-// name acts on the terminal.
+// In single quotes, made printable as hosts::Printable makes a path, so that nothing
+// in the name acts on the terminal.
 std::string Quoted(std::string_view outside_text);
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/interactive.h"
+#include "app/quoted.h"
 #include "app/run_program.h"
 #include "hosts/common/session_script.h"
 #include "hosts/window/window_host.h"
@@ -28,7 +29,7 @@ int RunInWindow(const Options& options, std::string* error) {
   if (!options.record_file.empty()) {
     record_file.open(options.record_file, std::ios::binary | std::ios::trunc);
     if (!record_file) {
-      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      *error = "kesh: cannot write the record " + Quoted(options.record_file);
       return 2;
     }
   }
@@ -47,7 +48,7 @@ int RunInWindow(const Options& options, std::string* error) {
     record_file << record.Script(refreshes);
     record_file.close();
     if (!record_file) {
-      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      *error = "kesh: cannot write the record " + Quoted(options.record_file);
       return status == 0 ? 1 : status;
     }
   }

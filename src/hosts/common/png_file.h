@@ -7,8 +7,8 @@
 
 namespace hosts {
 
-// Writes under a temporary name in the same folder and renames it into place, so
-// that nobody ever reads half a picture. On failure `error` says which path and why.
+// Writes the way ReplaceFile does, so that nobody ever reads half a picture and a link
+// at `path` is replaced, not followed. On failure `error` says which path and why.
 bool WritePng(const std::string& path, const machine::Picture& picture, std::string* error);
 
 // Reads any PNG of at most 720x400 pixels, converted to 8-bit RGB.

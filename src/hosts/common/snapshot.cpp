@@ -1,10 +1,11 @@
 #include "hosts/common/snapshot.h"
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "hosts/common/png_file.h"
+#include "hosts/common/printable.h"
+#include "hosts/common/replace_file.h"
 #include "machine/display.h"
 #include "machine/host.h"
 #include "view/reader_view.h"
@@ -42,17 +43,6 @@ std::string GameJson(const view::GameVariable (&game)[view::GameVariableCount]) 
   return json + "}";
 }
 
-bool WriteBytes(const std::string& path, const void* bytes, std::size_t n, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
-  out.close();
-  if (!out) {
-    *error = path + ": cannot write";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string SnapshotJson(bool exited) {
@@ -83,21 +73,26 @@ bool MakeDirectories(const std::string& dir, std::string* error) {
   std::filesystem::create_directories(dir, failure);
   if (!std::filesystem::is_directory(dir)) {
     const bool in_the_way = std::filesystem::exists(dir);
-    *error = dir + ": " + (in_the_way || !failure ? "not a folder" : failure.message());
+    *error = Printable(dir, PathCharacters) + ": " +
+             (in_the_way || !failure ? "not a folder" : "cannot create: " + failure.message());
     return false;
   }
   return true;
 }
 
+bool PrepareSnapshotFolder(const std::string& dir, std::string* error) {
+  return MakeDirectories(dir, error) && CanCreateFilesIn(dir, error);
+}
+
 bool WriteSnapshot(const std::string& dir, const std::string& label, bool exited,
                    std::string* error) {
   const std::string base = dir + "/" + label;
-  if (!WriteBytes(base + ".screen", machine::TextScreen, machine::TextScreenBytes, error))
+  if (!ReplaceFile(base + ".screen", machine::TextScreen, machine::TextScreenBytes, error))
     return false;
-  if (!WriteBytes(base + ".frame", machine::GraphicsFrame, machine::FrameSpaceBytes, error))
+  if (!ReplaceFile(base + ".frame", machine::GraphicsFrame, machine::FrameSpaceBytes, error))
     return false;
   const std::string json = SnapshotJson(exited);
-  if (!WriteBytes(base + ".json", json.data(), json.size(), error)) return false;
+  if (!ReplaceFile(base + ".json", json.data(), json.size(), error)) return false;
   auto picture = std::make_unique<machine::Picture>();
   machine::RenderDisplay(*picture);
   return WritePng(base + ".png", *picture, error);

@@ -4,13 +4,8 @@
 
 namespace hosts {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptToken> tokens, std::string snap_dir)
-    : tokens_(std::move(tokens)), snap_dir_(std::move(snap_dir)) {}
-
-const ScriptToken* HeadlessHost::Next() {
-  if (next_ >= tokens_.size()) return nullptr;
-  return &tokens_[next_];
-}
+HeadlessHost::HeadlessHost(Script script, std::string snap_dir)
+    : script_(std::move(script)), snap_dir_(std::move(snap_dir)) {}
 
 void HeadlessHost::EndOfScript() {
   script_ended_ = true;
@@ -47,37 +42,37 @@ void HeadlessHost::Apply(const ScriptToken& token) {
 void HeadlessHost::AwaitKey() {
   // Tokens run until a key enters the queue; refreshes met here simply pass.
   while (!machine::KeyAvailable()) {
-    const ScriptToken* token = Next();
+    const ScriptToken* token = script_.Peek();
     if (token == nullptr) EndOfScript();
     if (token->kind == ScriptToken::Kind::Frames) {
       const std::uint32_t n = frames_left_ != 0 ? frames_left_ : token->frames;
       for (std::uint32_t i = 0; i < n; ++i) machine::RefreshPassed();
       frames_left_ = 0;
-      ++next_;
+      script_.Advance();
       continue;
     }
-    ++next_;
     Apply(*token);
+    script_.Advance();
   }
 }
 
 void HeadlessHost::AwaitRetrace() {
   for (;;) {
-    const ScriptToken* token = Next();
+    const ScriptToken* token = script_.Peek();
     if (token == nullptr) EndOfScript();
     if (token->kind == ScriptToken::Kind::Frames) {
       if (frames_left_ == 0) frames_left_ = token->frames;
-      if (--frames_left_ == 0) ++next_;
+      if (--frames_left_ == 0) script_.Advance();
       machine::RefreshPassed();
       return;
     }
-    ++next_;
     Apply(*token);
+    script_.Advance();
   }
 }
 
 void HeadlessHost::Shutdown(const machine::ProgramEnd& end) {
-  Snap("final", end.by_program);
+  Snap(std::string(FinalLabel), end.by_program);
 }
 
 }  // namespace hosts

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "hosts/headless/script.h"
 #include "machine/host.h"
@@ -13,7 +12,7 @@ namespace hosts {
 class HeadlessHost : public machine::Host {
  public:
   // `snap_dir` may be empty when the script takes no snapshots.
-  HeadlessHost(std::vector<ScriptToken> tokens, std::string snap_dir);
+  HeadlessHost(Script script, std::string snap_dir);
 
   void AwaitKey() override;
   void AwaitRetrace() override;
@@ -27,13 +26,11 @@ class HeadlessHost : public machine::Host {
   static constexpr int ScriptEndedStatus = 3;
 
  private:
-  const ScriptToken* Next();  // null when the script is used up
   void Apply(const ScriptToken& token);
   [[noreturn]] void EndOfScript();
   void Snap(const std::string& label, bool exited);
 
-  std::vector<ScriptToken> tokens_;
-  std::size_t next_ = 0;
+  Script script_;
   std::uint32_t frames_left_ = 0;  // of the current frames token
   std::string snap_dir_;
   bool script_ended_ = false;

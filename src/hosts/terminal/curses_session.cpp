@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/common/printable.h"
 #include "machine/display.h"
 
 // After the standard headers: curses defines macros with common names.
@@ -60,7 +61,7 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
   session->screen_ = newterm(nullptr, session->out_, session->in_);
   if (session->screen_ == nullptr) {
     const char* type = std::getenv("TERM");
-    *error = std::string("kesh: cannot use the terminal type '") + (type ? type : "") + "'";
+    *error = "kesh: cannot use the terminal type '" + Printable(type ? type : "") + "'";
     return nullptr;
   }
   // A screen of 80x25 cells needs a terminal that can put its cursor anywhere.
@@ -68,7 +69,7 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
   if (move == nullptr || move == reinterpret_cast<char*>(-1)) {
     const char* type = std::getenv("TERM");
     *error =
-        std::string("kesh: the terminal type '") + (type ? type : "") + "' cannot place its cursor";
+        "kesh: the terminal type '" + Printable(type ? type : "") + "' cannot place its cursor";
     return nullptr;
   }
   // Esc alone is known once this long has passed with no more bytes; the user's own

@@ -1,5 +1,6 @@
 #include "hosts/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "machine/host.h"
@@ -180,14 +181,19 @@ std::optional<PcKey> FromSs3(std::uint32_t final, bool alt) {
 
 // ESC [ params final, for the sequences a terminal sends that its description lacks.
 std::optional<PcKey> FromCsi(std::string_view params, std::uint32_t final, bool alt) {
+  // Numbers past any a key uses stop growing, however many digits a sequence sends.
+  static constexpr int Ceiling = 100000;
+  const auto more = [](int value, char digit) {
+    return std::min(value * 10 + (digit - '0'), Ceiling);
+  };
   int first = 0;
   std::size_t i = 0;
   for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
-    first = first * 10 + (params[i] - '0');
+    first = more(first, params[i]);
   if (i < params.size() && params[i] == ';') {
     int modifier = 0;
     for (++i; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
-      modifier = modifier * 10 + (params[i] - '0');
+      modifier = more(modifier, params[i]);
     if (modifier > 0 && ((modifier - 1) & 2) != 0) alt = true;
   }
   switch (final) {
@@ -259,21 +265,24 @@ std::vector<PcKey> DecodeKeys(TerminalInput first, const PendingInput& pending,
   auto add = [&keys](std::optional<PcKey> key) {
     if (key) keys.push_back(*key);
   };
-  if (!IsCharacter(first, Esc)) {
-    add(Decode(first, false, name_of));
-    return keys;
-  }
   // An Esc with nothing after it is the Esc key, and with a printable character at
   // once after it, Alt with that character. Anything else right after it (another
   // Esc, Enter, a key that curses already knew) was typed quickly on its own: both
-  // keys count.
-  std::optional<TerminalInput> next = pending();
+  // keys count, and the second starts over, in a loop, since a paste may hold any
+  // number of Escs.
+  std::optional<TerminalInput> next;
+  for (;;) {
+    if (!IsCharacter(first, Esc)) {
+      add(Decode(first, false, name_of));
+      return keys;
+    }
+    next = pending();
+    if (!next || !(next->key_code || next->value < 0x20 || next->value == 0x7F)) break;
+    add(Key(scan::Esc, false));
+    first = *next;
+  }
   if (!next) {
     add(Key(scan::Esc, false));
-  } else if (next->key_code || next->value < 0x20 || next->value == 0x7F) {
-    add(Key(scan::Esc, false));
-    const std::vector<PcKey> rest = DecodeKeys(*next, pending, name_of);
-    keys.insert(keys.end(), rest.begin(), rest.end());
   } else if (IsCharacter(next, 'O')) {
     std::optional<TerminalInput> final = pending();
     if (!final || final->key_code) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "hosts/common/png_file.h"
+#include "hosts/common/printable.h"
 #include "hosts/common/snapshot.h"
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
@@ -90,8 +91,9 @@ void WindowHost::SaveScreenshot() {
     if (!std::filesystem::exists(path, ignored)) break;
   }
   if (WritePng(path, *picture_, &error)) {
-    ShowTitle(std::string(Title) + " - screenshot saved to " + path, TitleNoticeTime);
-    if (record_) record_->Note("F12 screenshot: " + path, machine::Refreshes());
+    const std::string shown = Printable(path, PathCharacters);
+    ShowTitle(std::string(Title) + " - screenshot saved to " + shown, TitleNoticeTime);
+    if (record_) record_->Note("F12 screenshot: " + shown, machine::Refreshes());
   } else {
     ShowTitle(std::string(Title) + " - no screenshot: " + error, TitleNoticeTime);
     if (record_) record_->Note("F12 screenshot failed", machine::Refreshes());
