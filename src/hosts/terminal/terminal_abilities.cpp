@@ -158,7 +158,9 @@ void AnswerReader::TakeCsi() {
     for (std::size_t i = 1; i < numbers.size(); ++i) {
       if (numbers[i] == 4) abilities_.sixel = true;
     }
-  } else if (marker == '?' && final == 'S' && numbers.size() >= 3 && numbers[1] == 0) {
+  } else if (marker == '?') {
+    // Graphics attributes, when the terminal could tell (status 0); no key has '?'.
+    if (final != 'S' || numbers.size() < 3 || numbers[1] != 0) return;
     if (numbers[0] == 1) abilities_.colour_registers = numbers[2];
     if (numbers[0] == 2 && numbers.size() >= 4) {
       abilities_.sixel_width = numbers[2];
