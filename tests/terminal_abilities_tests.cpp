@@ -160,6 +160,7 @@ class FakeTerminal {
     bool attributes = true;
     bool sixel = false;
     std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds picture_delay{0};  // for the answers about pictures
   };
 
   explicit FakeTerminal(Knows knows) : knows_(knows) {
@@ -182,8 +183,8 @@ class FakeTerminal {
   }
 
  private:
-  void Answer(const std::string& bytes) {
-    std::this_thread::sleep_for(knows_.delay);
+  void Answer(const std::string& bytes, std::chrono::milliseconds extra = {}) {
+    std::this_thread::sleep_for(knows_.delay + extra);
     if (::write(master_, bytes.data(), bytes.size()) < 0) std::abort();
   }
 
@@ -219,11 +220,14 @@ class FakeTerminal {
           const std::size_t end = pending.find("\x1b\\", first);
           if (end == std::string::npos) break;
           length = end + 2 - first;
-          if (knows_.kitty) Answer("\x1b_Gi=31;OK\x1b\\");
+          if (knows_.kitty) Answer("\x1b_Gi=31;OK\x1b\\", knows_.picture_delay);
+          pictures_asked_ = true;
         } else if (std::strcmp(query, "\x1b[?u") == 0) {
           if (knows_.keyboard) Answer("\x1b[?0u");
         } else if (std::strcmp(query, "\x1b[c") == 0) {
-          if (knows_.attributes) Answer(knows_.sixel ? "\x1b[?62;4c" : "\x1b[?62;c");
+          if (knows_.attributes)
+            Answer(knows_.sixel ? "\x1b[?62;4c" : "\x1b[?62;c",
+                   pictures_asked_ ? knows_.picture_delay : std::chrono::milliseconds(0));
         } else if (std::strcmp(query, "\x1b[16t") == 0) {
           if (knows_.kitty) Answer("\x1b[6;16;8t");
         } else if (knows_.sixel) {
@@ -238,6 +242,7 @@ class FakeTerminal {
   int master_ = -1, slave_ = -1;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  bool pictures_asked_ = false;
   std::mutex mutex_;
   std::string received_;
 };
@@ -313,6 +318,14 @@ TEST(AskingTheTerminal, OneThatAnswersNothingIsWaitedForOnlyAsLongAsTheBound) {
   EXPECT_EQ(ChooseGraphics(GraphicsRequest::Auto, slow.abilities), GraphicsProtocol::None);
   EXPECT_LT(slow.took, Bound + Slack);
   EXPECT_GE(slow.abilities.answers_outstanding, 1);
+  // One that answers the keyboard at once and about pictures too late: a text
+  // display, and its late answers are read before the program starts, not as keys.
+  const Asked late =
+      Ask({.keyboard = true, .kitty = true, .picture_delay = std::chrono::milliseconds(150)});
+  EXPECT_EQ(ChooseGraphics(GraphicsRequest::Auto, late.abilities), GraphicsProtocol::None);
+  EXPECT_EQ(late.abilities.answers_outstanding, 1);
+  EXPECT_EQ(late.abilities.typeahead, "");
+  EXPECT_LT(late.took, std::chrono::milliseconds(400));
 }
 
 TEST(AskingTheTerminal, OffAsksNothingAndARequestAsksOnlyForSizes) {

@@ -15,6 +15,8 @@ using Clock = std::chrono::steady_clock;
 constexpr char Esc = '\x1b';
 // The image number of the graphics query; nothing is ever shown under it.
 constexpr const char* QueryImage = "i=31";
+// How long late answers of a terminal that has answered before are still waited for.
+constexpr auto LateAnswersTime = std::chrono::seconds(1);
 
 // The numbers of a parameter string "1;22;333", sub-parameters after ':' left out;
 // an empty parameter is 0.
@@ -231,9 +233,15 @@ TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
     ++asked;
     answered = AwaitAnswers(in_fd, reader, asked, deadline);
   }
-  // A sequence cut off by the deadline is left for the program's input to meet.
   TerminalAbilities abilities = reader.abilities();
   abilities.answers_outstanding = asked - reader.attribute_answers();
+  // A terminal that answered the keyboard query but is late with the picture answers
+  // will still send them, and the program would take them for keys: they are read
+  // here, though too late to count.
+  if (!answered && asked == 2 && reader.attribute_answers() == 1) {
+    AwaitAnswers(in_fd, reader, asked, deadline + LateAnswersTime);
+    abilities.typeahead = reader.abilities().typeahead;
+  }
   if (have_modes) ::tcsetattr(in_fd, TCSANOW, &saved);
   abilities.cell = WindowCellSize(in_fd, abilities.cell);
   return abilities;

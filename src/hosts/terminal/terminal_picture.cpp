@@ -41,7 +41,8 @@ bool TerminalPicture::Show(const machine::Picture& picture, const PicturePlaceme
   if (answers_ && !window_.MaySend(now)) return false;
   std::string bytes;
   if (whole) {
-    if (shown_) bytes += RemoveBytes();
+    // Whatever the terminal may still keep under the number goes first.
+    bytes += RemoveBytes();
     bytes += Whole(picture, place);
   } else {
     bytes += Changes(picture);

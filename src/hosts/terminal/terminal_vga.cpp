@@ -1,0 +1,78 @@
+#include "hosts/terminal/terminal_vga.h"
+
+#include <sys/ioctl.h>
+
+#include <vector>
+
+#include "machine/host.h"
+
+namespace hosts {
+
+TerminalVga::TerminalVga(GraphicsProtocol protocol, const TerminalAbilities& abilities, int tty_fd,
+                         Clock::duration refresh_period, Writer write)
+    : tty_fd_(tty_fd),
+      answered_cell_(abilities.cell),
+      write_(write),
+      // Only a terminal that answered its device attributes paces the pictures.
+      picture_(protocol, abilities.answers_outstanding == 0, refresh_period, write),
+      frame_(std::make_unique<machine::Picture>()) {}
+
+void TerminalVga::Begin() {
+  if (on_) return;
+  write_(KeyboardProtocolOn());
+  on_ = true;
+}
+
+void TerminalVga::End() {
+  picture_.Remove();
+  picture_.Forget();
+  if (!on_) return;
+  write_(KeyboardProtocolOff());
+  on_ = false;
+  // Keys held now are let go: their releases will not come.
+  std::vector<KeyboardEvent> released;
+  keyboard_.ReleaseAll(&released);
+  keys_.insert(keys_.end(), released.begin(), released.end());
+}
+
+std::string TerminalVga::EndBytes() const {
+  return picture_.RemoveBytes() + KeyboardProtocolOff();
+}
+
+void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {
+  std::vector<KeyboardEvent> events;
+  keyboard_.Take(bytes, &events);
+  for (const KeyboardEvent& event : events) {
+    if (event.kind == KeyboardEvent::Kind::Acknowledged) {
+      picture_.Answered(now);
+    } else {
+      keys_.push_back(event);
+    }
+  }
+}
+
+bool TerminalVga::NextKey(KeyboardEvent* event) {
+  if (keys_.empty()) return false;
+  *event = keys_.front();
+  keys_.pop_front();
+  return true;
+}
+
+void TerminalVga::Present(Clock::time_point now) {
+  // Only once curses has drawn, and so taken the alternate screen whose protocol
+  // flags these are.
+  Begin();
+  if (machine::VideoMode() != machine::GraphicsMode) {
+    picture_.Remove();
+    return;
+  }
+  winsize size{};
+  if (::ioctl(tty_fd_, TIOCGWINSZ, &size) != 0) return;
+  // The window's own figures follow a change of font; the answer at start is for
+  // a terminal that gives none.
+  const CellSize cell = WindowCellSize(tty_fd_, answered_cell_);
+  machine::RenderDisplay(*frame_);
+  picture_.Show(*frame_, picture_.Place(cell, size.ws_col, size.ws_row), now);
+}
+
+}  // namespace hosts
