@@ -166,7 +166,10 @@ void TerminalHost::Pump() {
     TakeSignals();
     PassDueRefreshes();
     Present();
-    if (TakeInput(true) && machine::KeyAvailable()) return;
+    if (TakeInput(true)) {
+      if (machine::KeyAvailable()) return;
+      continue;  // a resize, a key that is not queued: shown before the next wait
+    }
     switch (signals_->Wait(STDIN_FILENO, nullptr)) {
       case TerminalSignals::Woken::HungUp:
         // Nobody is left to read or see anything: end as a hangup does.
