@@ -188,6 +188,8 @@ void KittyTerminal::Command(const std::string& key_text, const std::string& payl
                 part.begin() + static_cast<std::ptrdiff_t>(row + 1) * w * 3,
                 image.rgb.begin() + (static_cast<std::ptrdiff_t>(y + row) * image.width + x) * 3);
     }
+  } else if (action == "q") {
+    // A question about what the terminal can do: nothing is kept.
   } else if (action == "d") {
     images_.erase(id);
   } else {

@@ -138,7 +138,7 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
   }
   vga_->Take(bytes, Clock::now());
   KeyboardEvent event;
-  while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event)) {
+  while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
@@ -199,6 +199,7 @@ void TerminalHost::AwaitKey() {
 // picture it was too slow to take is skipped, not queued.
 void TerminalHost::AwaitRetrace() {
   ++waits_;
+  vga_->NewRefresh();
   auto now = Clock::now();
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();

@@ -2,6 +2,7 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "machine/host.h"
@@ -51,9 +52,14 @@ void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {
   }
 }
 
-bool TerminalVga::NextKey(KeyboardEvent* event) {
+bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
   if (keys_.empty()) return false;
-  *event = keys_.front();
+  const KeyboardEvent& next = keys_.front();
+  if (whole_taps && next.kind == KeyboardEvent::Kind::Release &&
+      std::find(pressed_.begin(), pressed_.end(), next.make_code) != pressed_.end())
+    return false;
+  if (next.kind == KeyboardEvent::Kind::Press) pressed_.push_back(next.make_code);
+  *event = next;
   keys_.pop_front();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/terminal/kitty_keyboard.h"
 #include "hosts/terminal/terminal_abilities.h"
@@ -37,8 +38,12 @@ class TerminalVga {
 
   // What the terminal sent; answers are taken here, keys kept for NextKey.
   void Take(std::string_view bytes, Clock::time_point now);
-  // The next key event (a press, a release, or Ctrl+Z's stop), oldest first.
-  bool NextKey(KeyboardEvent* event);
+  // The next key event (a press, a release, or Ctrl+Z's stop), oldest first. With
+  // `whole_taps`, the release of a key pressed since the last NewRefresh waits for
+  // the next one: a game that reads the keyboard once a refresh sees every tap,
+  // however closely press and release came (a quick tap, a link that bunches).
+  bool NextKey(KeyboardEvent* event, bool whole_taps);
+  void NewRefresh() { pressed_.clear(); }
 
   // Shows mode 13h's picture while the machine is in mode 13h, and takes it off
   // when the machine is not.
@@ -52,6 +57,7 @@ class TerminalVga {
   Writer write_;
   KeyboardReader keyboard_;
   std::deque<KeyboardEvent> keys_;
+  std::vector<std::uint8_t> pressed_;  // since NewRefresh
   TerminalPicture picture_;
   std::unique_ptr<machine::Picture> frame_;
   bool on_ = false;
