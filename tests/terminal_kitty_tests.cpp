@@ -100,7 +100,7 @@ class KittyGame : public ::testing::Test {
     // Asks the alternate screen, where kesh had its flags, for the flags it has now.
     io_.Write("probe.sh",
               "stty raw -echo\nprintf '\\033[?1049h\\033[?u\\033[c\\033[?1049l'\n"
-              "timeout --foreground 0.5 cat > \"$1\"\nstty sane\n");
+              "timeout --foreground 0.5 cat > \"$1.part\"\nstty sane\nmv \"$1.part\" \"$1\"\n");
     // Inside double quotes: the $$ is the inner shell's, the one kesh replaces.
     const std::string run_kesh = "sh -c 'echo \\$\\$ > " + io + "/pid; exec " + KESH_BINARY +
                                  " --terminal --record " + io + "/record'";
@@ -331,6 +331,7 @@ TEST_F(KittyGame, CtrlZInPlayGivesTheTerminalBackAndFgBringsThePictureBack) {
   })) << "kesh did not stop";
   EXPECT_TRUE(Eventually([&] { return BackgroundPixels(Shot()) == 0; }))
       << "the picture stayed while stopped";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the shell's prompt
   Type("sh " + io + "/probe.sh " + io + "/probe");
   ASSERT_TRUE(Eventually([&] { return !ReadFile(io + "/probe").empty(); }));
   EXPECT_NE(ReadFile(io + "/probe").find("\x1b[?0u"), std::string::npos)

@@ -41,6 +41,10 @@ class TerminalPicture {
   void Forget();
 
   bool Shown() const { return shown_; }
+  // Whether the terminal answers the questions that pace the updates, and how many
+  // answers are still to come.
+  bool Answers() const { return answers_; }
+  int Unanswered() const { return window_.InFlight(); }
   // The bytes that take the picture off, for a crash to write.
   std::string RemoveBytes() const;
 

@@ -1,6 +1,8 @@
 #include "hosts/terminal/terminal_vga.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -8,6 +10,12 @@
 #include "machine/host.h"
 
 namespace hosts {
+namespace {
+
+// A terminal that answers does so within a round trip.
+constexpr auto SettleTime = std::chrono::milliseconds(100);
+
+}  // namespace
 
 TerminalVga::TerminalVga(GraphicsProtocol protocol, const TerminalAbilities& abilities, int tty_fd,
                          Clock::duration refresh_period, Writer write)
@@ -26,14 +34,43 @@ void TerminalVga::Begin() {
 
 void TerminalVga::End() {
   picture_.Remove();
+  const int answers = picture_.Unanswered() + 1;
   picture_.Forget();
   if (!on_) return;
   write_(KeyboardProtocolOff());
   on_ = false;
+  if (picture_.Answers()) Settle(answers);
   // Keys held now are let go: their releases will not come.
   std::vector<KeyboardEvent> released;
   keyboard_.ReleaseAll(&released);
   keys_.insert(keys_.end(), released.begin(), released.end());
+}
+
+// What the terminal sent under the protocol and is still on its way (a release that
+// came right after its press, answers) would reach whoever reads the terminal next:
+// a question asked after the protocol went off is answered after all of it.
+void TerminalVga::Settle(int answers) {
+  write_("\x1b[c");
+  const Clock::time_point deadline = Clock::now() + SettleTime;
+  std::vector<KeyboardEvent> events;
+  while (answers > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd input{tty_fd_, POLLIN, 0};
+    if (left <= 0 || ::poll(&input, 1, static_cast<int>(left)) <= 0) return;
+    char buffer[256];
+    const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    events.clear();
+    keyboard_.Take(std::string_view(buffer, static_cast<std::size_t>(n)), &events);
+    for (const KeyboardEvent& event : events) {
+      if (event.kind == KeyboardEvent::Kind::Acknowledged) {
+        --answers;
+      } else {
+        keys_.push_back(event);
+      }
+    }
+  }
 }
 
 std::string TerminalVga::EndBytes() const {

@@ -52,6 +52,8 @@ class TerminalVga {
   void Forget() { picture_.Forget(); }
 
  private:
+  void Settle(int answers);
+
   int tty_fd_;
   CellSize answered_cell_;
   Writer write_;
