@@ -54,10 +54,13 @@ TEST(PicturePlacement, IsTheLargestNearly43AreaOfWholeCellsCentredOnTheTextScree
   }
 }
 
-TEST(PicturePlacement, InPixelsIsExactly43) {
+TEST(PicturePlacement, InPixelsIsExactly43AndEndsAboveTheLastLine) {
   // 80 x 9 = 720 by 25 x 18 = 450: 600 x 450, over 67 columns from column 6.
-  EXPECT_EQ(hosts::PlaceInPixels({9, 18}, 80, 25),
+  EXPECT_EQ(hosts::PlaceInPixels({9, 18}, 80, 26),
             (PicturePlacement{6, 0, 0, 0, 67, 25, 600, 450}));
+  // With just 25 lines, 24 rows: 432 high, 576 wide, 64 columns from column 8.
+  EXPECT_EQ(hosts::PlaceInPixels({9, 18}, 80, 25),
+            (PicturePlacement{8, 0, 0, 0, 64, 24, 576, 432}));
   // 80 x 8 = 640 by 25 x 30 = 750: width-bound, 640 x 480.
   EXPECT_EQ(hosts::PlaceInPixels({8, 30}, 80, 25),
             (PicturePlacement{0, 4, 0, 0, 80, 16, 640, 480}));
@@ -224,45 +227,45 @@ class TerminalPictureTest : public ::testing::Test {
 
 TEST_F(TerminalPictureTest, SendsOnlyChangesAndNoneWhileTheTerminalIsBehind) {
   Move(10);
-  EXPECT_TRUE(output_.Show(*picture_, place_, now_));
+  EXPECT_TRUE(output_.Show(*picture_, place_, {9, 18}, now_));
   EXPECT_EQ(Shown(), Machine());
   EXPECT_EQ(terminal_.Questions(), 1);
   const std::size_t whole = written_.size();
   // No answer yet: the next refreshes are skipped.
   Move(11);
-  EXPECT_FALSE(output_.Show(*picture_, place_, now_));
+  EXPECT_FALSE(output_.Show(*picture_, place_, {9, 18}, now_));
   Move(12);
-  EXPECT_FALSE(output_.Show(*picture_, place_, now_));
+  EXPECT_FALSE(output_.Show(*picture_, place_, {9, 18}, now_));
   // Answered: what changed since the terminal's picture goes, the skipped one never.
   output_.Answered(now_ += std::chrono::milliseconds(2));
   written_.clear();
-  EXPECT_TRUE(output_.Show(*picture_, place_, now_));
+  EXPECT_TRUE(output_.Show(*picture_, place_, {9, 18}, now_));
   EXPECT_EQ(Shown(), Machine());
   EXPECT_LT(written_.size() * 4, whole);
   EXPECT_EQ(written_.find("a=T"), std::string::npos);
   // Nothing changed: nothing sent, no question asked.
   output_.Answered(now_ += std::chrono::milliseconds(2));
   written_.clear();
-  EXPECT_FALSE(output_.Show(*picture_, place_, now_));
+  EXPECT_FALSE(output_.Show(*picture_, place_, {9, 18}, now_));
   EXPECT_EQ(written_, "");
   EXPECT_TRUE(terminal_.Problems().empty());
 }
 
 TEST_F(TerminalPictureTest, IsSentWholeAgainWhenMovedOrLostAndRemovedForText) {
   Move(10);
-  output_.Show(*picture_, place_, now_);
+  output_.Show(*picture_, place_, {9, 18}, now_);
   output_.Answered(now_);
   // A resize moves it: the old one goes, the new one comes whole.
   const PicturePlacement moved = output_.Place({9, 18}, 90, 30);
   written_.clear();
-  EXPECT_TRUE(output_.Show(*picture_, moved, now_));
+  EXPECT_TRUE(output_.Show(*picture_, moved, {9, 18}, now_));
   EXPECT_NE(written_.find("a=d"), std::string::npos);
   EXPECT_EQ(terminal_.Images().at(hosts::KittyImageId).column, moved.column);
   output_.Answered(now_);
   // The terminal was cleared while the program was stopped.
   output_.Forget();
   written_.clear();
-  EXPECT_TRUE(output_.Show(*picture_, moved, now_));
+  EXPECT_TRUE(output_.Show(*picture_, moved, {9, 18}, now_));
   EXPECT_NE(written_.find("a=T"), std::string::npos);
   // Back to text.
   output_.Remove();
@@ -270,7 +273,7 @@ TEST_F(TerminalPictureTest, IsSentWholeAgainWhenMovedOrLostAndRemovedForText) {
   EXPECT_FALSE(output_.Shown());
   // Too small a terminal shows none.
   output_.Answered(now_);
-  EXPECT_FALSE(output_.Show(*picture_, output_.Place({9, 18}, 70, 25), now_));
+  EXPECT_FALSE(output_.Show(*picture_, output_.Place({9, 18}, 70, 25), {9, 18}, now_));
   EXPECT_TRUE(terminal_.Images().empty());
 }
 

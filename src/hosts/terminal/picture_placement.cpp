@@ -1,5 +1,7 @@
 #include "hosts/terminal/picture_placement.h"
 
+#include <algorithm>
+
 namespace hosts {
 namespace {
 
@@ -47,7 +49,12 @@ PicturePlacement PlaceOnCells(CellSize cell, int terminal_columns, int terminal_
 PicturePlacement PlaceInPixels(CellSize cell, int terminal_columns, int terminal_lines) {
   if (!Usable(cell, terminal_columns, terminal_lines)) return {};
   PicturePlacement place;
-  const int area_width = ScreenColumns * cell.width, area_height = ScreenRows * cell.height;
+  const int left = (terminal_columns - ScreenColumns) / 2;
+  const int top = (terminal_lines - ScreenRows) / 2;
+  // A picture that reaches the terminal's last line scrolls the screen as it is
+  // drawn; in a terminal of just 25 lines it keeps to 24.
+  const int rows = std::min(ScreenRows, terminal_lines - 1 - top);
+  const int area_width = ScreenColumns * cell.width, area_height = rows * cell.height;
   place.height = area_height;
   place.width = area_height * 4 / 3;
   if (place.width > area_width) {
@@ -56,11 +63,9 @@ PicturePlacement PlaceInPixels(CellSize cell, int terminal_columns, int terminal
   }
   place.columns = (place.width + cell.width - 1) / cell.width;
   place.rows = (place.height + cell.height - 1) / cell.height;
-  const int left = (terminal_columns - ScreenColumns) / 2;
-  const int top = (terminal_lines - ScreenRows) / 2;
   // Whole cells only: what is left over goes to the right and the bottom.
   place.column = left + (ScreenColumns - place.columns) / 2;
-  place.row = top + (ScreenRows - place.rows) / 2;
+  place.row = top + (rows - place.rows) / 2;
   return place;
 }
 

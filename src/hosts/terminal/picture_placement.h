@@ -22,8 +22,8 @@ struct PicturePlacement {
 PicturePlacement PlaceOnCells(CellSize cell, int terminal_columns, int terminal_lines);
 
 // For a picture drawn pixel for pixel from the top-left corner of a cell: the
-// largest 4:3 size in pixels that fits the text screen's cells, from the cell where
-// it is centred best.
+// largest 4:3 size in pixels that fits the text screen's cells above the terminal's
+// last line, from the cell where it is centred best.
 PicturePlacement PlaceInPixels(CellSize cell, int terminal_columns, int terminal_lines);
 
 }  // namespace hosts

@@ -54,7 +54,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
     host->vga_ = std::make_unique<TerminalVga>(
         protocol, abilities, STDIN_FILENO, RefreshPeriod,
         [session](const std::string& bytes) { session->Write(bytes); });
-    host->session_->ReadBytes();
+    if (host->vga_->KeyboardProtocol()) host->session_->ReadBytes();
     host->painter_->LeavePicturesToTerminal();
     restore = host->vga_->EndBytes() + restore;
   } else {
@@ -65,6 +65,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
 }
 
 void TerminalHost::Present() {
+  if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
   painter_->Present();
   if (vga_) vga_->Present(Clock::now());
 }
@@ -98,7 +99,12 @@ void TerminalHost::TakeSignals() {
 // burst (a paste) waits in the terminal rather than overflowing the BIOS queue. While
 // the program waits for the retrace, every key that came is taken.
 bool TerminalHost::TakeInput(bool until_key) {
-  if (vga_) return TakeProtocolKeys(until_key);
+  for (std::uint8_t make : late_releases_) {
+    machine::KeyRelease(make);
+    if (record_) record_->Release(make, machine::Refreshes(), waits_);
+  }
+  late_releases_.clear();
+  if (vga_ && vga_->KeyboardProtocol()) return TakeProtocolKeys(until_key);
   bool happened = false;
   auto next = [&]() -> std::optional<TerminalInput> {
     std::optional<TerminalInput> input = session_->Read();
@@ -115,6 +121,11 @@ bool TerminalHost::TakeInput(bool until_key) {
     for (const PcKey& key : keys) {
       machine::KeyPress(key.make_code, key.character);
       if (record_) record_->Press(key.make_code, key.character, machine::Refreshes(), waits_);
+      // In play the release waits for the next refresh, so that the game sees the tap.
+      if (!until_key) {
+        late_releases_.push_back(key.make_code);
+        continue;
+      }
       machine::KeyRelease(key.make_code);
       if (record_) record_->Release(key.make_code, machine::Refreshes(), waits_);
     }
@@ -203,16 +214,18 @@ void TerminalHost::AwaitRetrace() {
   auto now = Clock::now();
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
-  for (;;) {
+  for (bool first = true;; first = false) {
     TakeSignals();
     Present();
-    TakeInput(false);
+    // Keys typed in this refresh are let go in the next: until then no more are read.
+    if (first || late_releases_.empty()) TakeInput(false);
     now = Clock::now();
     if (now >= deadline) break;
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
     const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                            static_cast<long>(left.count() % 1'000'000'000)};
-    if (signals_->Wait(STDIN_FILENO, &timeout) == TerminalSignals::Woken::HungUp) {
+    const int watched = late_releases_.empty() ? STDIN_FILENO : -1;
+    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) {
       end_signal_ = SIGHUP;
       throw machine::ProgramEnd{128 + SIGHUP, false};
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
@@ -62,6 +63,7 @@ class TerminalHost : public machine::Host {
   RefreshPacer pacer_{Clock::now()};
   SessionRecord* record_ = nullptr;
   std::uint64_t waits_ = 0;
+  std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;
   int end_signal_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "hosts/terminal/kitty_graphics.h"
 #include "hosts/terminal/picture_changes.h"
+#include "hosts/terminal/sixel_graphics.h"
 
 namespace hosts {
 namespace {
@@ -31,18 +32,19 @@ PicturePlacement TerminalPicture::Place(CellSize cell, int terminal_columns,
 }
 
 bool TerminalPicture::Show(const machine::Picture& picture, const PicturePlacement& place,
-                           Clock::time_point now) {
+                           CellSize cell, Clock::time_point now) {
   if (place.columns == 0) {
     Remove();
     return false;
   }
-  const bool whole = !shown_ || !(place == place_);
+  const bool whole = !shown_ || !(place == place_) || !(cell == cell_);
   if (!whole && std::memcmp(sent_.data(), picture.rgb, Bytes) == 0) return false;
   if (answers_ && !window_.MaySend(now)) return false;
   std::string bytes;
   if (whole) {
     // Whatever the terminal may still keep under the number goes first.
     bytes += RemoveBytes();
+    cell_ = cell;
     bytes += Whole(picture, place);
   } else {
     bytes += Changes(picture);
@@ -54,6 +56,7 @@ bool TerminalPicture::Show(const machine::Picture& picture, const PicturePlaceme
   write_(bytes);
   std::memcpy(sent_.data(), picture.rgb, Bytes);
   place_ = place;
+  cell_ = cell;
   shown_ = true;
   return true;
 }
@@ -70,18 +73,24 @@ void TerminalPicture::Forget() {
 }
 
 std::string TerminalPicture::RemoveBytes() const {
-  return KittyRemove();
+  return protocol_ == GraphicsProtocol::Kitty ? KittyRemove() : std::string();
 }
 
 std::string TerminalPicture::Whole(const machine::Picture& picture,
                                    const PicturePlacement& place) const {
-  return KittyShow(picture.rgb, Width, Height, place);
+  if (protocol_ == GraphicsProtocol::Kitty) return KittyShow(picture.rgb, Width, Height, place);
+  return SixelCells(picture.rgb, Width, Height, place, cell_, {0, 0, place.columns, place.rows});
 }
 
 std::string TerminalPicture::Changes(const machine::Picture& picture) const {
   std::string bytes;
-  for (const Area& area : ChangedAreas(sent_.data(), picture.rgb, Width, Height))
-    bytes += KittyReplace(picture.rgb, Width, area);
+  const std::vector<Area> areas = ChangedAreas(sent_.data(), picture.rgb, Width, Height);
+  if (protocol_ == GraphicsProtocol::Kitty) {
+    for (const Area& area : areas) bytes += KittyReplace(picture.rgb, Width, area);
+  } else {
+    for (const CellArea& cells : CellsToRedraw(areas, Width, Height, place_, cell_))
+      bytes += SixelCells(picture.rgb, Width, Height, place_, cell_, cells);
+  }
   return bytes;
 }
 

@@ -30,11 +30,14 @@ class TerminalPicture {
   // Where the picture goes in a terminal of this many cells of this size.
   PicturePlacement Place(CellSize cell, int terminal_columns, int terminal_lines) const;
 
-  // Brings the terminal up to `picture` (320x200) at `place`; whether anything was sent.
-  bool Show(const machine::Picture& picture, const PicturePlacement& place, Clock::time_point now);
+  // Brings the terminal up to `picture` (320x200) at `place`, in cells of `cell`;
+  // whether anything was sent.
+  bool Show(const machine::Picture& picture, const PicturePlacement& place, CellSize cell,
+            Clock::time_point now);
   // The terminal has taken in one more update.
   void Answered(Clock::time_point now) { window_.Answered(now); }
-  // Takes the picture off the screen, as when the display goes back to text.
+  // Takes the picture off the screen, as when the display goes back to text. Sixel
+  // pictures are part of the screen itself: the cells must then be drawn anew.
   void Remove();
   // The terminal lost the picture (it was cleared, or left for a while): the next
   // Show sends it whole.
@@ -58,6 +61,7 @@ class TerminalPicture {
   Writer write_;
   bool shown_ = false;
   PicturePlacement place_;
+  CellSize cell_;
   std::vector<std::uint8_t> sent_;  // the picture the terminal has, 320x200 RGB
 };
 

@@ -22,8 +22,11 @@ TerminalVga::TerminalVga(GraphicsProtocol protocol, const TerminalAbilities& abi
     : tty_fd_(tty_fd),
       answered_cell_(abilities.cell),
       write_(write),
-      // Only a terminal that answered its device attributes paces the pictures.
-      picture_(protocol, abilities.answers_outstanding == 0, refresh_period, write),
+      keyboard_protocol_(abilities.keyboard_protocol),
+      // Only a terminal whose answers are read, those of one that reports its keys
+      // in the protocol, paces the pictures.
+      picture_(protocol, abilities.answers_outstanding == 0 && abilities.keyboard_protocol,
+               refresh_period, write),
       frame_(std::make_unique<machine::Picture>()) {}
 
 void TerminalVga::Begin() {
@@ -101,21 +104,24 @@ bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
   return true;
 }
 
+bool TerminalVga::TakePictureOff() {
+  if (machine::VideoMode() == machine::GraphicsMode || !picture_.Shown()) return false;
+  picture_.Remove();
+  return true;
+}
+
 void TerminalVga::Present(Clock::time_point now) {
   // Only once curses has drawn, and so taken the alternate screen whose protocol
   // flags these are.
   Begin();
-  if (machine::VideoMode() != machine::GraphicsMode) {
-    picture_.Remove();
-    return;
-  }
+  if (machine::VideoMode() != machine::GraphicsMode) return;
   winsize size{};
   if (::ioctl(tty_fd_, TIOCGWINSZ, &size) != 0) return;
   // The window's own figures follow a change of font; the answer at start is for
   // a terminal that gives none.
   const CellSize cell = WindowCellSize(tty_fd_, answered_cell_);
   machine::RenderDisplay(*frame_);
-  picture_.Show(*frame_, picture_.Place(cell, size.ws_col, size.ws_row), now);
+  picture_.Show(*frame_, picture_.Place(cell, size.ws_col, size.ws_row), cell, now);
 }
 
 }  // namespace hosts

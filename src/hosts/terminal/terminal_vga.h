@@ -36,6 +36,10 @@ class TerminalVga {
   // What End writes, for a crash handler to write instead.
   std::string EndBytes() const;
 
+  // Whether the terminal answered for the keyboard protocol: without it (a picture
+  // protocol asked for on the command line), keys come as they always have.
+  bool KeyboardProtocol() const { return keyboard_protocol_; }
+
   // What the terminal sent; answers are taken here, keys kept for NextKey.
   void Take(std::string_view bytes, Clock::time_point now);
   // The next key event (a press, a release, or Ctrl+Z's stop), oldest first. With
@@ -45,8 +49,10 @@ class TerminalVga {
   bool NextKey(KeyboardEvent* event, bool whole_taps);
   void NewRefresh() { pressed_.clear(); }
 
-  // Shows mode 13h's picture while the machine is in mode 13h, and takes it off
-  // when the machine is not.
+  // Takes the picture off once the machine has left mode 13h; whether it did, and so
+  // whether the text screen must be drawn anew over where it was.
+  bool TakePictureOff();
+  // Shows mode 13h's picture while the machine is in mode 13h.
   void Present(Clock::time_point now);
   // The terminal was cleared: the picture is sent whole at the next Present.
   void Forget() { picture_.Forget(); }
@@ -57,6 +63,7 @@ class TerminalVga {
   int tty_fd_;
   CellSize answered_cell_;
   Writer write_;
+  bool keyboard_protocol_;
   KeyboardReader keyboard_;
   std::deque<KeyboardEvent> keys_;
   std::vector<std::uint8_t> pressed_;  // since NewRefresh
