@@ -5,14 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/terminal/picture_changes.h"
 #include "hosts/terminal/picture_placement.h"
 #include "hosts/terminal/sixel_graphics.h"
+#include "machine/display.h"
+#include "support/headless.h"
+#include "support/tmux.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -208,6 +216,113 @@ TEST(SixelGraphics, AnUpdateDrawsOnlyTheCellsWhosePixelsChanged) {
           << "cells drawn twice";
     }
   }
+}
+
+// In xterm, which draws sixel graphics but reports no key releases, as asked for on
+// the command line: the picture is the replay's at its size in pixels, 4:3, and Esc
+// (a press and release at once) still leaves the game.
+TEST(SixelInXterm, ShowsTheGameAndLeavesItOnEsc) {
+  for (const char* program : {"xterm", "xdotool", "xwd", "Xvfb"}) {
+    if (!testing_support::HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  testing_support::VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  testing_support::TempDir io;
+  const std::string status = io.path() + "/status";
+  io.Write("run.sh", "cd " + std::string(KESH_SOURCE_DIR) + "/issue\n" + KESH_BINARY +
+                         " --terminal --terminal-graphics=sixel\necho $? > " + status +
+                         ".part\nmv " + status + ".part " + status + "\nsleep 30\n");
+  testing_support::Child xterm(
+      {"xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-geometry", "100x30",
+       "-fa", "Monospace", "-fs", "10", "-class", "KeshXterm", "-e", "sh", io.path() + "/run.sh"},
+      {{"DISPLAY", display.Name()}, {"LSAN_OPTIONS", "detect_leaks=0"}}, io.path());
+  const testing_support::ToolRun found = testing_support::RunTool(
+      display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", "KeshXterm"},
+      std::chrono::seconds(30));
+  ASSERT_EQ(found.status, 0);
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  testing_support::RunTool(display, {"xdotool", "mousemove", "--window", window, "40", "40"});
+  testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", window});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (const char* key : {"v", "i", "r", "u", "s", "space"}) {
+    testing_support::RunTool(display, {"xdotool", "key", key});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  // The player's ship stays where it starts: those pixels are the replay's.
+  int headless_status = 0;
+  const auto pictures =
+      testing_support::HeadlessPictures("v i r u s space snap:first frames:1", &headless_status);
+  const machine::Picture& first = *pictures.at("first");
+  const std::uint8_t background[3] = {0, machine::SixBitToEightBit(27), 0};
+  auto near = [](const std::uint8_t* a, const std::uint8_t* b) {
+    return std::abs(a[0] - b[0]) <= 3 && std::abs(a[1] - b[1]) <= 3 && std::abs(a[2] - b[2]) <= 3;
+  };
+  testing_support::Capture capture;
+  std::string why;
+  const bool shown = testing_support::Eventually([&] {
+    std::string error;
+    if (!testing_support::CaptureWindow(display, window, &capture, &error)) return false;
+    // The picture's box: the pixels in the game's background colour.
+    int left = capture.width, top = capture.height, right = -1, bottom = -1;
+    for (int y = 0; y < capture.height; ++y) {
+      for (int x = 0; x < capture.width; ++x) {
+        if (!near(&capture.rgb[(static_cast<std::size_t>(y) * capture.width + x) * 3], background))
+          continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    const int w = right + 1 - left, h = bottom + 1 - top;
+    if (right < 0 || std::abs(w * 3 - h * 4) > 4) {
+      why = "no 4:3 picture: " + std::to_string(w) + "x" + std::to_string(h);
+      return false;
+    }
+    for (int y = 100; y < 119; ++y) {
+      for (int x = 100; x < 125; ++x) {
+        // The terminal's pixel edges may fall a pixel off the box found: a neighbour
+        // of the source pixel will do.
+        const int cx = left + (2 * x + 1) * w / 640, cy = top + (2 * y + 1) * h / 400;
+        const std::uint8_t* shown =
+            &capture.rgb[(static_cast<std::size_t>(cy) * capture.width + cx) * 3];
+        bool matched = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            matched =
+                matched ||
+                near(shown, &first.rgb[(static_cast<std::size_t>(y + dy) * 320 + x + dx) * 3]);
+        if (!matched) {
+          const std::uint8_t* got =
+              &capture.rgb[(static_cast<std::size_t>(cy) * capture.width + cx) * 3];
+          const std::uint8_t* want = &first.rgb[(static_cast<std::size_t>(y) * 320 + x) * 3];
+          why = "the ship's pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                std::to_string(got[0]) + "," + std::to_string(got[1]) + "," +
+                std::to_string(got[2]) + ", not " + std::to_string(want[0]) + "," +
+                std::to_string(want[1]) + "," + std::to_string(want[2]) + "; box " +
+                std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(w) + "x" +
+                std::to_string(h);
+          return false;
+        }
+      }
+    }
+    return true;
+  });
+  EXPECT_TRUE(shown) << why;
+  testing_support::RunTool(display, {"xdotool", "key", "Escape"});
+  EXPECT_TRUE(testing_support::Eventually([&] {
+    std::string error;
+    if (!testing_support::CaptureWindow(display, window, &capture, &error)) return false;
+    for (std::size_t i = 0; i + 2 < capture.rgb.size(); i += 3)
+      if (near(&capture.rgb[i], background)) return false;
+    return true;
+  })) << "the game was not left, or its picture stayed";
+  testing_support::RunTool(display, {"xdotool", "key", "Escape"});
+  EXPECT_TRUE(testing_support::Eventually([&] {
+    std::ifstream in(status);
+    int code = -1;
+    return static_cast<bool>(in >> code) && code == 0;
+  }));
 }
 
 }  // namespace
