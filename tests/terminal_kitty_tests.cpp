@@ -117,6 +117,9 @@ class KittyGame : public ::testing::Test {
                                  "--class", "kesh-kitty", "bash", "--norc", "--noprofile", "-i"},
         std::map<std::string, std::string>{{"DISPLAY", display_->Name()},
                                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                           // One render thread: the software renderer
+                                           // would take every core from the other tests.
+                                           {"LP_NUM_THREADS", "1"},
                                            {"HOME", home_.path()},
                                            {"XDG_CONFIG_HOME", home_.path() + "/.config"},
                                            {"KITTY_CONFIG_DIRECTORY", home_.path()},
