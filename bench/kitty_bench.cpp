@@ -239,7 +239,8 @@ int main(int argc, char** argv) {
       "Space now and then\n",
       std::getenv("DISPLAY"), PlaySeconds);
   std::vector<double> terminal_cpu, kitty_cpu, window_cpu, per_refresh, per_picture, rate;
-  for (int i = 0; i < rounds; ++i) {
+  // A round where a program did not start is run again, a few times at most.
+  for (int i = 0; static_cast<int>(terminal_cpu.size()) < rounds && i < rounds + 3; ++i) {
     const TerminalRound t = RunInKitty(kesh, issue, scratch);
     const WindowRound w = RunInWindow(kesh, issue);
     if (!t.ok || !w.ok) {
