@@ -10,9 +10,10 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script",
-                             "--snap-dir", "--no-vga", "--record", "--scale", "--no-hints",
-                             "--exact-keys", "--list", "--cat", "--help", "--version"}) {
+  for (const char* option :
+       {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
+        "--record", "--scale", "--no-hints", "--exact-keys", "--list", "--cat",
+        "--terminal-graphics", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -48,22 +49,18 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
        "kesh: option --snap-dir needs a folder name\n"},
       {{"--headless", "--script="}, "kesh: option --script needs a file name\n"},
       {{"--terminal", "--window"}, "kesh: option --window conflicts with another host option\n"},
+      {{"--terminal-graphics", "ascii"},
+       "kesh: option --terminal-graphics takes 'auto', 'off', 'kitty' or 'sixel'\n"},
+      {{"--window", "--terminal-graphics=kitty"},
+       "kesh: option --terminal-graphics needs the terminal host\n"},
+      {{"--headless", "--keys", "esc", "--record", "x"},
+       "kesh: option --record needs a terminal or a window\n"},
   };
   for (const Case& c : cases) {
     auto result = RunKesh(c.args);
     EXPECT_EQ(result.status, 2) << c.message;
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, "");
-  }
-}
-
-TEST(CommandLine, RecordingNeedsTheWindow) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--terminal", "--record", "x"},
-        std::vector<std::string>{"--headless", "--keys", "esc", "--record", "x"}}) {
-    auto result = RunKesh(args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err, "kesh: option --record needs the window host\n");
   }
 }
 

@@ -92,11 +92,6 @@ int main(int argc, char** argv) {
   }
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
-  if (!window && !options.record_file.empty()) {
-    std::fprintf(stderr,
-                 "kesh: option --record needs the window host, and no desktop is available\n");
-    return 2;
-  }
   if (!EnterFolder(folder, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -135,6 +135,25 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->chose_scale = true;
       continue;
     }
+    std::string graphics;
+    if (!TakeValue(argc, argv, &i, "--terminal-graphics", &graphics, error, &matched)) return false;
+    if (matched) {
+      using hosts::GraphicsRequest;
+      if (graphics == "auto") {
+        options->terminal_graphics = GraphicsRequest::Auto;
+      } else if (graphics == "off") {
+        options->terminal_graphics = GraphicsRequest::Off;
+      } else if (graphics == "kitty") {
+        options->terminal_graphics = GraphicsRequest::Kitty;
+      } else if (graphics == "sixel") {
+        options->terminal_graphics = GraphicsRequest::Sixel;
+      } else {
+        *error = "option --terminal-graphics takes 'auto', 'off', 'kitty' or 'sixel'";
+        return false;
+      }
+      options->chose_terminal_graphics = true;
+      continue;
+    }
     if (!TakeValue(argc, argv, &i, "--record", &options->record_file, error, &matched))
       return false;
     if (matched) {
@@ -157,7 +176,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     // The text export runs no reader, so nothing that shapes a run applies to it.
     if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
         !options->record_file.empty() || options->no_vga || options->chose_conveniences ||
-        options->chose_scale) {
+        options->chose_scale || options->chose_terminal_graphics) {
       *error = std::string("option ") + name + " takes no other option, only a folder";
       return false;
     }
@@ -180,9 +199,13 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
              " needs --headless";
     return false;
   }
-  if (!options->record_file.empty() && options->host != HostChoice::Window &&
+  if (!options->record_file.empty() && options->host == HostChoice::Headless) {
+    *error = "option --record needs a terminal or a window";
+    return false;
+  }
+  if (options->chose_terminal_graphics && options->host != HostChoice::Terminal &&
       options->host != HostChoice::Automatic) {
-    *error = "option --record needs the window host";
+    *error = "option --terminal-graphics needs the terminal host";
     return false;
   }
   // The headless host runs the program exactly as its script says.
@@ -213,7 +236,10 @@ std::string HelpText() {
          "    --keys SCRIPT     the script itself, as one argument\n"
          "    --script FILE     the script from FILE ('-' is standard input)\n"
          "    --snap-dir DIR    where snapshots go (needed for snap: tokens)\n"
-         "  --record FILE     write the window session as a headless script\n"
+         "  --record FILE     write the session as a headless script\n"
+         "  --terminal-graphics auto|off|kitty|sixel  mode 13h in the terminal: when it\n"
+         "                    shows pictures and reports key releases (auto), never\n"
+         "                    (off), or by one protocol without asking (terminal)\n"
          "  --scale fit|integer  fill the window, or whole multiples only (window)\n"
          "  --no-hints        no line naming the keys of each screen\n"
          "  --exact-keys      the original's keys only: no pager letters, no mouse\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/terminal/terminal_abilities.h"
 
 namespace app {
 
@@ -20,6 +21,9 @@ struct Options {
   std::string snap_dir;
   bool no_vga = false;
   std::string record_file;  // --record FILE: the session as a headless script
+  // --terminal-graphics auto|off|kitty|sixel
+  hosts::GraphicsRequest terminal_graphics = hosts::GraphicsRequest::Auto;
+  bool chose_terminal_graphics = false;
   // --no-hints, --exact-keys (no reader keys, no mouse), --scale fit|integer
   hosts::Conveniences conveniences;
   bool chose_conveniences = false;

@@ -1,17 +1,43 @@
+#include <fstream>
+
 #include "app/interactive.h"
 #include "app/run_program.h"
+#include "hosts/common/session_script.h"
 #include "hosts/terminal/terminal_host.h"
 #include "hosts/terminal/terminal_signals.h"
 
 namespace app {
 
-int RunInTerminal(const Options&, std::string* error) {
-  std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(error);
+int RunInTerminal(const Options& options, std::string* error) {
+  // The record file is opened first, so that a bad name fails before the session.
+  std::ofstream record_file;
+  if (!options.record_file.empty()) {
+    record_file.open(options.record_file, std::ios::binary | std::ios::trunc);
+    if (!record_file) {
+      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      return 2;
+    }
+  }
+  hosts::SessionRecord record;
+  hosts::TerminalOptions terminal;
+  terminal.graphics = options.terminal_graphics;
+  terminal.record = record_file.is_open() ? &record : nullptr;
+  std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(terminal, error);
   if (!host) return 1;
-  // A terminal shows text only, so the display check finds no VGA.
-  const int status = RunProgram(*host, false);
+  // A terminal is a VGA only where it shows pictures and reports key releases; any
+  // other shows text only, so the display check finds no VGA.
+  const int status = RunProgram(*host, host->IsVga() && !options.no_vga);
   const int signal = host->EndSignal();
+  const std::uint64_t refreshes = host->FinalRefreshes();
   host.reset();
+  if (record_file.is_open()) {
+    record_file << record.Script(refreshes);
+    record_file.close();
+    if (!record_file && signal == 0) {
+      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      return status == 0 ? 1 : status;
+    }
+  }
   // Ended by a signal from outside: end the same way, now that the terminal is back.
   if (signal != 0) hosts::Reraise(signal);
   return status;

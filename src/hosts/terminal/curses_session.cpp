@@ -121,6 +121,26 @@ void CursesSession::Leave() {
   std::fflush(out_);
 }
 
+void CursesSession::Write(const std::string& bytes) {
+  std::fflush(out_);
+  const int fd = fileno(out_);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void CursesSession::ReadBytes() {
+  keypad(stdscr, FALSE);
+}
+
+void CursesSession::Unread(const std::string& bytes) {
+  for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte)
+    ungetch(static_cast<unsigned char>(*byte));
+}
+
 std::optional<TerminalInput> CursesSession::Read() {
   wint_t ch = 0;
   const int kind = wget_wch(stdscr, &ch);

@@ -33,6 +33,14 @@ class CursesSession {
   // Gives the terminal back for a while, as for a stop; the next update takes it again.
   void Leave();
 
+  // Sends bytes to the terminal as they are, after all that curses has sent.
+  void Write(const std::string& bytes);
+  // From now on input comes as the bytes the terminal sent, no key sequences matched:
+  // for a terminal that reports its keys in a protocol of its own.
+  void ReadBytes();
+  // Input that came before curses started, read again first.
+  void Unread(const std::string& bytes);
+
   // The next input curses has, without waiting; nothing when none is there yet.
   std::optional<TerminalInput> Read();
   static bool IsResize(const TerminalInput& input);

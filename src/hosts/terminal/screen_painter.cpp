@@ -35,7 +35,7 @@ void ScreenPainter::Present() {
       }
       break;
     case Showing::Picture:
-      if (all)
+      if (all && !pictures_elsewhere_)
         DrawNotice("The display shows a graphics picture,", "which a text terminal cannot show.");
       break;
     case Showing::Text:

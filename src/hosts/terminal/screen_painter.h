@@ -21,6 +21,8 @@ class ScreenPainter {
   // The next Present draws everything again, the terminal cleared first (after a
   // resize, or when the terminal comes back from a stop).
   void Repaint() { repaint_ = true; }
+  // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
+  void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
 
   static constexpr int Columns = 80, Rows = 25;
 
@@ -44,6 +46,7 @@ class ScreenPainter {
   std::uint8_t shown_[machine::TextScreenBytes] = {};
   Showing showing_ = Showing::Nothing;
   bool repaint_ = true;
+  bool pictures_elsewhere_ = false;
   int lines_ = 0, columns_ = 0;
 };
 

@@ -9,17 +9,28 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
 #include "hosts/terminal/terminal_signals.h"
+#include "hosts/terminal/terminal_vga.h"
 
 namespace hosts {
+namespace {
+
+// A terminal on this machine answers at once, one over a link within a round trip.
+constexpr auto AnswerTime = std::chrono::milliseconds(100);
+constexpr auto RefreshPeriod =
+    std::chrono::nanoseconds(DotsPerLine * LinesPerRefresh * 1'000'000'000 / DotClockHz);
+
+}  // namespace
 
 TerminalHost::TerminalHost() = default;
 
 TerminalHost::~TerminalHost() {
   BackgroundRestore anyway;
+  if (vga_) vga_->End();
   session_.reset();
 }
 
-std::unique_ptr<TerminalHost> TerminalHost::Open(std::string* error) {
+std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
+                                                 std::string* error) {
   if (!::isatty(STDIN_FILENO)) {
     *error = "kesh: standard input is not a terminal";
     return nullptr;
@@ -29,11 +40,40 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(std::string* error) {
   std::unique_ptr<TerminalHost> host(new TerminalHost);
   // The handlers come first, so that curses leaves those signals to us.
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
+  host->record_ = options.record;
+  // Asked before curses starts, so that the answers are not taken for keys.
+  const TerminalAbilities abilities =
+      AskTerminal(STDIN_FILENO, out_fd, options.graphics, AnswerTime);
+  const GraphicsProtocol protocol = ChooseGraphics(options.graphics, abilities);
   host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, error);
   if (!host->session_) return nullptr;
-  host->signals_->SetRestoreBytes(host->session_->RestoreBytes());
   host->painter_ = std::make_unique<ScreenPainter>(host->session_->palette());
+  std::string restore = host->session_->RestoreBytes();
+  if (protocol != GraphicsProtocol::None) {
+    CursesSession* session = host->session_.get();
+    host->vga_ = std::make_unique<TerminalVga>(
+        protocol, abilities, STDIN_FILENO, RefreshPeriod,
+        [session](const std::string& bytes) { session->Write(bytes); });
+    if (host->vga_->KeyboardProtocol()) host->session_->ReadBytes();
+    host->painter_->LeavePicturesToTerminal();
+    restore = host->vga_->EndBytes() + restore;
+  } else {
+    host->session_->Unread(abilities.typeahead);
+  }
+  host->signals_->SetRestoreBytes(restore);
   return host;
+}
+
+void TerminalHost::Present() {
+  if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
+  painter_->Present();
+  if (vga_) vga_->Present(Clock::now());
+}
+
+// The terminal is cleared, and whatever picture it had goes with it.
+void TerminalHost::RepaintAll() {
+  painter_->Repaint();
+  if (vga_) vga_->Forget();
 }
 
 void TerminalHost::TakeSignals() {
@@ -45,23 +85,31 @@ void TerminalHost::TakeSignals() {
   if (signals_->TakeStop()) {
     {
       BackgroundRestore anyway;
+      if (vga_) vga_->End();
       session_->Leave();
     }
     signals_->StopHere();
-    painter_->Repaint();
+    RepaintAll();
   }
   // Someone else may have had the terminal while we were stopped.
-  if (signals_->TakeContinue()) painter_->Repaint();
+  if (signals_->TakeContinue()) RepaintAll();
 }
 
 // One key at a time, as typed: the program answers each before the next, and a
-// burst (a paste) waits in the terminal rather than overflowing the BIOS queue.
-bool TerminalHost::TakeInput() {
+// burst (a paste) waits in the terminal rather than overflowing the BIOS queue. While
+// the program waits for the retrace, every key that came is taken.
+bool TerminalHost::TakeInput(bool until_key) {
+  for (std::uint8_t make : late_releases_) {
+    machine::KeyRelease(make);
+    if (record_) record_->Release(make, machine::Refreshes(), waits_);
+  }
+  late_releases_.clear();
+  if (vga_ && vga_->KeyboardProtocol()) return TakeProtocolKeys(until_key);
   bool happened = false;
   auto next = [&]() -> std::optional<TerminalInput> {
     std::optional<TerminalInput> input = session_->Read();
     if (input && CursesSession::IsResize(*input)) {
-      painter_->Repaint();
+      RepaintAll();
       happened = true;
       return std::nullopt;
     }
@@ -72,9 +120,54 @@ bool TerminalHost::TakeInput() {
         DecodeKeys(*input, next, [this](std::uint32_t code) { return session_->KeyName(code); });
     for (const PcKey& key : keys) {
       machine::KeyPress(key.make_code, key.character);
+      if (record_) record_->Press(key.make_code, key.character, machine::Refreshes(), waits_);
+      // In play the release waits for the next refresh, so that the game sees the tap.
+      if (!until_key) {
+        late_releases_.push_back(key.make_code);
+        continue;
+      }
       machine::KeyRelease(key.make_code);
+      if (record_) record_->Release(key.make_code, machine::Refreshes(), waits_);
     }
-    if (!keys.empty()) return true;
+    if (!keys.empty() && until_key) return true;
+    happened = happened || !keys.empty();
+  }
+  return happened;
+}
+
+// Presses and releases as the keyboard protocol reports them.
+bool TerminalHost::TakeProtocolKeys(bool until_key) {
+  bool happened = false;
+  std::string bytes;
+  while (std::optional<TerminalInput> input = session_->Read()) {
+    if (CursesSession::IsResize(*input)) {
+      RepaintAll();
+      happened = true;
+    } else if (!input->key_code && input->value < 0x80) {
+      bytes += static_cast<char>(input->value);
+    }
+  }
+  vga_->Take(bytes, Clock::now());
+  KeyboardEvent event;
+  while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
+    happened = true;
+    switch (event.kind) {
+      case KeyboardEvent::Kind::Press:
+        machine::KeyPress(event.make_code, event.character);
+        if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
+        break;
+      case KeyboardEvent::Kind::Release:
+        machine::KeyRelease(event.make_code);
+        if (record_) record_->Release(event.make_code, machine::Refreshes(), waits_);
+        break;
+      case KeyboardEvent::Kind::Suspend:
+        // The terminal sends Ctrl+Z as a key now: the stop is ours to make, for the
+        // whole job as the terminal would.
+        ::kill(0, SIGTSTP);
+        break;
+      case KeyboardEvent::Kind::Acknowledged:
+        break;
+    }
   }
   return happened;
 }
@@ -83,8 +176,11 @@ void TerminalHost::Pump() {
   for (;;) {
     TakeSignals();
     PassDueRefreshes();
-    painter_->Present();
-    if (TakeInput()) return;
+    Present();
+    if (TakeInput(true)) {
+      if (machine::KeyAvailable()) return;
+      continue;  // a resize, a key that is not queued: shown before the next wait
+    }
     switch (signals_->Wait(STDIN_FILENO, nullptr)) {
       case TerminalSignals::Woken::HungUp:
         // Nobody is left to read or see anything: end as a hangup does.
@@ -105,17 +201,43 @@ void TerminalHost::PassDueRefreshes() {
 }
 
 void TerminalHost::AwaitKey() {
+  ++waits_;
   Pump();
 }
 
-// A terminal is a text display: the display check finds no VGA there, so the program
-// never waits for the retrace.
+// Only a terminal that is a VGA gets here: the display check finds none elsewhere.
+// The refresh passes on the clock, whatever the terminal still has to show; a
+// picture it was too slow to take is skipped, not queued.
 void TerminalHost::AwaitRetrace() {
-  std::abort();
+  ++waits_;
+  vga_->NewRefresh();
+  auto now = Clock::now();
+  pacer_.CatchUp(now);
+  const auto deadline = pacer_.NextDeadline();
+  for (bool first = true;; first = false) {
+    TakeSignals();
+    Present();
+    // Keys typed in this refresh are let go in the next: until then no more are read.
+    if (first || late_releases_.empty()) TakeInput(false);
+    now = Clock::now();
+    if (now >= deadline) break;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                           static_cast<long>(left.count() % 1'000'000'000)};
+    const int watched = late_releases_.empty() ? STDIN_FILENO : -1;
+    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) {
+      end_signal_ = SIGHUP;
+      throw machine::ProgramEnd{128 + SIGHUP, false};
+    }
+  }
+  pacer_.Pass();
+  machine::RefreshPassed();
 }
 
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
+  final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;
+  if (vga_) vga_->End();
   session_.reset();
 }
 

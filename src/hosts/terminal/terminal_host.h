@@ -5,8 +5,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/common/refresh_pacer.h"
+#include "hosts/common/session_script.h"
+#include "hosts/terminal/terminal_abilities.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -14,12 +17,18 @@ namespace hosts {
 class CursesSession;
 class ScreenPainter;
 class TerminalSignals;
+class TerminalVga;
+
+struct TerminalOptions {
+  GraphicsRequest graphics = GraphicsRequest::Auto;  // --terminal-graphics
+  SessionRecord* record = nullptr;                   // receives every key event, when given
+};
 
 class TerminalHost : public machine::Host {
  public:
   // Takes over the terminal on standard input and output. Null, with a one-line
   // reason, when there is no terminal to take.
-  static std::unique_ptr<TerminalHost> Open(std::string* error);
+  static std::unique_ptr<TerminalHost> Open(const TerminalOptions& options, std::string* error);
   ~TerminalHost() override;
 
   void AwaitKey() override;
@@ -28,6 +37,10 @@ class TerminalHost : public machine::Host {
 
   // The signal (SIGTERM, SIGHUP, SIGINT) that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
+  // Whether this terminal shows pictures and reports key releases: a VGA.
+  bool IsVga() const { return vga_ != nullptr; }
+  // The machine's refresh count when the run ended.
+  std::uint64_t FinalRefreshes() const { return final_refreshes_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -37,13 +50,21 @@ class TerminalHost : public machine::Host {
   void Pump();
   // Refreshes go on while the program waits for a key; they are counted as they come.
   void PassDueRefreshes();
-  bool TakeInput();
+  bool TakeInput(bool until_key);
+  bool TakeProtocolKeys(bool until_key);
   void TakeSignals();
+  void Present();
+  void RepaintAll();
 
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<CursesSession> session_;
   std::unique_ptr<ScreenPainter> painter_;
+  std::unique_ptr<TerminalVga> vga_;
   RefreshPacer pacer_{Clock::now()};
+  SessionRecord* record_ = nullptr;
+  std::uint64_t waits_ = 0;
+  std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
+  std::uint64_t final_refreshes_ = 0;
   int end_signal_ = 0;
 };
 

@@ -1,0 +1,94 @@
+#include "hosts/terminal/kitty_graphics.h"
+
+#include <zlib.h>
+
+#include <vector>
+
+namespace hosts {
+namespace {
+
+// The protocol's largest piece of payload in one escape code.
+constexpr std::size_t ChunkBytes = 4096;
+
+std::string Base64(const std::uint8_t* bytes, std::size_t size) {
+  static constexpr char Digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((size + 2) / 3 * 4);
+  for (std::size_t i = 0; i < size; i += 3) {
+    const std::uint32_t b0 = bytes[i];
+    const std::uint32_t b1 = i + 1 < size ? bytes[i + 1] : 0;
+    const std::uint32_t b2 = i + 2 < size ? bytes[i + 2] : 0;
+    const std::uint32_t group = b0 << 16 | b1 << 8 | b2;
+    text += Digits[group >> 18 & 63];
+    text += Digits[group >> 12 & 63];
+    text += i + 1 < size ? Digits[group >> 6 & 63] : '=';
+    text += i + 2 < size ? Digits[group & 63] : '=';
+  }
+  return text;
+}
+
+// The command with its keys, its payload cut into pieces as the protocol asks.
+std::string Command(const std::string& keys, const std::string& payload) {
+  std::string out;
+  std::size_t at = 0;
+  do {
+    const std::size_t piece = std::min(ChunkBytes, payload.size() - at);
+    const bool last = at + piece >= payload.size();
+    out += "\x1b_G";
+    out += at == 0 ? keys + "," : std::string();
+    out += last ? "q=2,m=0;" : "q=2,m=1;";
+    out.append(payload, at, piece);
+    out += "\x1b\\";
+    at += piece;
+  } while (at < payload.size());
+  return out;
+}
+
+}  // namespace
+
+std::string CompressedPayload(const std::uint8_t* bytes, std::size_t size) {
+  uLongf packed_size = compressBound(static_cast<uLong>(size));
+  std::vector<std::uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, bytes, static_cast<uLong>(size), Z_BEST_SPEED) != Z_OK)
+    packed_size = 0;
+  return Base64(packed.data(), packed_size);
+}
+
+std::string KittyShow(const std::uint8_t* rgb, int width, int height,
+                      const PicturePlacement& place) {
+  const std::string keys =
+      "a=T,i=" + std::to_string(KittyImageId) + ",f=24,o=z,s=" + std::to_string(width) +
+      ",v=" + std::to_string(height) + ",c=" + std::to_string(place.columns) +
+      ",r=" + std::to_string(place.rows) + ",X=" + std::to_string(place.offset_x) +
+      ",Y=" + std::to_string(place.offset_y) + ",C=1";
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+  // Placed at the cursor, which is put back afterwards.
+  return "\x1b"
+         "7\x1b[" +
+         std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H" +
+         Command(keys, CompressedPayload(rgb, size)) +
+         "\x1b"
+         "8";
+}
+
+std::string KittyReplace(const std::uint8_t* rgb, int width, const Area& area) {
+  std::vector<std::uint8_t> part;
+  part.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 3);
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const std::uint8_t* row = rgb + (static_cast<std::size_t>(y) * width + area.x) * 3;
+    part.insert(part.end(), row, row + static_cast<std::size_t>(area.width) * 3);
+  }
+  // Frame 1 is the picture itself; its pixels are overwritten, not blended.
+  const std::string keys = "a=f,i=" + std::to_string(KittyImageId) +
+                           ",r=1,X=1,f=24,o=z,x=" + std::to_string(area.x) +
+                           ",y=" + std::to_string(area.y) + ",s=" + std::to_string(area.width) +
+                           ",v=" + std::to_string(area.height);
+  return Command(keys, CompressedPayload(part.data(), part.size()));
+}
+
+std::string KittyRemove() {
+  return "\x1b_Ga=d,d=I,i=" + std::to_string(KittyImageId) + ",q=2\x1b\\";
+}
+
+}  // namespace hosts

@@ -1,0 +1,127 @@
+#include "hosts/terminal/terminal_vga.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "machine/host.h"
+
+namespace hosts {
+namespace {
+
+// A terminal that answers does so within a round trip.
+constexpr auto SettleTime = std::chrono::milliseconds(100);
+
+}  // namespace
+
+TerminalVga::TerminalVga(GraphicsProtocol protocol, const TerminalAbilities& abilities, int tty_fd,
+                         Clock::duration refresh_period, Writer write)
+    : tty_fd_(tty_fd),
+      answered_cell_(abilities.cell),
+      write_(write),
+      keyboard_protocol_(abilities.keyboard_protocol),
+      // Only a terminal whose answers are read, those of one that reports its keys
+      // in the protocol, paces the pictures.
+      picture_(protocol, abilities.answers_outstanding == 0 && abilities.keyboard_protocol,
+               refresh_period, write),
+      frame_(std::make_unique<machine::Picture>()) {}
+
+void TerminalVga::Begin() {
+  if (on_) return;
+  write_(KeyboardProtocolOn());
+  on_ = true;
+}
+
+void TerminalVga::End() {
+  picture_.Remove();
+  const int answers = picture_.Unanswered() + 1;
+  picture_.Forget();
+  if (!on_) return;
+  write_(KeyboardProtocolOff());
+  on_ = false;
+  if (picture_.Answers()) Settle(answers);
+  // Keys held now are let go: their releases will not come.
+  std::vector<KeyboardEvent> released;
+  keyboard_.ReleaseAll(&released);
+  keys_.insert(keys_.end(), released.begin(), released.end());
+}
+
+// What the terminal sent under the protocol and is still on its way (a release that
+// came right after its press, answers) would reach whoever reads the terminal next:
+// a question asked after the protocol went off is answered after all of it.
+void TerminalVga::Settle(int answers) {
+  write_("\x1b[c");
+  const Clock::time_point deadline = Clock::now() + SettleTime;
+  std::vector<KeyboardEvent> events;
+  while (answers > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd input{tty_fd_, POLLIN, 0};
+    if (left <= 0 || ::poll(&input, 1, static_cast<int>(left)) <= 0) return;
+    char buffer[256];
+    const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    events.clear();
+    keyboard_.Take(std::string_view(buffer, static_cast<std::size_t>(n)), &events);
+    for (const KeyboardEvent& event : events) {
+      if (event.kind == KeyboardEvent::Kind::Acknowledged) {
+        --answers;
+      } else {
+        keys_.push_back(event);
+      }
+    }
+  }
+}
+
+std::string TerminalVga::EndBytes() const {
+  return picture_.RemoveBytes() + KeyboardProtocolOff();
+}
+
+void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {
+  std::vector<KeyboardEvent> events;
+  keyboard_.Take(bytes, &events);
+  for (const KeyboardEvent& event : events) {
+    if (event.kind == KeyboardEvent::Kind::Acknowledged) {
+      picture_.Answered(now);
+    } else {
+      keys_.push_back(event);
+    }
+  }
+}
+
+bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
+  if (keys_.empty()) return false;
+  const KeyboardEvent& next = keys_.front();
+  if (whole_taps && next.kind == KeyboardEvent::Kind::Release &&
+      std::find(pressed_.begin(), pressed_.end(), next.make_code) != pressed_.end())
+    return false;
+  if (next.kind == KeyboardEvent::Kind::Press) pressed_.push_back(next.make_code);
+  *event = next;
+  keys_.pop_front();
+  return true;
+}
+
+bool TerminalVga::TakePictureOff() {
+  if (machine::VideoMode() == machine::GraphicsMode || !picture_.Shown()) return false;
+  picture_.Remove();
+  return true;
+}
+
+void TerminalVga::Present(Clock::time_point now) {
+  // Only once curses has drawn, and so taken the alternate screen whose protocol
+  // flags these are.
+  Begin();
+  if (machine::VideoMode() != machine::GraphicsMode) return;
+  winsize size{};
+  if (::ioctl(tty_fd_, TIOCGWINSZ, &size) != 0) return;
+  // The window's own figures follow a change of font; the answer at start is for
+  // a terminal that gives none.
+  const CellSize cell = WindowCellSize(tty_fd_, answered_cell_);
+  machine::RenderDisplay(*frame_);
+  picture_.Show(*frame_, picture_.Place(cell, size.ws_col, size.ws_row), cell, now);
+}
+
+}  // namespace hosts

@@ -1,0 +1,200 @@
+#include "support/kitty_commands.h"
+
+#include <zlib.h>
+
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+std::map<std::string, std::string> Keys(const std::string& text) {
+  std::map<std::string, std::string> keys;
+  std::istringstream in(text);
+  std::string pair;
+  while (std::getline(in, pair, ',')) {
+    const std::size_t equals = pair.find('=');
+    if (equals != std::string::npos) keys[pair.substr(0, equals)] = pair.substr(equals + 1);
+  }
+  return keys;
+}
+
+int Number(const std::map<std::string, std::string>& keys, const std::string& key, int otherwise) {
+  auto found = keys.find(key);
+  return found == keys.end() ? otherwise : std::stoi(found->second);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Unpack(const std::string& payload, bool compressed) {
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (char c : payload) {
+    int value;
+    if (c >= 'A' && c <= 'Z') {
+      value = c - 'A';
+    } else if (c >= 'a' && c <= 'z') {
+      value = c - 'a' + 26;
+    } else if (c >= '0' && c <= '9') {
+      value = c - '0' + 52;
+    } else if (c == '+') {
+      value = 62;
+    } else if (c == '/') {
+      value = 63;
+    } else if (c == '=') {
+      break;
+    } else {
+      return {};
+    }
+    group = group << 6 | static_cast<std::uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<std::uint8_t>(group >> bits));
+    }
+  }
+  if (!compressed) return bytes;
+  std::vector<std::uint8_t> out(16 << 20);
+  uLongf size = out.size();
+  if (uncompress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+void KittyTerminal::Take(std::string_view bytes) {
+  for (char c : bytes) {
+    switch (state_) {
+      case State::Ground:
+        if (c == '\x1b') {
+          sequence_.assign(1, c);
+          state_ = State::Escape;
+        }
+        break;
+      case State::Escape:
+        sequence_ += c;
+        if (c == '[') {
+          state_ = State::Csi;
+        } else if (c == '_') {
+          state_ = State::Apc;
+        } else {
+          if (c == '7') {
+            saved_row_ = cursor_row_;
+            saved_column_ = cursor_column_;
+          } else if (c == '8') {
+            cursor_row_ = saved_row_;
+            cursor_column_ = saved_column_;
+          }
+          state_ = State::Ground;
+        }
+        break;
+      case State::Csi:
+        sequence_ += c;
+        if (c >= 0x40 && c <= 0x7E) {
+          Csi(sequence_);
+          state_ = State::Ground;
+        }
+        break;
+      case State::Apc:
+        if (c == '\x1b') {
+          state_ = State::ApcEscape;
+        } else {
+          sequence_ += c;
+        }
+        break;
+      case State::ApcEscape:
+        if (c == '\\' && sequence_.size() > 2 && sequence_[2] == 'G') {
+          const std::string body = sequence_.substr(3);
+          const std::size_t semicolon = body.find(';');
+          Command(body.substr(0, semicolon),
+                  semicolon == std::string::npos ? "" : body.substr(semicolon + 1));
+        } else if (c != '\\') {
+          problems_.push_back("an unfinished command");
+        }
+        state_ = State::Ground;
+        break;
+    }
+  }
+}
+
+void KittyTerminal::Csi(const std::string& sequence) {
+  const char final = sequence.back();
+  const std::string params = sequence.substr(2, sequence.size() - 3);
+  if (final == 'c' && params.empty()) {
+    ++questions_;
+    if (auto image = images_.begin(); image != images_.end()) updates_.push_back(image->second.rgb);
+  } else if (final == 'H') {
+    const std::size_t semicolon = params.find(';');
+    cursor_row_ = params.empty() ? 0 : std::stoi(params) - 1;
+    cursor_column_ =
+        semicolon == std::string::npos ? 0 : std::stoi(params.substr(semicolon + 1)) - 1;
+  }
+}
+
+void KittyTerminal::Command(const std::string& key_text, const std::string& payload) {
+  payload_bytes_ += payload.size();
+  std::map<std::string, std::string> keys = Keys(key_text);
+  const bool more = Number(keys, "m", 0) == 1;
+  if (in_chunks_) {
+    chunk_payload_ += payload;
+    if (more) return;
+    keys = Keys(chunk_keys_);
+  } else if (more) {
+    in_chunks_ = true;
+    chunk_keys_ = key_text;
+    chunk_payload_ = payload;
+    return;
+  } else {
+    chunk_payload_ = payload;
+  }
+  in_chunks_ = false;
+  ++commands_;
+  const std::string action = keys.count("a") ? keys["a"] : "t";
+  const int id = Number(keys, "i", 0);
+  const bool compressed = keys.count("o") && keys["o"] == "z";
+  if (action == "T" || action == "t") {
+    KittyImage image;
+    image.width = Number(keys, "s", 0);
+    image.height = Number(keys, "v", 0);
+    image.rgb = Unpack(chunk_payload_, compressed);
+    if (Number(keys, "f", 32) != 24 ||
+        image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
+      problems_.push_back("image " + std::to_string(id) + " has data of the wrong size");
+      return;
+    }
+    if (action == "T") {
+      image.put = keys;
+      image.row = cursor_row_;
+      image.column = cursor_column_;
+    }
+    images_[id] = std::move(image);
+  } else if (action == "f") {
+    auto found = images_.find(id);
+    if (found == images_.end() || Number(keys, "r", 0) != 1) {
+      problems_.push_back("an edit of a frame that is not there");
+      return;
+    }
+    KittyImage& image = found->second;
+    const int x = Number(keys, "x", 0), y = Number(keys, "y", 0);
+    const int w = Number(keys, "s", 0), h = Number(keys, "v", 0);
+    const std::vector<std::uint8_t> part = Unpack(chunk_payload_, compressed);
+    if (x < 0 || y < 0 || x + w > image.width || y + h > image.height ||
+        part.size() != static_cast<std::size_t>(w) * h * 3) {
+      problems_.push_back("an edit that does not fit");
+      return;
+    }
+    for (int row = 0; row < h; ++row) {
+      std::copy(part.begin() + static_cast<std::ptrdiff_t>(row) * w * 3,
+                part.begin() + static_cast<std::ptrdiff_t>(row + 1) * w * 3,
+                image.rgb.begin() + (static_cast<std::ptrdiff_t>(y + row) * image.width + x) * 3);
+    }
+  } else if (action == "q") {
+    // A question about what the terminal can do: nothing is kept.
+  } else if (action == "d") {
+    images_.erase(id);
+  } else {
+    problems_.push_back("action " + action);
+  }
+}
+
+}  // namespace testing_support
