@@ -105,16 +105,21 @@ class TerminalHost : public ::testing::Test {
   }
 
   // Runs kesh in a fresh pane from the article folder, by a script that records the
-  // terminal modes before and after and the exit status.
-  void Start() {
+  // terminal modes before and after, the exit status and the signal that ended kesh
+  // (0 for none). `prelude` runs in that shell first.
+  void Start(const std::string& prelude = "") {
     tmux_.emplace(Width, Height);
     ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }))
         << "no prompt";
     modes_before_ = tmux_->Format(PaneModes);
     const std::string io = io_.path();
-    io_.Write("run.sh", "cd '" + articles_.path() + "'\nstty -g > " + io +
-                            "/before\nsh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY +
-                            " --terminal'\necho $? > " + io + "/status.part\nstty -g > " + io +
+    // perl's system() tells a death by a signal from an exit with the same number.
+    const std::string waiter = "perl -e 'system {$ARGV[0]} @ARGV; open my $f, \">\", \"" + io +
+                               "/signal\"; print $f $? & 127; exit($? & 127 ? 128 + ($? & 127) "
+                               ": $? >> 8)' ";
+    io_.Write("run.sh", prelude + "\ncd '" + articles_.path() + "'\nstty -a > " + io + "/before\n" +
+                            waiter + "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY +
+                            " --terminal'\necho $? > " + io + "/status.part\nstty -a > " + io +
                             "/after\nmv " + io + "/status.part " + io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
   }
@@ -246,15 +251,27 @@ TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
 TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* how;
-    int signal;  // 0: Esc at the menu
-    int status;  // -1: any but 0
+    int signal;    // 0: Esc at the menu
+    int status;    // -1: any but 0
+    int ended_by;  // the signal that ended kesh, 0 for its own exit; -1: any
   } cases[] = {
-      {"Esc", 0, 0},
-      {"SIGTERM", SIGTERM, 128 + SIGTERM},
-      {"SIGHUP", SIGHUP, 128 + SIGHUP},
-      {"SIGINT", SIGINT, 128 + SIGINT},
-      {"SIGSEGV", SIGSEGV, -1},
-      {"SIGABRT", SIGABRT, -1},
+      {"Esc", 0, 0, 0},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM, SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP, SIGHUP},
+      {"SIGINT", SIGINT, 128 + SIGINT, SIGINT},
+      // Each of these, by default, ends a process that does not handle it.
+      {"SIGUSR1", SIGUSR1, 128 + SIGUSR1, SIGUSR1},
+      {"SIGUSR2", SIGUSR2, 128 + SIGUSR2, SIGUSR2},
+      {"SIGALRM", SIGALRM, 128 + SIGALRM, SIGALRM},
+      {"SIGPIPE", SIGPIPE, 128 + SIGPIPE, SIGPIPE},
+      {"SIGXCPU", SIGXCPU, 128 + SIGXCPU, SIGXCPU},
+      {"SIGXFSZ", SIGXFSZ, 128 + SIGXFSZ, SIGXFSZ},
+      {"SIGVTALRM", SIGVTALRM, 128 + SIGVTALRM, SIGVTALRM},
+      {"SIGPROF", SIGPROF, 128 + SIGPROF, SIGPROF},
+      {"SIGRTMIN+3", SIGRTMIN + 3, 128 + SIGRTMIN + 3, SIGRTMIN + 3},
+      // A crash: the sanitizer build reports it and ends its own way.
+      {"SIGSEGV", SIGSEGV, -1, -1},
+      {"SIGABRT", SIGABRT, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -272,10 +289,26 @@ TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
     } else {
       EXPECT_NE(*status, 0);
     }
+    if (c.ended_by >= 0) {
+      EXPECT_EQ(ReadFile(io_.path() + "/signal"), std::to_string(c.ended_by));
+    }
     ExpectTerminalRestored();
-    ::unlink((io_.path() + "/status").c_str());
-    ::unlink((io_.path() + "/pid").c_str());
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
+}
+
+TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
+  Start("trap '' USR1 PIPE");
+  ExpectShown(Expected(""));
+  const pid_t pid = Pid();
+  ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+  ASSERT_EQ(::kill(pid, SIGPIPE), 0);
+  tmux_->SendKeys({"Down"});
+  ExpectShown(Expected("down"));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(ReadFile(io_.path() + "/signal"), "0");
+  ExpectTerminalRestored();
 }
 
 TEST_F(TerminalHost, EndsWhenTheTerminalGoesAway) {
@@ -299,7 +332,7 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
     ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }));
     modes_before_ = tmux_->Format(PaneModes);
     ::unlink((io + "/pid").c_str());
-    tmux_->Type("stty -g > " + io + "/before; " + command);
+    tmux_->Type("stty -a > " + io + "/before; " + command);
     ExpectShown(Expected(""));
     const pid_t pid = Pid();
     tmux_->SendKeys({"Down"});
@@ -315,7 +348,7 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
     tmux_->SendKeys({"Escape"});
     ASSERT_TRUE(Eventually([&] { return State(pid) == 0; }));
     // fg gives the job's status.
-    tmux_->Type("echo $? > " + io + "/status.part; stty -g > " + io + "/after; mv " + io +
+    tmux_->Type("echo $? > " + io + "/status.part; stty -a > " + io + "/after; mv " + io +
                 "/status.part " + io + "/status");
     EXPECT_EQ(Status(), 0);
     ExpectTerminalRestored();

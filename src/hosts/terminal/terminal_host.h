@@ -35,7 +35,7 @@ class TerminalHost : public machine::Host {
   void AwaitRetrace() override;
   void Shutdown(const machine::ProgramEnd& end) override;
 
-  // The signal (SIGTERM, SIGHUP, SIGINT) that ended the run, or 0.
+  // The signal from outside that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
   // Whether this terminal shows pictures and reports key releases: a VGA.
   bool IsVga() const { return vga_ != nullptr; }
