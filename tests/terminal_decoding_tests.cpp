@@ -293,7 +293,7 @@ TEST(TerminalColours, EachPaletteShowsTheSixteenColoursInDosOrder) {
   using hosts::Palette;
   for (int dos = 0; dos < 16; ++dos) {
     const ColourCase& c = Colours[dos];
-    EXPECT_EQ(hosts::TerminalColour(Palette::Redefined, dos), c.nearest) << c.name;
+    EXPECT_EQ(hosts::TerminalColour(Palette::Redefined, dos), c.sixteen) << c.name;
     EXPECT_EQ(hosts::TerminalColour(Palette::Nearest, dos), c.nearest) << c.name;
     EXPECT_EQ(hosts::TerminalColour(Palette::Sixteen, dos), c.sixteen) << c.name;
     EXPECT_EQ(hosts::TerminalColour(Palette::Eight, dos), c.sixteen & 7) << c.name;

@@ -108,7 +108,7 @@ class TerminalHost : public ::testing::Test {
   // terminal modes before and after, the exit status and the signal that ended kesh
   // (0 for none). `prelude` runs in that shell first.
   void Start(const std::string& prelude = "") {
-    tmux_.emplace(Width, Height);
+    tmux_.emplace(width_, height_);
     ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }))
         << "no prompt";
     modes_before_ = tmux_->Format(PaneModes);
@@ -124,9 +124,11 @@ class TerminalHost : public ::testing::Test {
     tmux_->Type("sh " + io + "/run.sh");
   }
 
-  // Waits until the pane shows `screen` at the centre of a width x height pane.
-  void ExpectShown(const std::vector<std::uint8_t>& screen, int width = Width,
-                   int height = Height) {
+  // Waits until the pane shows `screen` at the centre of a width x height pane (by
+  // default the size it started at).
+  void ExpectShown(const std::vector<std::uint8_t>& screen, int width = 0, int height = 0) {
+    if (width == 0) width = width_;
+    if (height == 0) height = height_;
     std::string why;
     const bool shown =
         Eventually([&] { return Shows(tmux_->Screen(), screen, width, height, &why); });
@@ -164,6 +166,7 @@ class TerminalHost : public ::testing::Test {
     EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);
   }
 
+  int width_ = Width, height_ = Height;
   TempDir articles_;
   TempDir io_;
   std::optional<TmuxSession> tmux_;
@@ -230,6 +233,47 @@ TEST_F(TerminalHost, PagesAnArticle) {
     script += std::string(" ") + step.script;
     SCOPED_TRACE(script);
     ExpectShown(Expected(script));
+  }
+}
+
+// Lines scroll by the terminal's own scrolling, the frame and bar around them written
+// again: at exactly 80x25, where a character in the last column wraps, and in a
+// larger terminal, where the rows scroll beside the screen too.
+TEST_F(TerminalHost, ScrollsTheTextLineByLineAndByPages) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(120, {3, 40, 41, 77}));
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{"Enter"}, "enter"},
+      {{"Down"}, "down"},
+      {{"Down", "Down", "Down"}, "down down down"},
+      {{"Up"}, "up"},
+      {{"PageDown"}, "pgdn"},
+      {{"Down", "Down"}, "down down"},
+      {{"Up", "Up", "Up", "Up", "Up"}, "up up up up up"},
+      {{"End"}, "end"},
+      {{"Up", "Up"}, "up up"},
+      {{"Home"}, "home"},
+      {{"j", "k", "Down"}, "down"},  // letters the pager ignores
+  };
+  for (const auto& [width, height] : {std::pair{80, 25}, std::pair{97, 31}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    width_ = width;
+    height_ = height;
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const Step& step : steps) {
+      tmux_->SendKeys(step.tmux_keys);
+      script += std::string(" ") + step.script;
+      SCOPED_TRACE(script);
+      ExpectShown(Expected(script));
+    }
+    tmux_->SendKeys({"Escape", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    ExpectTerminalRestored();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
 }
 

@@ -50,9 +50,9 @@ int TerminalColour(Palette palette, int dos) {
   switch (palette) {
     case Palette::Direct:
       return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-    case Palette::Redefined:
     case Palette::Nearest:
       return NearestXterm256(rgb[0], rgb[1], rgb[2]);
+    case Palette::Redefined:
     case Palette::Sixteen:
       return AnsiOrder(dos & 15);
     case Palette::Eight:

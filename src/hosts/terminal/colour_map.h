@@ -14,7 +14,8 @@ struct ColourAbilities {
 
 enum class Palette {
   Direct,      // the exact colours as RGB numbers
-  Redefined,   // the xterm 256-colour entries nearest to the VGA's, set to the exact colours
+  Redefined,   // the terminal's own 16 colours, set to the VGA's exact ones: their
+               // numbers are the shortest to send
   Nearest,     // the xterm 256-colour entries nearest to the VGA's
   Sixteen,     // the terminal's own 16 colours
   Eight,       // the terminal's 8 colours, bold for the bright foregrounds

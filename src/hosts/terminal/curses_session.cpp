@@ -79,9 +79,16 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   leaveok(stdscr, TRUE);
+  // Keys are read through a pad, which curses never refreshes on its own: the cells
+  // are ours to write.
+  session->input_ = newpad(1, 1);
+  if (session->input_ == nullptr) {
+    *error = "kesh: cannot read the terminal's keys";
+    return nullptr;
+  }
+  keypad(session->input_, TRUE);
+  nodelay(session->input_, TRUE);
   curs_set(0);
   SetKeyModes(in_copy);
   def_prog_mode();
@@ -101,6 +108,7 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
 }
 
 CursesSession::~CursesSession() {
+  if (input_ != nullptr) delwin(input_);
   if (screen_ != nullptr) {
     endwin();
     delscreen(screen_);
@@ -114,6 +122,36 @@ std::string CursesSession::RestoreBytes() const {
   std::string bytes = Capability("sgr0") + Capability("op");
   if (palette_ == Palette::Redefined) bytes += Capability("oc");
   return bytes + Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
+}
+
+TerminalStrings CursesSession::Strings() const {
+  TerminalStrings strings;
+  strings.move = Capability("cup");
+  strings.move_column = Capability("hpa");
+  strings.move_row = Capability("vpa");
+  strings.right = Capability("cuf");
+  strings.right_one = Capability("cuf1");
+  strings.erase = Capability("ech");
+  strings.region = Capability("csr");
+  strings.text_up = Capability("ind");
+  strings.text_up_n = Capability("indn");
+  strings.text_down = Capability("ri");
+  strings.text_down_n = Capability("rin");
+  strings.plain = Capability("sgr0");
+  strings.plain_pair = Capability("op");
+  strings.bold = Capability("bold");
+  strings.reverse = Capability("rev");
+  strings.foreground = Capability("setaf");
+  strings.background = Capability("setab");
+  strings.auto_margins = tigetflag("am") > 0;
+  strings.wrap_at_next = tigetflag("xenl") > 0;
+  strings.erase_in_colour = tigetflag("bce") > 0;
+  return strings;
+}
+
+void CursesSession::Clear() {
+  clearok(curscr, TRUE);
+  doupdate();
 }
 
 void CursesSession::Leave() {
@@ -133,7 +171,7 @@ void CursesSession::Write(const std::string& bytes) {
 }
 
 void CursesSession::ReadBytes() {
-  keypad(stdscr, FALSE);
+  keypad(input_, FALSE);
 }
 
 void CursesSession::Unread(const std::string& bytes) {
@@ -143,7 +181,7 @@ void CursesSession::Unread(const std::string& bytes) {
 
 std::optional<TerminalInput> CursesSession::Read() {
   wint_t ch = 0;
-  const int kind = wget_wch(stdscr, &ch);
+  const int kind = wget_wch(input_, &ch);
   if (kind == ERR) return std::nullopt;
   return TerminalInput{kind == KEY_CODE_YES, static_cast<std::uint32_t>(ch)};
 }

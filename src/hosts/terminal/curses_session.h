@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/colour_map.h"
 #include "hosts/terminal/key_decoder.h"
 
-struct screen;  // curses' SCREEN
+struct screen;   // curses' SCREEN
+struct _win_st;  // curses' WINDOW
 
 namespace hosts {
 
@@ -29,6 +31,12 @@ class CursesSession {
   // What ending curses writes to the terminal (leave the alternate screen, show the
   // cursor, plain colours), for a crash handler to write instead.
   std::string RestoreBytes() const;
+
+  // The strings of the terminal's description that cells are written with.
+  TerminalStrings Strings() const;
+
+  // Clears the terminal to blanks in its own colours.
+  void Clear();
 
   // Gives the terminal back for a while, as for a stop; the next update takes it again.
   void Leave();
@@ -50,6 +58,7 @@ class CursesSession {
   CursesSession() = default;
 
   screen* screen_ = nullptr;
+  _win_st* input_ = nullptr;
   std::FILE* in_ = nullptr;
   std::FILE* out_ = nullptr;
   std::string previous_locale_;

@@ -25,6 +25,8 @@ TerminalHost::TerminalHost() = default;
 
 TerminalHost::~TerminalHost() {
   BackgroundRestore anyway;
+  if (painter_) painter_->Plain();
+  painter_.reset();
   if (vga_) vga_->End();
   session_.reset();
 }
@@ -47,7 +49,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   const GraphicsProtocol protocol = ChooseGraphics(options.graphics, abilities);
   host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, error);
   if (!host->session_) return nullptr;
-  host->painter_ = std::make_unique<ScreenPainter>(host->session_->palette());
+  host->painter_ = std::make_unique<ScreenPainter>(*host->session_);
   std::string restore = host->session_->RestoreBytes();
   if (protocol != GraphicsProtocol::None) {
     CursesSession* session = host->session_.get();
@@ -67,7 +69,10 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
   painter_->Present();
-  if (vga_) vga_->Present(Clock::now());
+  if (vga_) {
+    vga_->Present(Clock::now());
+    painter_->OthersWrote();
+  }
 }
 
 // The terminal is cleared, and whatever picture it had goes with it.
@@ -85,6 +90,7 @@ void TerminalHost::TakeSignals() {
   if (signals_->TakeStop()) {
     {
       BackgroundRestore anyway;
+      painter_->Plain();
       if (vga_) vga_->End();
       session_->Leave();
     }
@@ -237,6 +243,8 @@ void TerminalHost::AwaitRetrace() {
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
   final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;
+  if (painter_) painter_->Plain();
+  painter_.reset();
   if (vga_) vga_->End();
   session_.reset();
 }
