@@ -79,6 +79,7 @@ void ScreenPainter::DrawNotice(const char* first, const char* second) {
 void ScreenPainter::DrawCells(bool all) {
   const int top = (lines_ - Rows) / 2, left = (columns_ - Columns) / 2;
   const std::uint8_t* screen = machine::TextScreen;
+  if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
   std::optional<RowShift> shift;
   if (!all && writer_.CanScroll()) shift = FindRowShift(shown_, screen, ScrollGainInCells);
   if (!shift) {
