@@ -2,29 +2,13 @@
 
 #include <utility>
 
+#include "hosts/terminal/utf8.h"
+
 // After the standard headers: curses defines macros with common names.
 #include <curses.h>
 
 namespace hosts {
 namespace {
-
-void AppendUtf8(char32_t ch, std::string* out) {
-  if (ch < 0x80) {
-    *out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out += static_cast<char>(0xC0 | (ch >> 6));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    *out += static_cast<char>(0xE0 | (ch >> 12));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (ch >> 18));
-    *out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 // A move that a description cannot give costs more than any it can.
 constexpr std::size_t Impossible = 1 << 20;
@@ -105,10 +89,11 @@ void CellWriter::Scroll(int top, int bottom, int count) {
   cursor_known_ = false;
 }
 
-void CellWriter::MoveTo(int row, int column) {
+void CellWriter::MoveTo(int row, int column, bool printing) {
   if (cursor_known_ && row_ == row && column_ == column) return;
-  // A wrap that waits puts the next character at the start of the next row.
-  if (cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0) return;
+  // A wrap that waits puts the next character at the start of the next row; anything
+  // but a character still acts on the last column.
+  if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0) return;
   std::string best = Formatted(strings_.move, row, column);
   if (best.empty()) best.assign(Impossible, ' ');
   const bool pending_wrap = cursor_known_ && column_ == columns_;
@@ -209,7 +194,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
     }
     if (last_wrong - i + 1 >= ErasedBlanksAtLeast && column + i >= 0 &&
         column + last_wrong < columns_ && !(At(row, column + i) == Cell{U' ', look, true})) {
-      MoveTo(row, column + i);
+      MoveTo(row, column + i, false);
       if (cursor_known_) {
         SetLook(look);
         Emit(strings_.erase, last_wrong - i + 1);

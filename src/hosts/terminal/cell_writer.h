@@ -86,7 +86,8 @@ class CellWriter {
   };
 
   Cell& At(int row, int column) { return cells_[row * columns_ + column]; }
-  void MoveTo(int row, int column);
+  // Puts the cursor on a cell, for a character to be written there if `printing`.
+  void MoveTo(int row, int column, bool printing = true);
   void SetLook(const Look& look);
   void Emit(const std::string& capability, int first);
   void Emit(const std::string& capability, int first, int second);

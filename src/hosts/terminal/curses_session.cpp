@@ -45,7 +45,8 @@ std::string Capability(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::string* error) {
+std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool mouse,
+                                                   std::string* error) {
   std::unique_ptr<CursesSession> session(new CursesSession);
   session->previous_locale_ = std::setlocale(LC_ALL, nullptr);
   UseUtf8Locale();
@@ -89,6 +90,13 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
   }
   keypad(session->input_, TRUE);
   nodelay(session->input_, TRUE);
+  if (mouse) {
+    // Presses alone, at once: a click acts when the button goes down.
+    mouseinterval(0);
+    session->mouse_ = mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED |
+                                    BUTTON4_PRESSED | BUTTON5_PRESSED,
+                                nullptr) != 0;
+  }
   curs_set(0);
   SetKeyModes(in_copy);
   def_prog_mode();
@@ -121,6 +129,13 @@ CursesSession::~CursesSession() {
 std::string CursesSession::RestoreBytes() const {
   std::string bytes = Capability("sgr0") + Capability("op");
   if (palette_ == Palette::Redefined) bytes += Capability("oc");
+  if (mouse_) {
+    // The terminal's description says how its mouse reports are switched; xterm's
+    // plain reports otherwise, as curses does.
+    const std::string modes = Capability("XM");
+    const char* off = modes.empty() ? nullptr : tiparm(modes.c_str(), 0);
+    bytes += off != nullptr ? off : "\033[?1000l";
+  }
   return bytes + Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
 }
 
@@ -172,6 +187,9 @@ void CursesSession::Write(const std::string& bytes) {
 
 void CursesSession::ReadBytes() {
   keypad(input_, FALSE);
+  // Mouse reports would come in among the keys, as bytes no one reads.
+  if (mouse_) mousemask(0, nullptr);
+  mouse_ = false;
 }
 
 void CursesSession::Unread(const std::string& bytes) {
@@ -188,6 +206,23 @@ std::optional<TerminalInput> CursesSession::Read() {
 
 bool CursesSession::IsResize(const TerminalInput& input) {
   return input.key_code && input.value == KEY_RESIZE;
+}
+
+bool CursesSession::IsMouse(const TerminalInput& input) {
+  return input.key_code && input.value == KEY_MOUSE;
+}
+
+std::optional<CursesSession::MouseReport> CursesSession::Mouse() {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return std::nullopt;
+  using What = MouseReport::What;
+  const What what = (event.bstate & BUTTON1_PRESSED)   ? What::Left
+                    : (event.bstate & BUTTON2_PRESSED) ? What::Middle
+                    : (event.bstate & BUTTON3_PRESSED) ? What::Right
+                    : (event.bstate & BUTTON4_PRESSED) ? What::WheelUp
+                    : (event.bstate & BUTTON5_PRESSED) ? What::WheelDown
+                                                       : What::Other;
+  return MouseReport{event.y, event.x, what};
 }
 
 std::string CursesSession::KeyName(std::uint32_t code) const {

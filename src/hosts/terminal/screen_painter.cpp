@@ -7,6 +7,7 @@
 #include "data/cp437.h"
 #include "hosts/terminal/curses_session.h"
 #include "hosts/terminal/row_shift.h"
+#include "hosts/terminal/utf8.h"
 #include "machine/host.h"
 
 // After the standard headers: curses defines macros with common names.
@@ -23,7 +24,7 @@ constexpr int ScrollGainInCells = ScreenPainter::Columns;
 ScreenPainter::ScreenPainter(CursesSession& session)
     : session_(session), palette_(session.palette()), writer_(session.Strings()) {}
 
-void ScreenPainter::Present() {
+void ScreenPainter::Present(std::string_view hint) {
   if (LINES != lines_ || COLS != columns_) {
     lines_ = LINES;
     columns_ = COLS;
@@ -52,6 +53,7 @@ void ScreenPainter::Present() {
     case Showing::Text:
     case Showing::Nothing:
       DrawCells(all);
+      DrawHint(hint);
       break;
   }
   showing_ = wanted;
@@ -62,6 +64,30 @@ void ScreenPainter::Present() {
 void ScreenPainter::Plain() {
   writer_.Plain();
   session_.Write(writer_.Take());
+}
+
+ScreenPainter::Cell ScreenPainter::ScreenCellAt(int row, int column) const {
+  const int r = row - (lines_ - Rows) / 2, c = column - (columns_ - Columns) / 2;
+  if (showing_ != Showing::Text || r < 0 || r >= Rows || c < 0 || c >= Columns) return {-1, -1};
+  return {r, c};
+}
+
+// Under the screen, centred on it, in the terminal's own colours; a terminal of
+// exactly 25 rows has no room for it.
+void ScreenPainter::DrawHint(std::string_view hint) {
+  const int row = (lines_ - Rows) / 2 + Rows;
+  if (row >= lines_) return;
+  std::u32string text = DecodeUtf8(hint);
+  if (text.size() > static_cast<std::size_t>(Columns)) text.resize(Columns);
+  char32_t glyphs[Columns];
+  const Look* looks[Columns];
+  static const Look plain;
+  const std::size_t start = (Columns - text.size()) / 2;
+  for (std::size_t c = 0; c < static_cast<std::size_t>(Columns); ++c) {
+    glyphs[c] = c >= start && c < start + text.size() ? text[c - start] : U' ';
+    looks[c] = &plain;
+  }
+  writer_.PutRow(row, (columns_ - Columns) / 2, glyphs, looks, Columns);
 }
 
 void ScreenPainter::DrawNotice(const char* first, const char* second) {
