@@ -420,8 +420,10 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
     ExpectShown(Expected("down"));
     tmux_->SendKeys({"C-z"});
     EXPECT_TRUE(Eventually([&] { return State(pid) == 'T'; })) << "kesh stopped";
-    EXPECT_TRUE(Eventually(
-        [&] { return tmux_->Format("#{alternate_on} #{cursor_flag} #{keypad_flag}") == "0 1 0"; }));
+    EXPECT_TRUE(Eventually([&] {
+      return tmux_->Format("#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}") ==
+             "0 1 0 0";
+    }));
     // The alternate screen comes back empty: only a full redraw shows the menu again.
     tmux_->Type("clear; fg");
     ExpectShown(Expected("down"));
