@@ -5,7 +5,8 @@
                               [--runs 5] [--idle 2]
 
 Each run starts both programs in turn (the order alternates from run to run) on a
-fresh pseudo-terminal with TERM=xterm-256color and a UTF-8 locale, and measures:
+fresh pseudo-terminal with TERM=xterm-256color and a UTF-8 locale, which answers a
+request for its device attributes as a VT100 without pictures would, and measures:
 
   start      from the fork to the last byte of the first full screen (kesh: the
              menu; less: the article's first page), quiet for 300 ms after it
@@ -82,6 +83,10 @@ class PtyProgram:
             total += len(chunk)
             last = time.perf_counter()
             wait = quiet_s
+            # A terminal answers its device attributes at once: here as a plain
+            # VT100 with no pictures, so that kesh stays a text display.
+            if b"\x1b[c" in chunk:
+                os.write(self.fd, b"\x1b[?1;2c")
         return total, last
 
     def send(self, data):
