@@ -172,6 +172,9 @@ void BM_TerminalCategoryChange(benchmark::State& state) {
 void BM_TerminalPageDown(benchmark::State& state) {
   MeasureKey(state, "enter", "\r", "pgdn", "\x1b[6~");
 }
+void BM_TerminalLineDown(benchmark::State& state) {
+  MeasureKey(state, "enter", "\r", "down", "\x1bOB");
+}
 
 }  // namespace
 
@@ -179,5 +182,6 @@ BENCHMARK(BM_TerminalFirstScreen)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalItemMove)->Iterations(42)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalCategoryChange)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalPageDown)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalLineDown)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

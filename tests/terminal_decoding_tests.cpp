@@ -293,7 +293,7 @@ TEST(TerminalColours, EachPaletteShowsTheSixteenColoursInDosOrder) {
   using hosts::Palette;
   for (int dos = 0; dos < 16; ++dos) {
     const ColourCase& c = Colours[dos];
-    EXPECT_EQ(hosts::TerminalColour(Palette::Redefined, dos), c.nearest) << c.name;
+    EXPECT_EQ(hosts::TerminalColour(Palette::Redefined, dos), c.sixteen) << c.name;
     EXPECT_EQ(hosts::TerminalColour(Palette::Nearest, dos), c.nearest) << c.name;
     EXPECT_EQ(hosts::TerminalColour(Palette::Sixteen, dos), c.sixteen) << c.name;
     EXPECT_EQ(hosts::TerminalColour(Palette::Eight, dos), c.sixteen & 7) << c.name;
@@ -319,13 +319,36 @@ TEST(TerminalColours, EveryAttributeShowsItsOwnForegroundAndBrightBackground) {
     }
     EXPECT_EQ(seen.size(), 256u) << "no two attributes look alike";
   }
-  // Eight colours: bright foregrounds in bold, the bright backgrounds as their dark ones.
+  // Eight colours: bright foregrounds in bold, the bright backgrounds as their dark
+  // ones. A bright colour on its own dark one takes the nearest other of the 8 as the
+  // eye sees it (the least CIE 1976 colour difference, worked out apart from this
+  // program), in ANSI order.
+  constexpr int Instead[8] = {
+      7,  // dark grey on black: grey, 33.5 away (cyan 45.7)
+      5,  // light blue on blue: magenta, 45.2 (grey 101.2)
+      6,  // light green on green: cyan, 89.5 (grey 101.2)
+      7,  // light cyan on cyan: grey, 49.6 (green 83.3)
+      3,  // light red on red: brown, 41.0 (grey 74.5)
+      4,  // light magenta on magenta: blue, 58.8 (grey 97.8)
+      2,  // yellow on brown: green, 59.7 (grey 84.4)
+      6,  // white on grey: cyan, 52.3 (brown 83.1)
+  };
   for (int attribute = 0; attribute < 256; ++attribute) {
+    SCOPED_TRACE(attribute);
     const hosts::CellLook look =
         hosts::LookOf(Palette::Eight, static_cast<std::uint8_t>(attribute));
-    EXPECT_EQ(look.foreground, Colours[attribute & 7].sixteen);
+    const int foreground = attribute & 15, background = attribute >> 4;
+    const bool vanishes = (foreground & 7) == (background & 7) && foreground != background;
+    if (!vanishes) {
+      EXPECT_EQ(look.foreground, Colours[attribute & 7].sixteen);
+    } else if (foreground >= 8) {
+      EXPECT_EQ(look.foreground, Instead[foreground & 7]);
+    }
+    if (foreground != background) {
+      EXPECT_NE(look.foreground, look.background) << "readable";
+    }
     EXPECT_EQ(look.background, Colours[(attribute >> 4) & 7].sixteen);
-    EXPECT_EQ(look.bold, (attribute & 8) != 0) << attribute;
+    EXPECT_EQ(look.bold, (attribute & 8) != 0);
   }
   // No colour at all: bold for the bright foregrounds, reverse video for any
   // background but black.

@@ -12,11 +12,13 @@
 
 #include "data/cp437.h"
 #include "data/screens.h"
+#include "hosts/common/hints.h"
 #include "hosts/terminal/colour_map.h"
 #include "support/articles.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 #include "tool_support.h"
+#include "view/reader_view.h"
 
 namespace {
 
@@ -29,7 +31,8 @@ constexpr int Width = 100, Height = 30;
 // What kesh leaves or sets in the pane that a broken restore would show.
 const char* const PaneModes =
     "alternate=#{alternate_on} cursor=#{cursor_flag} insert=#{insert_flag} keypad=#{keypad_flag} "
-    "cursor-keys=#{keypad_cursor_flag} mouse=#{mouse_any_flag} origin=#{origin_flag} "
+    "cursor-keys=#{keypad_cursor_flag} mouse=#{mouse_any_flag} #{mouse_standard_flag} "
+    "#{mouse_button_flag} #{mouse_sgr_flag} #{mouse_utf8_flag} origin=#{origin_flag} "
     "wrap=#{wrap_flag} "
     "title=#{pane_title}";
 
@@ -40,17 +43,18 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// Whether a width x height pane shows the 80x25 text memory `screen` centred with
-// blanks around it; `why` names the first difference.
-bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, int width, int height,
-           std::string* why) {
+// Whether a width x height pane shows the 80x25 text memory `screen` centred, with
+// `hint` centred on the row under it where the pane has one, and blanks around;
+// `why` names the first difference. `palette` is what kesh chose for the terminal.
+bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, const std::string& hint,
+           int width, int height, hosts::Palette palette, std::string* why) {
   if (pane.size() != static_cast<std::size_t>(height)) {
     *why = "the pane has " + std::to_string(pane.size()) + " rows";
     return false;
   }
   const int top = (height - 25) / 2, left = (width - 80) / 2;
-  // TERM=xterm-256color: 256 colours that the terminal may redefine.
-  const hosts::Palette palette = hosts::ChoosePalette({256, true, false});
+  const std::vector<char32_t> hint_text = tools::DecodeUtf8(hint);
+  const int hint_start = left + (80 - static_cast<int>(hint_text.size())) / 2;
   const testing_support::PaneCell blank{" ", -1, -1, false};
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
@@ -60,6 +64,14 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, int 
       std::ostringstream where;
       where << "row " << r << " column " << c << ": ";
       const int sr = r - top, sc = c - left;
+      if (sr == 25 && c >= hint_start && c < hint_start + static_cast<int>(hint_text.size())) {
+        const std::string expected = tools::EncodeUtf8(hint_text[c - hint_start]);
+        if (cell.glyph != expected) {
+          *why = where.str() + "'" + cell.glyph + "' instead of the hint's '" + expected + "'";
+          return false;
+        }
+        continue;
+      }
       if (sr < 0 || sr >= 25 || sc < 0 || sc >= 80) {
         if (cell.glyph != " ") {
           *why = where.str() + "'" + cell.glyph + "' outside the screen";
@@ -71,8 +83,7 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, int 
                          attribute = screen[160 * sr + 2 * sc + 1];
       const char32_t glyph = kesh::data::Cp437ToUnicode[character];
       const std::string expected = tools::EncodeUtf8(glyph == 0 ? U' ' : glyph);
-      const int foreground = hosts::TerminalColour(palette, attribute & 15);
-      const int background = hosts::TerminalColour(palette, attribute >> 4);
+      const hosts::CellLook look = hosts::LookOf(palette, attribute);
       if (cell.glyph != expected) {
         *why = where.str() + "'" + cell.glyph + "' instead of '" + expected + "'";
         return false;
@@ -80,9 +91,10 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, int 
       // A blank's foreground does not show; nor does tmux say the colour of the cells
       // it did not keep, those cleared to the end of a row.
       if (!kept && expected == " ") continue;
-      if (cell.background != background || (expected != " " && cell.foreground != foreground)) {
+      if (cell.background != look.background ||
+          (expected != " " && cell.foreground != look.foreground)) {
         where << "colours " << cell.foreground << " on " << cell.background << " instead of "
-              << foreground << " on " << background;
+              << look.foreground << " on " << look.background;
         *why = where.str();
         return false;
       }
@@ -95,36 +107,62 @@ class TerminalHost : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    // The folder always holds an article, so that kesh reads it and not the bundled
+    // issue.
+    articles_.Write("article.4_7", testing_support::NumberedLines(40));
   }
 
-  // The text memory after the headless host ran `keys` on the same articles.
-  std::vector<std::uint8_t> Expected(const std::string& keys) {
+  // What the headless host shows after running `keys` on the same articles: its
+  // text memory, and the screen the reader is on.
+  struct Shown {
+    std::vector<std::uint8_t> screen;
+    view::Screen where;
+  };
+  Shown Expected(const std::string& keys) {
     testing_support::RunOptions options;
     options.directory = articles_.path();
-    return testing_support::RunScript(keys + " snap:now", options)["now"].screen;
+    options.vga = false;  // a terminal is a text display
+    const testing_support::Snapshot now =
+        testing_support::RunScript(keys + " snap:now", options)["now"];
+    view::Screen where = view::Screen::Menu;
+    for (view::Screen screen : {view::Screen::Menu, view::Screen::Pager, view::Screen::Briefing,
+                                view::Screen::Game, view::Screen::Reward}) {
+      if (now.json["where"] == view::ScreenName(screen)) where = screen;
+    }
+    return {now.screen, where};
   }
 
   // Runs kesh in a fresh pane from the article folder, by a script that records the
-  // terminal modes before and after and the exit status.
-  void Start() {
-    tmux_.emplace(Width, Height);
+  // terminal modes before and after, the exit status and the signal that ended kesh
+  // (0 for none). `prelude` runs in that shell first.
+  void Start(const std::string& prelude = "") {
+    tmux_.emplace(width_, height_);
     ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }))
         << "no prompt";
     modes_before_ = tmux_->Format(PaneModes);
     const std::string io = io_.path();
-    io_.Write("run.sh", "cd '" + articles_.path() + "'\nstty -g > " + io +
-                            "/before\nsh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY +
-                            " --terminal'\necho $? > " + io + "/status.part\nstty -g > " + io +
-                            "/after\nmv " + io + "/status.part " + io + "/status\n");
+    // perl's system() tells a death by a signal from an exit with the same number.
+    const std::string waiter = "perl -e 'system {$ARGV[0]} @ARGV; open my $f, \">\", \"" + io +
+                               "/signal\"; print $f $? & 127; exit($? & 127 ? 128 + ($? & 127) "
+                               ": $? >> 8)' ";
+    io_.Write("run.sh", "export TERM=" + term_ + "\n" + prelude + "\ncd '" + articles_.path() +
+                            "'\nstty -a > " + io + "/before\n" + waiter + "sh -c 'echo $$ > " + io +
+                            "/pid; exec " + KESH_BINARY + " --terminal " + options_ +
+                            "'\necho $? > " + io + "/status.part\nstty -a > " + io + "/after\nmv " +
+                            io + "/status.part " + io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
   }
 
-  // Waits until the pane shows `screen` at the centre of a width x height pane.
-  void ExpectShown(const std::vector<std::uint8_t>& screen, int width = Width,
-                   int height = Height) {
+  // Waits until the pane shows `screen` at the centre of a width x height pane (by
+  // default the size it started at).
+  void ExpectShown(const Shown& shown_now, int width = 0, int height = 0) {
+    if (width == 0) width = width_;
+    if (height == 0) height = height_;
+    const std::string hint = hints_ ? std::string(hosts::Hint(shown_now.where, hint_style_)) : "";
     std::string why;
-    const bool shown =
-        Eventually([&] { return Shows(tmux_->Screen(), screen, width, height, &why); });
+    const bool shown = Eventually([&] {
+      return Shows(tmux_->Screen(), shown_now.screen, hint, width, height, palette_, &why);
+    });
     EXPECT_TRUE(shown) << why << "\n" << tmux_->Text();
   }
 
@@ -159,6 +197,13 @@ class TerminalHost : public ::testing::Test {
     EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);
   }
 
+  int width_ = Width, height_ = Height;
+  std::string term_ = "xterm-256color";
+  // TERM=xterm-256color: 256 colours that the terminal may redefine.
+  hosts::Palette palette_ = hosts::ChoosePalette({256, true, false});
+  std::string options_;  // more of kesh's options
+  bool hints_ = true;
+  hosts::HintStyle hint_style_;
   TempDir articles_;
   TempDir io_;
   std::optional<TmuxSession> tmux_;
@@ -167,9 +212,9 @@ class TerminalHost : public ::testing::Test {
 
 TEST_F(TerminalHost, MenuShowsTheStoredImageInItsGlyphsAndColours) {
   Start();
-  const std::vector<std::uint8_t> menu = Expected("");
+  const Shown menu = Expected("");
   // The menu outside its item area and bar is the stored image itself.
-  ASSERT_EQ(std::memcmp(menu.data(), kesh::MenuImage, 15 * 160), 0);
+  ASSERT_EQ(std::memcmp(menu.screen.data(), kesh::MenuImage, 15 * 160), 0);
   ExpectShown(menu);
   EXPECT_EQ(tmux_->Format("#{alternate_on} #{cursor_flag}"), "1 0")
       << "alternate screen, no cursor";
@@ -228,6 +273,47 @@ TEST_F(TerminalHost, PagesAnArticle) {
   }
 }
 
+// Lines scroll by the terminal's own scrolling, the frame and bar around them written
+// again: at exactly 80x25, where a character in the last column wraps, and in a
+// larger terminal, where the rows scroll beside the screen too.
+TEST_F(TerminalHost, ScrollsTheTextLineByLineAndByPages) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(120, {3, 40, 41, 77}));
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{"Enter"}, "enter"},
+      {{"Down"}, "down"},
+      {{"Down", "Down", "Down"}, "down down down"},
+      {{"Up"}, "up"},
+      {{"PageDown"}, "pgdn"},
+      {{"Down", "Down"}, "down down"},
+      {{"Up", "Up", "Up", "Up", "Up"}, "up up up up up"},
+      {{"End"}, "end"},
+      {{"Up", "Up"}, "up up"},
+      {{"Home"}, "home"},
+      {{"j", "k", "Down"}, "down"},  // letters the pager ignores
+  };
+  for (const auto& [width, height] : {std::pair{80, 25}, std::pair{97, 31}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    width_ = width;
+    height_ = height;
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const Step& step : steps) {
+      tmux_->SendKeys(step.tmux_keys);
+      script += std::string(" ") + step.script;
+      SCOPED_TRACE(script);
+      ExpectShown(Expected(script));
+    }
+    tmux_->SendKeys({"Escape", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    ExpectTerminalRestored();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
 TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
   Start();
   ExpectShown(Expected(""));
@@ -246,15 +332,27 @@ TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
 TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* how;
-    int signal;  // 0: Esc at the menu
-    int status;  // -1: any but 0
+    int signal;    // 0: Esc at the menu
+    int status;    // -1: any but 0
+    int ended_by;  // the signal that ended kesh, 0 for its own exit; -1: any
   } cases[] = {
-      {"Esc", 0, 0},
-      {"SIGTERM", SIGTERM, 128 + SIGTERM},
-      {"SIGHUP", SIGHUP, 128 + SIGHUP},
-      {"SIGINT", SIGINT, 128 + SIGINT},
-      {"SIGSEGV", SIGSEGV, -1},
-      {"SIGABRT", SIGABRT, -1},
+      {"Esc", 0, 0, 0},
+      {"SIGTERM", SIGTERM, 128 + SIGTERM, SIGTERM},
+      {"SIGHUP", SIGHUP, 128 + SIGHUP, SIGHUP},
+      {"SIGINT", SIGINT, 128 + SIGINT, SIGINT},
+      // Each of these, by default, ends a process that does not handle it.
+      {"SIGUSR1", SIGUSR1, 128 + SIGUSR1, SIGUSR1},
+      {"SIGUSR2", SIGUSR2, 128 + SIGUSR2, SIGUSR2},
+      {"SIGALRM", SIGALRM, 128 + SIGALRM, SIGALRM},
+      {"SIGPIPE", SIGPIPE, 128 + SIGPIPE, SIGPIPE},
+      {"SIGXCPU", SIGXCPU, 128 + SIGXCPU, SIGXCPU},
+      {"SIGXFSZ", SIGXFSZ, 128 + SIGXFSZ, SIGXFSZ},
+      {"SIGVTALRM", SIGVTALRM, 128 + SIGVTALRM, SIGVTALRM},
+      {"SIGPROF", SIGPROF, 128 + SIGPROF, SIGPROF},
+      {"SIGRTMIN+3", SIGRTMIN + 3, 128 + SIGRTMIN + 3, SIGRTMIN + 3},
+      // A crash: the sanitizer build reports it and ends its own way.
+      {"SIGSEGV", SIGSEGV, -1, -1},
+      {"SIGABRT", SIGABRT, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -272,10 +370,26 @@ TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
     } else {
       EXPECT_NE(*status, 0);
     }
+    if (c.ended_by >= 0) {
+      EXPECT_EQ(ReadFile(io_.path() + "/signal"), std::to_string(c.ended_by));
+    }
     ExpectTerminalRestored();
-    ::unlink((io_.path() + "/status").c_str());
-    ::unlink((io_.path() + "/pid").c_str());
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
+}
+
+TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
+  Start("trap '' USR1 PIPE");
+  ExpectShown(Expected(""));
+  const pid_t pid = Pid();
+  ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+  ASSERT_EQ(::kill(pid, SIGPIPE), 0);
+  tmux_->SendKeys({"Down"});
+  ExpectShown(Expected("down"));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(ReadFile(io_.path() + "/signal"), "0");
+  ExpectTerminalRestored();
 }
 
 TEST_F(TerminalHost, EndsWhenTheTerminalGoesAway) {
@@ -299,15 +413,17 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
     ASSERT_TRUE(Eventually([&] { return tmux_->Text().find('$') != std::string::npos; }));
     modes_before_ = tmux_->Format(PaneModes);
     ::unlink((io + "/pid").c_str());
-    tmux_->Type("stty -g > " + io + "/before; " + command);
+    tmux_->Type("stty -a > " + io + "/before; " + command);
     ExpectShown(Expected(""));
     const pid_t pid = Pid();
     tmux_->SendKeys({"Down"});
     ExpectShown(Expected("down"));
     tmux_->SendKeys({"C-z"});
     EXPECT_TRUE(Eventually([&] { return State(pid) == 'T'; })) << "kesh stopped";
-    EXPECT_TRUE(Eventually(
-        [&] { return tmux_->Format("#{alternate_on} #{cursor_flag} #{keypad_flag}") == "0 1 0"; }));
+    EXPECT_TRUE(Eventually([&] {
+      return tmux_->Format("#{alternate_on} #{cursor_flag} #{keypad_flag} #{mouse_any_flag}") ==
+             "0 1 0 0";
+    }));
     // The alternate screen comes back empty: only a full redraw shows the menu again.
     tmux_->Type("clear; fg");
     ExpectShown(Expected("down"));
@@ -315,7 +431,7 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
     tmux_->SendKeys({"Escape"});
     ASSERT_TRUE(Eventually([&] { return State(pid) == 0; }));
     // fg gives the job's status.
-    tmux_->Type("echo $? > " + io + "/status.part; stty -g > " + io + "/after; mv " + io +
+    tmux_->Type("echo $? > " + io + "/status.part; stty -a > " + io + "/after; mv " + io +
                 "/status.part " + io + "/status");
     EXPECT_EQ(Status(), 0);
     ExpectTerminalRestored();
@@ -358,6 +474,225 @@ TEST_F(TerminalHost, ArticleBytesShowAsGlyphsAndChangeNothingInTheTerminal) {
   tmux_->SendKeys({"Escape"});
   EXPECT_EQ(Status(), 0);
   ExpectTerminalRestored();
+}
+
+// Each step's keys, typed into the pane, and the same keys for the headless host.
+struct Step {
+  std::vector<std::string> tmux_keys;
+  const char* script;
+};
+
+TEST_F(TerminalHost, HintLineNamesTheKeysOfEachScreenWhereThereIsARowForIt) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  const Step steps[] = {
+      {{"Enter"}, "enter"},
+      {{"Escape"}, "esc"},
+      {{"v", "i", "r", "u", "s"}, "v i r u s"},  // the briefing
+      {{"Space"}, "space"},                      // the reward text, paged
+      {{"Escape"}, "esc"},
+  };
+  struct Case {
+    const char* options;
+    int height;
+    bool hints;
+    hosts::HintStyle style;
+  } cases[] = {
+      {"", 26, true, {false, true, true}},
+      {"", 25, true, {false, true, true}},  // no row to spare: no line
+      {"--no-hints", 30, false, {false, true, true}},
+      {"--exact-keys", 30, true, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + std::to_string(c.height) + " rows");
+    width_ = 80;
+    height_ = c.height;
+    options_ = c.options;
+    hints_ = c.hints;
+    hint_style_ = c.style;
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const Step& step : steps) {
+      tmux_->SendKeys(step.tmux_keys);
+      script += std::string(" ") + step.script;
+      SCOPED_TRACE(script);
+      ExpectShown(Expected(script));
+    }
+    if (c.height == 25) {
+      EXPECT_EQ(tmux_->Screen().size(), 25u);
+    }
+    tmux_->SendKeys({"Escape"});
+    EXPECT_EQ(Status(), 0);
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+TEST_F(TerminalHost, ReaderKeysPageWhileEveryOtherScreenKeepsTheOriginalsKeys) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(200, {5}));
+  // In the pager each letter stands for the key beside it; at the menu and the
+  // briefing the letters are the program's own, and with --exact-keys everywhere.
+  struct ReaderStep {
+    std::vector<std::string> tmux_keys;
+    const char* with_reader_keys;
+    const char* exact;
+  } steps[] = {
+      {{"j", "k", "q", "Space"}, "j k q space", "j k q space"},  // the menu
+      {{"Enter"}, "enter", "enter"},
+      {{"Space"}, "pgdn", "space"},
+      {{"f"}, "pgdn", "f"},
+      {{"b"}, "pgup", "b"},
+      {{"j", "j", "j"}, "down down down", "j j j"},
+      {{"k"}, "up", "k"},
+      {{"G"}, "end", "shift+g"},
+      {{"g"}, "home", "g"},
+      {{">"}, "end", "shift+0x34"},
+      {{"<"}, "home", "shift+0x33"},
+      {{"q"}, "esc", "q"},
+      {{"v", "i", "r", "u", "s"}, "v i r u s", "v i r u s"},
+      {{"q"}, "q", "q"},  // the briefing: any key starts
+      {{"j", "G"}, "down end", "j shift+g"},
+      {{"q"}, "esc", "q"},
+  };
+  for (bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "--exact-keys" : "reader keys");
+    options_ = exact ? "--exact-keys" : "";
+    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const ReaderStep& step : steps) {
+      tmux_->SendKeys(step.tmux_keys);
+      script += std::string(" ") + (exact ? step.exact : step.with_reader_keys);
+      SCOPED_TRACE(script);
+      ExpectShown(Expected(script));
+    }
+    tmux_->Tmux({"kill-server"});
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+// SGR mouse reports at the cell at 0-based `row` and `column` of the pane: a button
+// pressed and let go (0 left, 1 middle, 2 right), or the wheel turned a notch
+// (64 away, 65 towards the reader), as a terminal sends them.
+std::string Click(int button, int row, int column) {
+  const std::string at = ";" + std::to_string(column + 1) + ";" + std::to_string(row + 1);
+  return "\x1b[<" + std::to_string(button) + at + "M\x1b[<" + std::to_string(button) + at + "m";
+}
+std::string Wheel(int button, int row, int column) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column + 1) + ";" +
+         std::to_string(row + 1) + "M";
+}
+
+TEST_F(TerminalHost, MouseReportsActAsTheKeysTheyStandFor) {
+  articles_.Write("article.2_3", testing_support::NumberedLines(100));
+  articles_.Write("article.5_7", testing_support::NumberedLines(30));
+  // The screen sits at row 2, column 10 of the 100x30 pane.
+  const int top = 2, left = 10;
+  const int category_row = top + 23, item_row = top + 14;  // item i on row item_row + i
+  auto strip = [&](int category) { return left + 16 * (category - 1) + 3; };
+  struct Report {
+    std::string bytes;
+    const char* script;  // the keys it stands for, worked out from the menu's shape
+  } steps[] = {
+      {Wheel(65, 10, 50), "down"},  // the wheel at the menu
+      {Wheel(64, 10, 50), "up"},
+      {Click(0, category_row, strip(2)), "right"},            // category 2's name
+      {Click(0, item_row + 3, strip(2)), "down down enter"},  // item 3: it opens
+      {Wheel(65, 10, 50), "down down down"},                  // three lines a notch
+      {Wheel(65, 28, 5), "down down down"},                   // anywhere
+      {Wheel(64, 10, 50), "up up up"},
+      {Click(0, item_row + 1, strip(2)), ""},           // an item under the pager: nothing
+      {Click(2, 10, 50), "esc"},                        // the right button: back
+      {Click(0, category_row, strip(5)), "left left"},  // the shorter way round
+      {Click(0, item_row + 7, strip(5)), "up enter"},
+      {Click(1, 12, 40), "esc"},               // the middle button: back
+      {Click(0, category_row, 95), ""},        // beside the screen
+      {Click(0, item_row + 2, strip(3)), ""},  // not the current category's list
+      {Click(2, item_row + 2, strip(5)), ""},  // the right button at the menu
+  };
+  Start();
+  ExpectShown(Expected(""));
+  EXPECT_EQ(tmux_->Format("#{mouse_sgr_flag} #{mouse_any_flag}"), "1 1") << "SGR reports on";
+  std::string script;
+  for (const Report& step : steps) {
+    tmux_->SendBytes(step.bytes);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    ExpectShown(Expected(script));
+  }
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  ExpectTerminalRestored();
+}
+
+TEST_F(TerminalHost, ExactKeysAskForNoMouseReports) {
+  options_ = "--exact-keys";
+  hint_style_ = {false, false, false};
+  Start();
+  ExpectShown(Expected(""));
+  EXPECT_EQ(tmux_->Format("#{mouse_sgr_flag} #{mouse_any_flag}"), "0 0");
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+}
+
+// Every cell of the menu (each category's highlight) and of the pager keeps its text
+// readable at 8, 16 and 256 colours: where the program's foreground and background
+// differ, so do the terminal's.
+TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
+  // A terminal of 16 colours, described here, as the system may have none.
+  TempDir terminfo;
+  terminfo.Write("kesh-16.src",
+                 "kesh-16color|xterm with 16 colours, colors#16, pairs#256, "
+                 "use=xterm-256color,\n");
+  testing_support::ProcessRun tic;
+  tic.argv = {"tic", "-x", "-o", terminfo.path(), terminfo.path() + "/kesh-16.src"};
+  const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  struct Case {
+    const char* term;
+    hosts::Palette palette;
+  } cases[] = {
+      {"xterm", hosts::Palette::Eight},
+      {"kesh-16color", hosts::Palette::Sixteen},
+      {"xterm-256color", hosts::Palette::Redefined},
+  };
+  const Step steps[] = {
+      {{}, ""},
+      {{"Right"}, "right"},
+      {{"Right", "Down"}, "right down"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right", "Enter"}, "right enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    term_ = c.term;
+    palette_ = c.palette;
+    Start("export TERMINFO='" + terminfo.path() + "'");
+    std::string script;
+    for (const Step& step : steps) {
+      tmux_->SendKeys(step.tmux_keys);
+      script += std::string(" ") + step.script;
+      SCOPED_TRACE(script);
+      const Shown expected = Expected(script);
+      ExpectShown(expected);
+      const PaneScreen pane = tmux_->Screen();
+      for (int r = 0; r < 25; ++r) {
+        for (int col = 0; col < 80; ++col) {
+          const std::uint8_t character = expected.screen[160 * r + 2 * col],
+                             attribute = expected.screen[160 * r + 2 * col + 1];
+          const testing_support::PaneCell& cell = pane[r + 2][col + 10];
+          if (character == ' ' || character == 0 || (attribute & 15) == (attribute >> 4)) continue;
+          EXPECT_NE(cell.foreground, cell.background)
+              << "row " << r << " column " << col << " attribute " << int{attribute};
+        }
+      }
+    }
+    tmux_->SendKeys({"Escape", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    ExpectTerminalRestored();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
 }
 
 TEST(TerminalHostWithoutTerminal, SaysSoInOneLine) {

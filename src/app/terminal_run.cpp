@@ -21,6 +21,7 @@ int RunInTerminal(const Options& options, std::string* error) {
   hosts::SessionRecord record;
   hosts::TerminalOptions terminal;
   terminal.graphics = options.terminal_graphics;
+  terminal.conveniences = options.conveniences;
   terminal.record = record_file.is_open() ? &record : nullptr;
   std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(terminal, error);
   if (!host) return 1;

@@ -131,6 +131,15 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
   Tmux(args);
 }
 
+void TmuxSession::SendBytes(const std::string& bytes) const {
+  std::vector<std::string> args = {"send-keys", "-t", name_, "-H"};
+  for (unsigned char byte : bytes) {
+    static const char Hex[] = "0123456789abcdef";
+    args.push_back(std::string{Hex[byte >> 4], Hex[byte & 15]});
+  }
+  Tmux(args);
+}
+
 void TmuxSession::Type(const std::string& line) const {
   Tmux({"send-keys", "-t", name_, "-l", line});
   Tmux({"send-keys", "-t", name_, "Enter"});

@@ -38,6 +38,7 @@ class TmuxSession {
 
   void SendKeys(const std::vector<std::string>& keys) const;  // tmux key names
   void Type(const std::string& line) const;                   // literally, then Enter
+  void SendBytes(const std::string& bytes) const;             // as they are
   PaneScreen Screen() const;
   std::string Text() const;                             // the pane's characters, no colours
   std::string Format(const std::string& format) const;  // display-message -p, newline removed

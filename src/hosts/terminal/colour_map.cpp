@@ -1,5 +1,7 @@
 #include "hosts/terminal/colour_map.h"
 
+#include <cmath>
+
 #include "machine/display.h"
 
 namespace hosts {
@@ -12,6 +14,26 @@ int AnsiOrder(int dos) {
 
 int Square(int v) {
   return v * v;
+}
+
+// CIE L*a*b* of an sRGB colour under D65, where distance is about what the eye sees.
+struct Lab {
+  double l, a, b;
+};
+
+Lab LabOf(const std::uint8_t* rgb) {
+  double linear[3];
+  for (int i = 0; i < 3; ++i) {
+    const double c = rgb[i] / 255.0;
+    linear[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  }
+  const double x = (0.4124 * linear[0] + 0.3576 * linear[1] + 0.1805 * linear[2]) / 0.95047;
+  const double y = 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
+  const double z = (0.0193 * linear[0] + 0.1192 * linear[1] + 0.9505 * linear[2]) / 1.08883;
+  auto f = [](double t) {
+    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
 }  // namespace
@@ -50,9 +72,9 @@ int TerminalColour(Palette palette, int dos) {
   switch (palette) {
     case Palette::Direct:
       return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
-    case Palette::Redefined:
     case Palette::Nearest:
       return NearestXterm256(rgb[0], rgb[1], rgb[2]);
+    case Palette::Redefined:
     case Palette::Sixteen:
       return AnsiOrder(dos & 15);
     case Palette::Eight:
@@ -63,11 +85,34 @@ int TerminalColour(Palette palette, int dos) {
   return -1;
 }
 
+int NearestOtherOfEight(int dos, int taken) {
+  const Lab colour = LabOf(machine::TextColours[dos & 15]);
+  int best = -1;
+  double best_distance = 0;
+  for (int other = 0; other < 8; ++other) {
+    if (other == taken) continue;
+    const Lab candidate = LabOf(machine::TextColours[other]);
+    const double distance = (colour.l - candidate.l) * (colour.l - candidate.l) +
+                            (colour.a - candidate.a) * (colour.a - candidate.a) +
+                            (colour.b - candidate.b) * (colour.b - candidate.b);
+    if (best < 0 || distance < best_distance) {
+      best = other;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
 CellLook LookOf(Palette palette, std::uint8_t attribute) {
   const int foreground = attribute & 15, background = attribute >> 4;
   CellLook look{TerminalColour(palette, foreground), TerminalColour(palette, background), false,
                 false};
-  if (palette == Palette::Eight) look.bold = foreground >= 8;
+  if (palette == Palette::Eight) {
+    look.bold = foreground >= 8;
+    // A bright colour on its own dark one would vanish where bold does not brighten.
+    if ((foreground & 7) == (background & 7) && foreground != background)
+      look.foreground = AnsiOrder(NearestOtherOfEight(foreground, background & 7));
+  }
   // Without colour, a coloured background (a highlight, a bar) shows as reverse video.
   if (palette == Palette::Monochrome) {
     look.bold = foreground >= 8;

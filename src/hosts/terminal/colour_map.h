@@ -14,10 +14,12 @@ struct ColourAbilities {
 
 enum class Palette {
   Direct,      // the exact colours as RGB numbers
-  Redefined,   // the xterm 256-colour entries nearest to the VGA's, set to the exact colours
+  Redefined,   // the terminal's own 16 colours, set to the VGA's exact ones: their
+               // numbers are the shortest to send
   Nearest,     // the xterm 256-colour entries nearest to the VGA's
   Sixteen,     // the terminal's own 16 colours
-  Eight,       // the terminal's 8 colours, bold for the bright foregrounds
+  Eight,       // the terminal's 8 colours, bold for the bright foregrounds; a bright
+               // colour on its own dark one in the nearest other of the 8
   Monochrome,  // bold and reverse video
 };
 
@@ -38,6 +40,10 @@ struct CellLook {
 };
 
 CellLook LookOf(Palette palette, std::uint8_t attribute);
+
+// Of the 8 dark colours (DOS order) other than `taken`, the one that looks nearest
+// to colour `dos`.
+int NearestOtherOfEight(int dos, int taken);
 
 // The xterm 256-colour entry (16 to 255: the colour cube and the grey ramp) nearest
 // to an 8-bit colour.

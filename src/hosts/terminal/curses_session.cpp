@@ -45,7 +45,8 @@ std::string Capability(const char* name) {
 
 }  // namespace
 
-std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::string* error) {
+std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool mouse,
+                                                   std::string* error) {
   std::unique_ptr<CursesSession> session(new CursesSession);
   session->previous_locale_ = std::setlocale(LC_ALL, nullptr);
   UseUtf8Locale();
@@ -79,9 +80,23 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   leaveok(stdscr, TRUE);
+  // Keys are read through a pad, which curses never refreshes on its own: the cells
+  // are ours to write.
+  session->input_ = newpad(1, 1);
+  if (session->input_ == nullptr) {
+    *error = "kesh: cannot read the terminal's keys";
+    return nullptr;
+  }
+  keypad(session->input_, TRUE);
+  nodelay(session->input_, TRUE);
+  if (mouse) {
+    // Presses alone, at once: a click acts when the button goes down.
+    mouseinterval(0);
+    session->mouse_ = mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED |
+                                    BUTTON4_PRESSED | BUTTON5_PRESSED,
+                                nullptr) != 0;
+  }
   curs_set(0);
   SetKeyModes(in_copy);
   def_prog_mode();
@@ -101,6 +116,7 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, std::s
 }
 
 CursesSession::~CursesSession() {
+  if (input_ != nullptr) delwin(input_);
   if (screen_ != nullptr) {
     endwin();
     delscreen(screen_);
@@ -113,7 +129,44 @@ CursesSession::~CursesSession() {
 std::string CursesSession::RestoreBytes() const {
   std::string bytes = Capability("sgr0") + Capability("op");
   if (palette_ == Palette::Redefined) bytes += Capability("oc");
+  if (mouse_) {
+    // The terminal's description says how its mouse reports are switched; xterm's
+    // plain reports otherwise, as curses does.
+    const std::string modes = Capability("XM");
+    const char* off = modes.empty() ? nullptr : tiparm(modes.c_str(), 0);
+    bytes += off != nullptr ? off : "\033[?1000l";
+  }
   return bytes + Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
+}
+
+TerminalStrings CursesSession::Strings() const {
+  TerminalStrings strings;
+  strings.move = Capability("cup");
+  strings.move_column = Capability("hpa");
+  strings.move_row = Capability("vpa");
+  strings.right = Capability("cuf");
+  strings.right_one = Capability("cuf1");
+  strings.erase = Capability("ech");
+  strings.region = Capability("csr");
+  strings.text_up = Capability("ind");
+  strings.text_up_n = Capability("indn");
+  strings.text_down = Capability("ri");
+  strings.text_down_n = Capability("rin");
+  strings.plain = Capability("sgr0");
+  strings.plain_pair = Capability("op");
+  strings.bold = Capability("bold");
+  strings.reverse = Capability("rev");
+  strings.foreground = Capability("setaf");
+  strings.background = Capability("setab");
+  strings.auto_margins = tigetflag("am") > 0;
+  strings.wrap_at_next = tigetflag("xenl") > 0;
+  strings.erase_in_colour = tigetflag("bce") > 0;
+  return strings;
+}
+
+void CursesSession::Clear() {
+  clearok(curscr, TRUE);
+  doupdate();
 }
 
 void CursesSession::Leave() {
@@ -133,7 +186,10 @@ void CursesSession::Write(const std::string& bytes) {
 }
 
 void CursesSession::ReadBytes() {
-  keypad(stdscr, FALSE);
+  keypad(input_, FALSE);
+  // Mouse reports would come in among the keys, as bytes no one reads.
+  if (mouse_) mousemask(0, nullptr);
+  mouse_ = false;
 }
 
 void CursesSession::Unread(const std::string& bytes) {
@@ -143,13 +199,30 @@ void CursesSession::Unread(const std::string& bytes) {
 
 std::optional<TerminalInput> CursesSession::Read() {
   wint_t ch = 0;
-  const int kind = wget_wch(stdscr, &ch);
+  const int kind = wget_wch(input_, &ch);
   if (kind == ERR) return std::nullopt;
   return TerminalInput{kind == KEY_CODE_YES, static_cast<std::uint32_t>(ch)};
 }
 
 bool CursesSession::IsResize(const TerminalInput& input) {
   return input.key_code && input.value == KEY_RESIZE;
+}
+
+bool CursesSession::IsMouse(const TerminalInput& input) {
+  return input.key_code && input.value == KEY_MOUSE;
+}
+
+std::optional<CursesSession::MouseReport> CursesSession::Mouse() {
+  MEVENT event{};
+  if (getmouse(&event) != OK) return std::nullopt;
+  using What = MouseReport::What;
+  const What what = (event.bstate & BUTTON1_PRESSED)   ? What::Left
+                    : (event.bstate & BUTTON2_PRESSED) ? What::Middle
+                    : (event.bstate & BUTTON3_PRESSED) ? What::Right
+                    : (event.bstate & BUTTON4_PRESSED) ? What::WheelUp
+                    : (event.bstate & BUTTON5_PRESSED) ? What::WheelDown
+                                                       : What::Other;
+  return MouseReport{event.y, event.x, what};
 }
 
 std::string CursesSession::KeyName(std::uint32_t code) const {

@@ -2,19 +2,29 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <optional>
 
 #include "data/cp437.h"
+#include "hosts/terminal/curses_session.h"
+#include "hosts/terminal/row_shift.h"
+#include "hosts/terminal/utf8.h"
 #include "machine/host.h"
 
 // After the standard headers: curses defines macros with common names.
 #include <curses.h>
 
 namespace hosts {
+namespace {
 
-ScreenPainter::ScreenPainter(Palette palette) : palette_(palette) {}
+// Less than a row's worth of cells put right is not worth trying a scroll for.
+constexpr int ScrollGainInCells = ScreenPainter::Columns;
 
-void ScreenPainter::Present() {
+}  // namespace
+
+ScreenPainter::ScreenPainter(CursesSession& session)
+    : session_(session), palette_(session.palette()), writer_(session.Strings()) {}
+
+void ScreenPainter::Present(std::string_view hint) {
   if (LINES != lines_ || COLS != columns_) {
     lines_ = LINES;
     columns_ = COLS;
@@ -24,8 +34,10 @@ void ScreenPainter::Present() {
                          : machine::VideoMode() == machine::GraphicsMode ? Showing::Picture
                                                                          : Showing::Text;
   const bool all = repaint_ || wanted != showing_;
-  if (all) werase(stdscr);
-  if (repaint_) clearok(curscr, TRUE);
+  if (all) {
+    session_.Clear();
+    writer_.Cleared(lines_, columns_);
+  }
   switch (wanted) {
     case Showing::TooSmall:
       if (all) {
@@ -41,12 +53,41 @@ void ScreenPainter::Present() {
     case Showing::Text:
     case Showing::Nothing:
       DrawCells(all);
+      DrawHint(hint);
       break;
   }
   showing_ = wanted;
   repaint_ = false;
-  wnoutrefresh(stdscr);
-  doupdate();
+  session_.Write(writer_.Take());
+}
+
+void ScreenPainter::Plain() {
+  writer_.Plain();
+  session_.Write(writer_.Take());
+}
+
+ScreenPainter::Cell ScreenPainter::ScreenCellAt(int row, int column) const {
+  const int r = row - (lines_ - Rows) / 2, c = column - (columns_ - Columns) / 2;
+  if (showing_ != Showing::Text || r < 0 || r >= Rows || c < 0 || c >= Columns) return {-1, -1};
+  return {r, c};
+}
+
+// Under the screen, centred on it, in the terminal's own colours; a terminal of
+// exactly 25 rows has no room for it.
+void ScreenPainter::DrawHint(std::string_view hint) {
+  const int row = (lines_ - Rows) / 2 + Rows;
+  if (row >= lines_) return;
+  std::u32string text = DecodeUtf8(hint);
+  if (text.size() > static_cast<std::size_t>(Columns)) text.resize(Columns);
+  char32_t glyphs[Columns];
+  const Look* looks[Columns];
+  static const Look plain;
+  const std::size_t start = (Columns - text.size()) / 2;
+  for (std::size_t c = 0; c < static_cast<std::size_t>(Columns); ++c) {
+    glyphs[c] = c >= start && c < start + text.size() ? text[c - start] : U' ';
+    looks[c] = &plain;
+  }
+  writer_.PutRow(row, (columns_ - Columns) / 2, glyphs, looks, Columns);
 }
 
 void ScreenPainter::DrawNotice(const char* first, const char* second) {
@@ -55,57 +96,58 @@ void ScreenPainter::DrawNotice(const char* first, const char* second) {
   for (int i = 0; i < 2; ++i) {
     const int length = static_cast<int>(std::strlen(lines[i]));
     const int shown = length < columns_ ? length : columns_;
-    mvwaddnstr(stdscr, top + i, (columns_ - shown) / 2, lines[i], shown);
+    for (int c = 0; c < shown; ++c)
+      writer_.Put(top + i, (columns_ - shown) / 2 + c, static_cast<unsigned char>(lines[i][c]),
+                  Look{});
   }
 }
 
 void ScreenPainter::DrawCells(bool all) {
   const int top = (lines_ - Rows) / 2, left = (columns_ - Columns) / 2;
   const std::uint8_t* screen = machine::TextScreen;
-  for (int i = 0; i < Rows * Columns; ++i) {
-    const std::uint8_t character = screen[2 * i], attribute = screen[2 * i + 1];
-    if (!all && shown_[2 * i] == character && shown_[2 * i + 1] == attribute) continue;
-    // Every code goes out as its picture, never as itself, so no byte of the text
-    // can act on the terminal.
-    const char32_t glyph = kesh::data::Cp437ToUnicode[character];
-    const wchar_t text[2] = {static_cast<wchar_t>(glyph == 0 ? U' ' : glyph), L'\0'};
-    const Style& style = StyleOf(attribute);
-    int pair = style.pair;
-    cchar_t cell;
-    setcchar(&cell, text, (style.bold ? A_BOLD : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL),
-             0, &pair);
-    mvwadd_wch(stdscr, top + i / Columns, left + i % Columns, &cell);
+  if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
+  std::optional<RowShift> shift;
+  if (!all && writer_.CanScroll()) shift = FindRowShift(shown_, screen, ScrollGainInCells);
+  if (!shift) {
+    WriteCells(writer_, top, left);
+  } else {
+    // The scroll is taken only where it comes out shorter than writing the rows again.
+    CellWriter scrolled = writer_;
+    // Rows scroll the terminal's whole width: the blanks beside the screen must stay
+    // blanks in the terminal's own colours.
+    if (columns_ > Columns) scrolled.Plain();
+    scrolled.Scroll(top + shift->top, top + shift->bottom, shift->count);
+    WriteCells(scrolled, top, left);
+    WriteCells(writer_, top, left);
+    if (scrolled.PendingBytes() < writer_.PendingBytes()) writer_ = std::move(scrolled);
   }
   std::memcpy(shown_, screen, sizeof shown_);
 }
 
-const ScreenPainter::Style& ScreenPainter::StyleOf(std::uint8_t attribute) {
-  Style& style = styles_[attribute];
-  if (!style.known) {
-    const CellLook look = LookOf(palette_, attribute);
-    style.known = true;
-    style.bold = look.bold;
-    style.reverse = look.reverse;
-    style.pair = palette_ == Palette::Monochrome ? 0 : PairFor(look.foreground, look.background);
+void ScreenPainter::WriteCells(CellWriter& writer, int top, int left) {
+  const std::uint8_t* screen = machine::TextScreen;
+  for (int r = 0; r < Rows; ++r) {
+    char32_t glyphs[Columns];
+    const Look* looks[Columns];
+    for (int c = 0; c < Columns; ++c) {
+      const std::uint8_t character = screen[r * kesh::RowBytes + 2 * c];
+      // Every code goes out as its picture, never as itself, so no byte of the text
+      // can act on the terminal.
+      const char32_t glyph = kesh::data::Cp437ToUnicode[character];
+      glyphs[c] = glyph == 0 ? U' ' : glyph;
+      looks[c] = &LookFor(screen[r * kesh::RowBytes + 2 * c + 1]);
+    }
+    writer.PutRow(top + r, left, glyphs, looks, Columns);
   }
-  return style;
 }
 
-// Pairs are made as attributes first appear; a terminal with too few for every
-// combination in use gets the nearest one it has.
-int ScreenPainter::PairFor(int foreground, int background) {
-  const auto key = std::make_pair(foreground, background);
-  if (auto found = pairs_.find(key); found != pairs_.end()) return found->second;
-  const int next = static_cast<int>(pairs_.size()) + 1;
-  if (next < COLOR_PAIRS && init_extended_pair(next, foreground, background) == OK) {
-    pairs_.emplace(key, next);
-    return next;
+const Look& ScreenPainter::LookFor(std::uint8_t attribute) {
+  if (!look_known_[attribute]) {
+    const CellLook look = LookOf(palette_, attribute);
+    looks_[attribute] = Look{look.foreground, look.background, look.bold, look.reverse};
+    look_known_[attribute] = true;
   }
-  int best = 0;
-  for (const auto& [colours, pair] : pairs_) {
-    if (colours.second == background && (best == 0 || colours.first == foreground)) best = pair;
-  }
-  return best;
+  return looks_[attribute];
 }
 
 }  // namespace hosts

@@ -1,48 +1,60 @@
 // The machine's display drawn into the terminal: the 80x25 text screen centred, cell
-// by cell as glyphs, or a notice when the terminal is too small or the display holds
-// a picture that text cannot show.
+// by cell as glyphs, with a line of help under it where the terminal has a row to
+// spare, or a notice when the terminal is too small or the display holds a picture
+// that text cannot show.
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <utility>
+#include <string_view>
 
+#include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/colour_map.h"
 #include "machine/machine.h"
 
 namespace hosts {
 
+class CursesSession;
+
 class ScreenPainter {
  public:
-  explicit ScreenPainter(Palette palette);
+  explicit ScreenPainter(CursesSession& session);
 
-  // Brings the terminal up to the display as it is now, sending only what changed.
-  void Present();
+  // Brings the terminal up to the display as it is now, and the line under the
+  // screen to `hint` (UTF-8, at most 80 columns), sending only what changed.
+  void Present(std::string_view hint);
   // The next Present draws everything again, the terminal cleared first (after a
   // resize, or when the terminal comes back from a stop).
   void Repaint() { repaint_ = true; }
   // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
+  // Leaves the terminal in its own colours, before it is given back.
+  void Plain();
+  // Pictures were written to the terminal beside the cells.
+  void OthersWrote() { writer_.Unsettle(); }
 
   static constexpr int Columns = 80, Rows = 25;
 
+  // The cell of the text screen at a cell of the terminal, -1 in both outside it.
+  struct Cell {
+    int row;
+    int column;
+  };
+  Cell ScreenCellAt(int row, int column) const;
+
  private:
   enum class Showing { Nothing, Text, Picture, TooSmall };
-  struct Style {
-    bool known = false;
-    int pair = 0;
-    bool bold = false;
-    bool reverse = false;
-  };
 
   void DrawCells(bool all);
+  void WriteCells(CellWriter& writer, int top, int left);
   void DrawNotice(const char* first, const char* second);
-  const Style& StyleOf(std::uint8_t attribute);
-  int PairFor(int foreground, int background);
+  void DrawHint(std::string_view hint);
+  const Look& LookFor(std::uint8_t attribute);
 
+  CursesSession& session_;
   Palette palette_;
-  Style styles_[256];
-  std::map<std::pair<int, int>, int> pairs_;
+  CellWriter writer_;
+  Look looks_[256];
+  bool look_known_[256] = {};
   std::uint8_t shown_[machine::TextScreenBytes] = {};
   Showing showing_ = Showing::Nothing;
   bool repaint_ = true;

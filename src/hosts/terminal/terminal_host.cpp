@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "hosts/common/hints.h"
+#include "hosts/common/pointer.h"
+#include "hosts/common/reader_keys.h"
 #include "hosts/terminal/curses_session.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
@@ -25,6 +28,8 @@ TerminalHost::TerminalHost() = default;
 
 TerminalHost::~TerminalHost() {
   BackgroundRestore anyway;
+  if (painter_) painter_->Plain();
+  painter_.reset();
   if (vga_) vga_->End();
   session_.reset();
 }
@@ -41,13 +46,14 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   // The handlers come first, so that curses leaves those signals to us.
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
   host->record_ = options.record;
+  host->conveniences_ = options.conveniences;
   // Asked before curses starts, so that the answers are not taken for keys.
   const TerminalAbilities abilities =
       AskTerminal(STDIN_FILENO, out_fd, options.graphics, AnswerTime);
   const GraphicsProtocol protocol = ChooseGraphics(options.graphics, abilities);
-  host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, error);
+  host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
-  host->painter_ = std::make_unique<ScreenPainter>(host->session_->palette());
+  host->painter_ = std::make_unique<ScreenPainter>(*host->session_);
   std::string restore = host->session_->RestoreBytes();
   if (protocol != GraphicsProtocol::None) {
     CursesSession* session = host->session_.get();
@@ -66,8 +72,12 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
 
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
-  painter_->Present();
-  if (vga_) vga_->Present(Clock::now());
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+  if (vga_) {
+    vga_->Present(Clock::now());
+    painter_->OthersWrote();
+  }
 }
 
 // The terminal is cleared, and whatever picture it had goes with it.
@@ -85,6 +95,7 @@ void TerminalHost::TakeSignals() {
   if (signals_->TakeStop()) {
     {
       BackgroundRestore anyway;
+      painter_->Plain();
       if (vga_) vga_->End();
       session_->Leave();
     }
@@ -116,9 +127,17 @@ bool TerminalHost::TakeInput(bool until_key) {
     return input;
   };
   while (std::optional<TerminalInput> input = next()) {
+    if (CursesSession::IsMouse(*input)) {
+      if (Point()) {
+        if (until_key) return true;
+        happened = true;
+      }
+      continue;
+    }
     const std::vector<PcKey> keys =
         DecodeKeys(*input, next, [this](std::uint32_t code) { return session_->KeyName(code); });
     for (const PcKey& key : keys) {
+      if (TypeReaderKey(key.character)) continue;
       machine::KeyPress(key.make_code, key.character);
       if (record_) record_->Press(key.make_code, key.character, machine::Refreshes(), waits_);
       // In play the release waits for the next refresh, so that the game sees the tap.
@@ -153,10 +172,19 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
+        if (TypeReaderKey(event.character)) {
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
         machine::KeyPress(event.make_code, event.character);
         if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
         break;
       case KeyboardEvent::Kind::Release:
+        // The key that went to the pager as another was let go with it.
+        if (translated_[event.make_code & 0x7F]) {
+          translated_[event.make_code & 0x7F] = false;
+          break;
+        }
         machine::KeyRelease(event.make_code);
         if (record_) record_->Release(event.make_code, machine::Refreshes(), waits_);
         break;
@@ -170,6 +198,50 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+bool TerminalHost::TypeReaderKey(std::uint8_t character) {
+  if (!conveniences_.reader_keys) return false;
+  const std::optional<KeyTap> tap = ReaderKey(view::Current(), character);
+  if (tap) Tap(*tap);
+  return tap.has_value();
+}
+
+void TerminalHost::Tap(const KeyTap& tap) {
+  machine::KeyPress(tap.make_code, tap.character);
+  if (record_) record_->Press(tap.make_code, tap.character, machine::Refreshes(), waits_);
+  machine::KeyRelease(tap.make_code);
+  if (record_) record_->Release(tap.make_code, machine::Refreshes(), waits_);
+}
+
+bool TerminalHost::Point() {
+  const std::optional<CursesSession::MouseReport> report = session_->Mouse();
+  if (!report) return false;
+  const view::ReaderView reader = view::Current();
+  const ScreenPainter::Cell cell = painter_->ScreenCellAt(report->row, report->column);
+  using What = CursesSession::MouseReport::What;
+  KeyTaps taps;
+  switch (report->what) {
+    case What::Left:
+      taps = ClickKeys(reader, cell.row, cell.column, Button::Left);
+      break;
+    case What::Middle:
+      taps = ClickKeys(reader, cell.row, cell.column, Button::Middle);
+      break;
+    case What::Right:
+      taps = ClickKeys(reader, cell.row, cell.column, Button::Right);
+      break;
+    case What::WheelUp:
+      taps = WheelKeys(reader, -1);
+      break;
+    case What::WheelDown:
+      taps = WheelKeys(reader, 1);
+      break;
+    case What::Other:
+      break;
+  }
+  for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
+  return taps.count > 0;
 }
 
 void TerminalHost::Pump() {
@@ -237,6 +309,8 @@ void TerminalHost::AwaitRetrace() {
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
   final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;
+  if (painter_) painter_->Plain();
+  painter_.reset();
   if (vga_) vga_->End();
   session_.reset();
 }

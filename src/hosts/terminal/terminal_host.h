@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/conveniences.h"
+#include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
 #include "hosts/terminal/terminal_abilities.h"
@@ -22,6 +24,7 @@ class TerminalVga;
 struct TerminalOptions {
   GraphicsRequest graphics = GraphicsRequest::Auto;  // --terminal-graphics
   SessionRecord* record = nullptr;                   // receives every key event, when given
+  Conveniences conveniences;  // the hint line, the pager's reader keys, the mouse
 };
 
 class TerminalHost : public machine::Host {
@@ -35,7 +38,7 @@ class TerminalHost : public machine::Host {
   void AwaitRetrace() override;
   void Shutdown(const machine::ProgramEnd& end) override;
 
-  // The signal (SIGTERM, SIGHUP, SIGINT) that ended the run, or 0.
+  // The signal from outside that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
   // Whether this terminal shows pictures and reports key releases: a VGA.
   bool IsVga() const { return vga_ != nullptr; }
@@ -51,11 +54,19 @@ class TerminalHost : public machine::Host {
   // Refreshes go on while the program waits for a key; they are counted as they come.
   void PassDueRefreshes();
   bool TakeInput(bool until_key);
+  // A key pressed as typed, or the pager's key it stands for, tapped; whether it
+  // was the pager's.
+  bool TypeReaderKey(std::uint8_t character);
+  void Tap(const KeyTap& tap);
+  // The keys a mouse report stands for; whether there were any.
+  bool Point();
   bool TakeProtocolKeys(bool until_key);
   void TakeSignals();
   void Present();
   void RepaintAll();
 
+  Conveniences conveniences_;
+  bool translated_[128] = {};  // keys whose press went to the pager as another key
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<CursesSession> session_;
   std::unique_ptr<ScreenPainter> painter_;

@@ -7,15 +7,20 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace hosts {
 namespace {
 
-constexpr int WaitedSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
-constexpr int HandledSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGTSTP, SIGCONT, SIGSEGV,
-                                  SIGABRT, SIGBUS, SIGFPE, SIGILL,  SIGQUIT};
+// Faults of the program itself: they cannot wait, so their handler puts the terminal
+// back at once.
+constexpr int CrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGQUIT};
+// Signals from outside whose default action ends the process: taken between two
+// steps of the program, which then ends the way the signal would have ended it.
+constexpr int FixedEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGUSR1,  SIGUSR2,
+                                      SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,  SIGVTALRM,
+                                      SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 // Shared with the handlers, so plain globals of async-signal-safe kinds.
 volatile std::sig_atomic_t end_signal = 0;
@@ -27,6 +32,7 @@ bool have_tty_modes = false;
 char restore_bytes[1024];
 volatile std::sig_atomic_t restore_length = 0;
 struct sigaction previous[NSIG];
+bool installed[NSIG];
 sigset_t previous_mask;
 sigset_t wait_mask;
 stack_t previous_stack;
@@ -60,12 +66,23 @@ void OnCrash(int signal) {
   ::raise(signal);
 }
 
-void Install(int signal, void (*handler)(int), int flags) {
+// A signal that came in ignored stays ignored, as whoever started us asked (nohup,
+// a shell's trap ''); it could not end the process anyway.
+bool Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
-  ::sigaction(signal, &action, &previous[signal]);
+  installed[signal] = ::sigaction(signal, &action, &previous[signal]) == 0;
+  return installed[signal];
+}
+
+std::vector<int> EndingSignals() {
+  std::vector<int> signals(std::begin(FixedEndingSignals), std::end(FixedEndingSignals));
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
 }
 
 }  // namespace
@@ -77,6 +94,7 @@ TerminalSignals::TerminalSignals(int tty_fd) {
   restore_length = 0;
   tty = tty_fd;
   have_tty_modes = ::tcgetattr(tty_fd, &tty_modes) == 0;
+  std::fill(std::begin(installed), std::end(installed), false);
 
   // A crash by stack overflow needs a stack of its own to restore the terminal from.
   if (::sigaltstack(nullptr, &previous_stack) == 0 && (previous_stack.ss_flags & SS_DISABLE) != 0) {
@@ -85,21 +103,29 @@ TerminalSignals::TerminalSignals(int tty_fd) {
     stack.ss_size = sizeof crash_stack;
     own_stack = ::sigaltstack(&stack, nullptr) == 0;
   }
-  for (int signal : EndingSignals) Install(signal, OnEnd, 0);
-  Install(SIGTSTP, OnStop, 0);
-  Install(SIGCONT, OnContinue, 0);
-  for (int signal : CrashSignals) Install(signal, OnCrash, SA_ONSTACK);
-
   sigset_t waited;
   sigemptyset(&waited);
-  for (int signal : WaitedSignals) sigaddset(&waited, signal);
+  for (int signal : EndingSignals()) {
+    if (Install(signal, OnEnd, 0)) sigaddset(&waited, signal);
+  }
+  if (Install(SIGTSTP, OnStop, 0)) sigaddset(&waited, SIGTSTP);
+  Install(SIGCONT, OnContinue, 0);
+  sigaddset(&waited, SIGCONT);
+  sigaddset(&waited, SIGWINCH);
+  for (int signal : CrashSignals) Install(signal, OnCrash, SA_ONSTACK);
+
   ::sigprocmask(SIG_BLOCK, &waited, &previous_mask);
   wait_mask = previous_mask;
-  for (int signal : WaitedSignals) sigdelset(&wait_mask, signal);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&waited, signal) == 1) sigdelset(&wait_mask, signal);
+  }
 }
 
 TerminalSignals::~TerminalSignals() {
-  for (int signal : HandledSignals) ::sigaction(signal, &previous[signal], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (installed[signal]) ::sigaction(signal, &previous[signal], nullptr);
+    installed[signal] = false;
+  }
   ::sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
   if (own_stack) {
     stack_t off{};

@@ -1,6 +1,8 @@
-// The signals that concern a program holding the terminal. Those that end the run
-// or stop it are blocked except while the host waits, so they are taken between two
-// steps of the program; a crash puts the terminal back from the handler itself.
+// The signals that concern a program holding the terminal. Every one from outside
+// whose default action ends the process, and those that stop it, are blocked except
+// while the host waits, so they are taken between two steps of the program; a crash
+// puts the terminal back from the handler itself. A signal that came in ignored stays
+// ignored.
 #pragma once
 
 #include <ctime>
@@ -30,7 +32,8 @@ class TerminalSignals {
   // finds input at once does not.
   void Collect();
 
-  // The first SIGTERM, SIGHUP or SIGINT that came, or 0.
+  // The first signal from outside that would end the process by default (SIGTERM,
+  // SIGHUP, SIGINT, SIGUSR1, SIGPIPE, SIGALRM, ...) that came, or 0.
   int EndSignal() const;
   // Whether a SIGTSTP or a SIGCONT came since the last call.
   bool TakeStop();

@@ -1,0 +1,109 @@
+// The terminal's cells as this program last wrote them, and the fewest bytes it
+// knows to bring them to what they should be: the cursor moved the shortest way the
+// terminal offers, colours set only where they change, and rows moved by the
+// terminal's own scrolling instead of being written again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hosts {
+
+// What the terminal's description says, as its raw strings (still to be given their
+// parameters); empty where it has none.
+struct TerminalStrings {
+  std::string move;         // cup: row, column
+  std::string move_column;  // hpa: column
+  std::string move_row;     // vpa: row
+  std::string right;        // cuf: columns
+  std::string right_one;    // cuf1
+  std::string erase;        // ech: characters from the cursor, which stays
+  std::string region;       // csr: top, bottom
+  std::string text_up;      // ind: the text up a line, the cursor on the region's bottom
+  std::string text_up_n;
+  std::string text_down;  // ri: the text down a line, the cursor on the region's top
+  std::string text_down_n;
+  std::string plain;       // sgr0
+  std::string plain_pair;  // op: the terminal's own colours
+  std::string bold;
+  std::string reverse;
+  std::string foreground;        // setaf: colour
+  std::string background;        // setab: colour
+  bool auto_margins = false;     // am: the cursor wraps after the last column
+  bool wrap_at_next = false;     // xenl: and only with the next character
+  bool erase_in_colour = false;  // bce
+};
+
+// How a cell shows: terminal colour numbers (-1: the terminal's own), bold and
+// reverse video.
+struct Look {
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool operator==(const Look&) const = default;
+};
+
+class CellWriter {
+ public:
+  explicit CellWriter(TerminalStrings strings);
+
+  // The terminal was cleared to `lines` x `columns` blanks in its own colours.
+  void Cleared(int lines, int columns);
+
+  bool CanScroll() const;
+  // Moves the text of rows `top` to `bottom` up by `count` rows (down for a negative
+  // count). The rows that come in are blank, in the terminal's own colours after
+  // Plain().
+  void Scroll(int top, int bottom, int count);
+
+  // Shows `glyph` in `look` at a cell unless the cell shows it already. Cells given
+  // in reading order cost the fewest bytes.
+  void Put(int row, int column, char32_t glyph, const Look& look);
+  // The same for `count` cells of a row, which lets a run of blanks be erased rather
+  // than written.
+  void PutRow(int row, int column, const char32_t* glyphs, const Look* const* looks, int count);
+
+  // The terminal's own colours and no attributes, for whoever writes after us.
+  void Plain();
+  // Someone else wrote to the terminal: where its cursor is and which colours it
+  // writes in are no longer known.
+  void Unsettle() {
+    cursor_known_ = false;
+    look_known_ = false;
+  }
+
+  // The bytes to send for everything so far; emptied.
+  std::string Take();
+  std::size_t PendingBytes() const { return out_.size(); }
+
+ private:
+  struct Cell {
+    char32_t glyph = U' ';
+    Look look;
+    bool known = true;
+    bool operator==(const Cell&) const = default;
+  };
+
+  Cell& At(int row, int column) { return cells_[row * columns_ + column]; }
+  // Puts the cursor on a cell, for a character to be written there if `printing`.
+  void MoveTo(int row, int column, bool printing = true);
+  void SetLook(const Look& look);
+  void Emit(const std::string& capability, int first);
+  void Emit(const std::string& capability, int first, int second);
+  std::string Formatted(const std::string& capability, int first) const;
+  std::string Formatted(const std::string& capability, int first, int second) const;
+
+  TerminalStrings strings_;
+  int lines_ = 0, columns_ = 0;
+  std::vector<Cell> cells_;
+  // The cursor: unknown after anything whose effect on it the description leaves
+  // open; past the last column while a wrap waits for the next character.
+  bool cursor_known_ = false;
+  int row_ = 0, column_ = 0;
+  bool look_known_ = false;
+  Look look_;
+  std::string out_;
+};
+
+}  // namespace hosts

@@ -1,0 +1,15 @@
+// The terminal takes its characters in UTF-8, and the hint lines come in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hosts {
+
+void AppendUtf8(char32_t ch, std::string* out);
+
+// The characters of well-formed UTF-8 text; a byte that starts no character is
+// taken as U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
+}  // namespace hosts

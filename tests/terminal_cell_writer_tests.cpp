@@ -1,0 +1,428 @@
+// The terminal host's cell writer against a model of the terminal it writes to: a
+// small VT100 with xterm's colours, margins and wrap, written here from the
+// terminal's documented behaviour. Whatever the writer sends, with whatever scrolls,
+// erases and shortcuts it takes, the model must end up showing exactly the cells
+// asked for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/cell_writer.h"
+#include "hosts/terminal/row_shift.h"
+#include "tool_support.h"
+
+namespace {
+
+using hosts::CellWriter;
+using hosts::Look;
+
+// xterm-256color's strings, as its terminal description gives them.
+hosts::TerminalStrings Xterm() {
+  hosts::TerminalStrings s;
+  s.move = "\x1b[%i%p1%d;%p2%dH";
+  s.move_column = "\x1b[%i%p1%dG";
+  s.move_row = "\x1b[%i%p1%dd";
+  s.right = "\x1b[%p1%dC";
+  s.right_one = "\x1b[C";
+  s.erase = "\x1b[%p1%dX";
+  s.region = "\x1b[%i%p1%d;%p2%dr";
+  s.text_up = "\n";
+  s.text_up_n = "\x1b[%p1%dS";
+  s.text_down = "\x1bM";
+  s.text_down_n = "\x1b[%p1%dT";
+  s.plain = "\x1b(B\x1b[m";
+  s.plain_pair = "\x1b[39;49m";
+  s.bold = "\x1b[1m";
+  s.reverse = "\x1b[7m";
+  s.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  s.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  s.auto_margins = true;
+  s.wrap_at_next = true;
+  s.erase_in_colour = true;
+  return s;
+}
+
+struct ModelCell {
+  char32_t glyph = U' ';
+  Look look;
+  bool operator==(const ModelCell&) const = default;
+};
+
+// What a VT100-like terminal with xterm's extensions does with the bytes.
+class TerminalModel {
+ public:
+  TerminalModel(int lines, int columns, bool erase_in_colour)
+      : lines_(lines),
+        columns_(columns),
+        erase_in_colour_(erase_in_colour),
+        cells_(lines * columns),
+        bottom_(lines - 1) {}
+
+  const ModelCell& At(int row, int column) const { return cells_[row * columns_ + column]; }
+
+  void Feed(const std::string& bytes) {
+    for (char32_t ch : tools::DecodeUtf8(bytes)) Take(ch);
+  }
+
+ private:
+  ModelCell& Cell(int row, int column) { return cells_[row * columns_ + column]; }
+  ModelCell Blank() const {
+    ModelCell blank;
+    if (erase_in_colour_) blank.look.background = pen_.background;
+    return blank;
+  }
+  void ScrollUp(int count) {
+    for (int n = 0; n < count; ++n) {
+      for (int r = top_; r < bottom_; ++r)
+        for (int c = 0; c < columns_; ++c) Cell(r, c) = Cell(r + 1, c);
+      for (int c = 0; c < columns_; ++c) Cell(bottom_, c) = Blank();
+    }
+  }
+  void ScrollDown(int count) {
+    for (int n = 0; n < count; ++n) {
+      for (int r = bottom_; r > top_; --r)
+        for (int c = 0; c < columns_; ++c) Cell(r, c) = Cell(r - 1, c);
+      for (int c = 0; c < columns_; ++c) Cell(top_, c) = Blank();
+    }
+  }
+  void Print(char32_t ch) {
+    if (wrap_pending_) {
+      wrap_pending_ = false;
+      column_ = 0;
+      if (row_ == bottom_) {
+        ScrollUp(1);
+      } else if (row_ < lines_ - 1) {
+        ++row_;
+      }
+    }
+    Cell(row_, column_) = ModelCell{ch, pen_};
+    if (column_ == columns_ - 1) {
+      wrap_pending_ = true;
+    } else {
+      ++column_;
+    }
+  }
+  int Param(std::size_t i, int otherwise) const {
+    return i < params_.size() && params_[i] > 0 ? params_[i] : otherwise;
+  }
+  void Sgr() {
+    if (params_.empty()) params_.push_back(0);
+    for (std::size_t i = 0; i < params_.size(); ++i) {
+      const int p = params_[i];
+      if (p == 0) pen_ = Look{};
+      if (p == 1) pen_.bold = true;
+      if (p == 7) pen_.reverse = true;
+      if (p >= 30 && p <= 37) pen_.foreground = p - 30;
+      if (p >= 40 && p <= 47) pen_.background = p - 40;
+      if (p >= 90 && p <= 97) pen_.foreground = p - 90 + 8;
+      if (p >= 100 && p <= 107) pen_.background = p - 100 + 8;
+      if (p == 39) pen_.foreground = -1;
+      if (p == 49) pen_.background = -1;
+      if ((p == 38 || p == 48) && i + 2 < params_.size() && params_[i + 1] == 5) {
+        (p == 38 ? pen_.foreground : pen_.background) = params_[i + 2];
+        i += 2;
+      }
+    }
+  }
+  void Csi(char32_t final) {
+    const int n = Param(0, 1);
+    // Colours leave a wrap that waits as it is; everything else here ends it.
+    if (final != 'm') wrap_pending_ = false;
+    switch (final) {
+      case 'H':
+        row_ = std::min(Param(0, 1), lines_) - 1;
+        column_ = std::min(Param(1, 1), columns_) - 1;
+        break;
+      case 'G':
+        column_ = std::min(n, columns_) - 1;
+        break;
+      case 'd':
+        row_ = std::min(n, lines_) - 1;
+        break;
+      case 'C':
+        column_ = std::min(column_ + n, columns_ - 1);
+        break;
+      case 'X':
+        for (int c = column_; c < std::min(column_ + n, columns_); ++c) Cell(row_, c) = Blank();
+        break;
+      case 'r':
+        top_ = Param(0, 1) - 1;
+        bottom_ = Param(1, lines_) - 1;
+        row_ = column_ = 0;
+        break;
+      case 'S':
+        ScrollUp(n);
+        break;
+      case 'T':
+        ScrollDown(n);
+        break;
+      case 'm':
+        Sgr();
+        break;
+      default:
+        ADD_FAILURE() << "a sequence the model does not know: CSI " << static_cast<char>(final);
+    }
+  }
+  void Take(char32_t ch) {
+    switch (state_) {
+      case State::Text:
+        if (ch == 0x1B) {
+          state_ = State::Escape;
+        } else if (ch == '\r') {
+          column_ = 0;
+          wrap_pending_ = false;
+        } else if (ch == '\n') {
+          wrap_pending_ = false;
+          if (row_ == bottom_) {
+            ScrollUp(1);
+          } else if (row_ < lines_ - 1) {
+            ++row_;
+          }
+        } else if (ch >= 0x20) {
+          Print(ch);
+        } else {
+          ADD_FAILURE() << "a control character: " << static_cast<int>(ch);
+        }
+        break;
+      case State::Escape:
+        state_ = State::Text;
+        if (ch == '[') {
+          state_ = State::Csi;
+          params_.assign(1, 0);
+        } else if (ch == '(') {
+          state_ = State::Charset;
+        } else if (ch == 'M') {
+          wrap_pending_ = false;
+          if (row_ == top_) {
+            ScrollDown(1);
+          } else if (row_ > 0) {
+            --row_;
+          }
+        } else {
+          ADD_FAILURE() << "an escape the model does not know: " << static_cast<char>(ch);
+        }
+        break;
+      case State::Charset:
+        state_ = State::Text;
+        break;
+      case State::Csi:
+        if (ch >= '0' && ch <= '9') {
+          params_.back() = params_.back() * 10 + static_cast<int>(ch - '0');
+        } else if (ch == ';') {
+          params_.push_back(0);
+        } else {
+          state_ = State::Text;
+          Csi(ch);
+        }
+        break;
+    }
+  }
+
+  enum class State { Text, Escape, Charset, Csi };
+  int lines_, columns_;
+  bool erase_in_colour_;
+  std::vector<ModelCell> cells_;
+  int row_ = 0, column_ = 0;
+  bool wrap_pending_ = false;
+  int top_ = 0, bottom_;
+  Look pen_;
+  State state_ = State::Text;
+  std::vector<int> params_;
+};
+
+// Screens of 80x25 text memory that change the way the reader's do: text rows that
+// scroll by some lines inside a fixed frame, a bar that grows, whole new screens,
+// runs of blanks, colours that come and go.
+class Screens {
+ public:
+  explicit Screens(unsigned seed) : random_(seed) { NewScreen(); }
+
+  const std::vector<std::uint8_t>& Now() const { return screen_; }
+
+  void Next() {
+    switch (random_() % 6) {
+      case 0:
+        NewScreen();
+        break;
+      case 1:
+      case 2:
+      case 3:
+        Scroll(static_cast<int>(random_() % 9) - 4);
+        break;
+      case 4:
+        Bar();
+        break;
+      case 5:
+        for (int i = 0; i < 20; ++i) Set(random_() % 25, random_() % 80);
+        break;
+    }
+  }
+
+ private:
+  void Set(int row, int column) {
+    static const std::uint8_t Characters[] = {' ', ' ', ' ', 'a', 'b', 0xB3, 0xDB, 0xB1, '.'};
+    screen_[160 * row + 2 * column] = Characters[random_() % std::size(Characters)];
+    screen_[160 * row + 2 * column + 1] =
+        static_cast<std::uint8_t>(random_() % 3 == 0 ? random_() : 0x03);
+  }
+  void NewScreen() {
+    screen_.assign(4000, 0);
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) Set(r, c);
+      // Lines of text end in blanks, and some rows are blank from their start.
+      if (random_() % 2 == 0) {
+        const int from = random_() % 3 == 0 ? 0 : static_cast<int>(random_() % 80);
+        const int to = std::min(80, from + 8 + static_cast<int>(random_() % 40));
+        for (int c = from; c < to; ++c) {
+          screen_[160 * r + 2 * c] = ' ';
+          screen_[160 * r + 2 * c + 1] = 0x03;
+        }
+      }
+    }
+  }
+  void Scroll(int by) {
+    // Rows 1-21 inside columns 1-78 move; the frame's columns 0 and 79 stay.
+    std::vector<std::uint8_t> before = screen_;
+    for (int r = 1; r <= 21; ++r) {
+      const int from = r + by;
+      for (int c = 1; c <= 78; ++c) {
+        if (from >= 1 && from <= 21) {
+          screen_[160 * r + 2 * c] = before[160 * from + 2 * c];
+          screen_[160 * r + 2 * c + 1] = before[160 * from + 2 * c + 1];
+        } else {
+          Set(r, c);
+        }
+      }
+    }
+  }
+  void Bar() {
+    const int length = static_cast<int>(random_() % 78);
+    for (int c = 1; c <= 78; ++c) {
+      screen_[160 * 23 + 2 * c] = c <= length ? 0xB2 : ' ';
+      screen_[160 * 23 + 2 * c + 1] = 0x38;
+    }
+  }
+
+  std::mt19937 random_;
+  std::vector<std::uint8_t> screen_;
+};
+
+// A plainer terminal: no column or row addressing alone, no erasing of characters,
+// no scrolling by more than a line at once, and erases in its own colours.
+hosts::TerminalStrings Plainer() {
+  hosts::TerminalStrings s = Xterm();
+  s.move_column = s.move_row = s.erase = s.text_up_n = s.text_down_n = s.right_one = "";
+  s.erase_in_colour = false;
+  return s;
+}
+
+Look LookOf(std::uint8_t attribute) {
+  // The terminal's own 16 colours, numbered as the VGA's are: enough for the model.
+  return Look{attribute & 15, attribute >> 4, false, false};
+}
+
+char32_t GlyphOf(std::uint8_t character) {
+  switch (character) {
+    case 0xB3:
+      return U'│';
+    case 0xDB:
+      return U'█';
+    case 0xB1:
+      return U'▒';
+    case 0xB2:
+      return U'▓';
+    case 0:
+      return U' ';
+    default:
+      return character;
+  }
+}
+
+std::string Row(const TerminalModel& terminal, int row, int columns) {
+  std::string text;
+  for (int c = 0; c < columns; ++c) text += tools::EncodeUtf8(terminal.At(row, c).glyph);
+  return text;
+}
+
+std::string WantedRow(const std::vector<std::uint8_t>& screen, int row) {
+  std::string text;
+  for (int c = 0; c < 80; ++c) text += tools::EncodeUtf8(GlyphOf(screen[160 * row + 2 * c]));
+  return text;
+}
+
+TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
+  struct Size {
+    int lines, columns;
+  } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}};
+  for (const hosts::TerminalStrings& strings : {Xterm(), Plainer()}) {
+    for (const Size& size : sizes) {
+      for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(std::string(strings.erase.empty() ? "plainer " : "xterm ") +
+                     std::to_string(size.columns) + "x" + std::to_string(size.lines) + " seed " +
+                     std::to_string(seed));
+        TerminalModel terminal(size.lines, size.columns, strings.erase_in_colour);
+        CellWriter writer(strings);
+        writer.Cleared(size.lines, size.columns);
+        const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
+        Screens screens(seed);
+        std::vector<std::uint8_t> shown;
+        for (int step = 0; step < 60; ++step) {
+          const std::vector<std::uint8_t>& screen = screens.Now();
+          if (!shown.empty()) {
+            if (auto shift = hosts::FindRowShift(shown.data(), screen.data(), 80)) {
+              if (size.columns > 80) writer.Plain();
+              writer.Scroll(top + shift->top, top + shift->bottom, shift->count);
+            }
+          }
+          for (int r = 0; r < 25; ++r) {
+            char32_t glyphs[80];
+            Look looks[80];
+            const Look* pointers[80];
+            for (int c = 0; c < 80; ++c) {
+              glyphs[c] = GlyphOf(screen[160 * r + 2 * c]);
+              looks[c] = LookOf(screen[160 * r + 2 * c + 1]);
+              pointers[c] = &looks[c];
+            }
+            writer.PutRow(top + r, left, glyphs, pointers, 80);
+          }
+          const std::string bytes = writer.Take();
+          terminal.Feed(bytes);
+          shown = screen;
+          for (int r = 0; r < 25; ++r) {
+            for (int c = 0; c < 80; ++c) {
+              const ModelCell& cell = terminal.At(top + r, left + c);
+              const char32_t glyph = GlyphOf(screen[160 * r + 2 * c]);
+              const Look look = LookOf(screen[160 * r + 2 * c + 1]);
+              ASSERT_EQ(cell.glyph, glyph)
+                  << "step " << step << " row " << r << " column " << c << "\n"
+                  << Row(terminal, top + r, size.columns) << "\n"
+                  << WantedRow(screen, r);
+              // A blank shows its background alone.
+              if (glyph == U' ') {
+                ASSERT_EQ(cell.look.background, look.background)
+                    << "step " << step << " row " << r << " column " << c;
+              } else {
+                ASSERT_EQ(cell.look, look) << "step " << step << " row " << r << " column " << c;
+              }
+            }
+          }
+          // Beside the screen the terminal keeps its own blanks.
+          for (int r = 0; r < size.lines; ++r) {
+            for (int c = 0; c < size.columns; ++c) {
+              if (r >= top && r < top + 25 && c >= left && c < left + 80) continue;
+              ASSERT_EQ(terminal.At(r, c), ModelCell{})
+                  << "step " << step << " row " << r << " column " << c;
+            }
+          }
+          screens.Next();
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
