@@ -133,6 +133,13 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
   const hint = () => page.locator('#hint').textContent();
   const region = () => page.getByRole('status').textContent();
 
+  await t.test('a device without touch shows no touch controls', async () => {
+    assert.equal(await page.evaluate(() => document.body.classList.contains('touch')), false);
+    for (const control of ['#touch', '#keyboard', '#back', '#pad', '#fire', '#leave']) {
+      assert.equal(await page.locator(control).isVisible(), false, control);
+    }
+  });
+
   await t.test('the canvas has a name, and the hint names the menu\'s keys', async () => {
     await page.getByRole('img', {name: /KESH Magazine #2/}).waitFor();
     assert.match(await hint(), /Enter/);
