@@ -68,7 +68,8 @@ async function Measure(playwright, build) {
     const served = build.server.served.length;
     await page.goto(`${build.server.url}?no-offline`);
     await UntilMenu(page);
-    const firstPaintMs = await page.evaluate(() => window.firstPaintMs);
+    // A build that draws in a worker tells the page when its first picture was put.
+    const firstPaintMs = await page.evaluate(() => window.firstPaintMs ?? KeshPage.state().firstPictureMs);
     let transferred = 0;
     for (const {path, status} of build.server.served.slice(served)) {
       if (status !== 200) continue;
