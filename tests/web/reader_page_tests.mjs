@@ -253,7 +253,9 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     const fresh = await Matches(page, 'restarted');
     assert.equal(fresh.where, 'menu');
     assert.equal(fresh.menu.CurrentCategory, 1, 'a new machine, with the menu as at power-on');
-    assert.equal((await Canvas(page)).script.replace(/#[^\n]*\n/g, '').trim(), '');
+    // No key of the old machine's: only refreshes, if the first picture took a while.
+    const script = (await Canvas(page)).script.replace(/#[^\n]*\n/g, '');
+    assert.equal(script.replace(/frames:\d+/g, '').trim(), '', script);
   });
 
   await t.test('the page reported no errors', () => {

@@ -388,11 +388,11 @@ const KeshPage = (() => {
     }
     const channel = new MessageChannel();
     channel.port1.onmessage = Heard;
-    machineSide = channel.port1;
     const script = document.createElement('script');
     script.src = 'kesh.js';
     script.onload = () => {
       KeshHost.connect(channel.port2, canvas);
+      machineSide = channel.port1;
       GiveCode();
       Begin();
     };
