@@ -3,8 +3,10 @@
 // menu; the refresh rate the game gets; what the first load transfers (gzipped, as a
 // server that compresses would send it) until the menu is drawn, and the time to that
 // first painted menu. With --against DIR, another build of the page (an older one) is
-// measured in the same run, interleaved with this one. Reports figures, never fails.
-//   node bench/web_page_bench.mjs [--seconds S] [--runs N] [--against DIR]   (after `make web`)
+// measured in the same run, interleaved with this one. With --latency MS the server
+// holds each answer back by MS, as a distant one would. Reports figures, never fails.
+//   node bench/web_page_bench.mjs [--seconds S] [--runs N] [--against DIR] [--latency MS]
+//   (after `make web`)
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {parseArgs} from 'node:util';
@@ -17,6 +19,7 @@ const {values: options} = parseArgs({
     seconds: {type: 'string', default: '5'},
     runs: {type: 'string', default: '5'},
     against: {type: 'string'},
+    latency: {type: 'string', default: '0'},
   },
 });
 const Seconds = Number(options.seconds);
@@ -68,7 +71,8 @@ async function Measure(playwright, build) {
     const served = build.server.served.length;
     await page.goto(`${build.server.url}?no-offline`);
     await UntilMenu(page);
-    const firstPaintMs = await page.evaluate(() => window.firstPaintMs);
+    // A build that draws in a worker tells the page when its first picture was put.
+    const firstPaintMs = await page.evaluate(() => window.firstPaintMs ?? KeshPage.state().firstPictureMs);
     let transferred = 0;
     for (const {path, status} of build.server.served.slice(served)) {
       if (status !== 200) continue;
@@ -114,7 +118,7 @@ const Kilobytes = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
 const Ms = (ms) => `${ms.toFixed(0)} ms`;
 
 async function Build(name, dir) {
-  const server = await Serve(dir);
+  const server = await Serve(dir, 0, {delayMs: Number(options.latency)});
   const sizes = new Map();
   return {
     name,
@@ -146,7 +150,7 @@ try {
   for (const build of builds) await build.server.close();
 }
 
-console.log(`${Runs} runs of ${Seconds} s each; median (range)`);
+console.log(`${Runs} runs of ${Seconds} s each, ${options.latency} ms a request; median (range)`);
 console.log(`blank page, main thread              ${Figure(blank.map((b) => b.task), Percent)}`);
 for (const build of builds) {
   const r = build.results;

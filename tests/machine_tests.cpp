@@ -176,6 +176,55 @@ TEST_F(Files, FailedReadLeavesTheBufferAsItWas) {
   machine::CloseFile(handle);
 }
 
+// The program's exit unwinds to whoever started the run, unless the host takes it
+// itself, as the browser page does; either way its files are closed first.
+TEST_F(Files, TheProgramsExitUnwindsUnlessTheHostTakesIt) {
+  struct Taken {
+    int status;
+    bool file_still_open;
+  };
+  struct TakesIt : machine::Host {
+    void AwaitKey() override {}
+    void AwaitRetrace() override {}
+    [[noreturn]] void ProgramExited(const machine::ProgramEnd& end) override {
+      char byte;
+      std::uint16_t n;
+      throw Taken{end.status, machine::ReadFile(handle, &byte, 1, &n)};
+    }
+    std::uint16_t handle = 0;
+  } takes_it;
+  struct Unwinds : machine::Host {
+    void AwaitKey() override {}
+    void AwaitRetrace() override {}
+  } unwinds;
+  dir_.Write("data", "x");
+
+  machine::AttachHost(&unwinds);
+  std::uint16_t handle;
+  ASSERT_TRUE(machine::OpenFile("data", &handle));
+  try {
+    machine::ExitProgram(0);
+    ADD_FAILURE() << "the exit returned";
+  } catch (const machine::ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+    EXPECT_TRUE(end.by_program);
+  }
+  char byte;
+  std::uint16_t n;
+  EXPECT_FALSE(machine::ReadFile(handle, &byte, 1, &n)) << "closed by the exit";
+
+  machine::AttachHost(&takes_it);
+  ASSERT_TRUE(machine::OpenFile("data", &takes_it.handle));
+  try {
+    machine::ExitProgram(0);
+    ADD_FAILURE() << "the exit returned";
+  } catch (const Taken& taken) {
+    EXPECT_EQ(taken.status, 0);
+    EXPECT_FALSE(taken.file_still_open);
+  }
+  machine::AttachHost(nullptr);
+}
+
 TEST_F(Files, HandlesRunOutAndComeBack) {
   dir_.Write("f", "x");
   std::uint16_t handles[15];

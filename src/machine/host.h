@@ -17,6 +17,12 @@ struct ProgramEnd {
   bool by_program;
 };
 
+// A file's bytes as a host keeps them.
+struct HostFile {
+  const std::uint8_t* bytes;
+  std::size_t size;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -31,10 +37,18 @@ class Host {
   // a refresh has passed (RefreshPassed); deliver any key events that came meanwhile.
   virtual void AwaitRetrace() = 0;
 
-  // The program is about to open the file `name` in its current directory. A host
-  // whose files live elsewhere (the browser page fetches each article when it is
-  // first opened) brings the file in here; the open then finds it or fails as usual.
-  virtual void BeforeOpen(const char* /*name*/) {}
+  // The program opens the file `name` of its current directory, on a machine whose
+  // files the host keeps itself (the browser page fetches each article when it is
+  // first opened). Hand over its bytes, which must stay as they are until the run
+  // ends, or return false when there is no such file. A machine that reads the
+  // system's current directory never asks.
+  virtual bool FindFile(const char* /*name*/, HostFile* /*file*/) { return false; }
+
+  // The program has exited (DOS 4Ch). The run unwinds from here to the one that
+  // started it, which shuts the host down. A host that cannot unwind (the browser
+  // page, built without exception support) shuts itself down here instead and
+  // never resumes the program.
+  [[noreturn]] virtual void ProgramExited(const ProgramEnd& end) { throw end; }
 
   // The run is over: give back whatever the host changed.
   virtual void Shutdown(const ProgramEnd& /*end*/) {}

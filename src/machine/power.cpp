@@ -31,7 +31,9 @@ void PowerOn() {
 
 void ExitProgram(std::uint8_t return_code) {
   detail::CloseAllFiles();
-  throw ProgramEnd{return_code, true};
+  const ProgramEnd end{return_code, true};
+  if (detail::CurrentHost != nullptr) detail::CurrentHost->ProgramExited(end);
+  throw end;
 }
 
 }  // namespace machine

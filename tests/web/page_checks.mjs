@@ -30,18 +30,16 @@ export async function Hold(page, key, ms) {
   await page.keyboard.up(key);
 }
 
-// The canvas's backing store and the session so far, read in one go so that they
-// belong to the same wait.
+// The canvas's backing store and the session so far, read by the machine side in one
+// go so that they belong to the same wait.
 export async function Canvas(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('display');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  return page.evaluate(async () => {
+    const {width, height, rgba, script} = await KeshPage.picture();
     let binary = '';
-    for (let i = 0; i < data.length; i += 0x8000) {
-      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    for (let i = 0; i < rgba.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, rgba.subarray(i, i + 0x8000));
     }
-    return {width: canvas.width, height: canvas.height, rgba: btoa(binary),
-            script: KeshPage.sessionScript()};
+    return {width, height, rgba: btoa(binary), script};
   });
 }
 

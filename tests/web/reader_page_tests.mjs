@@ -28,6 +28,10 @@ test('the reader on a web page', async (t) => {
   await page.goto(server.url);
   await Settled(page, 'key');
 
+  await t.test('the machine runs in a worker of its own', () => {
+    assert.equal(page.workers().length, 1);
+  });
+
   await t.test('the menu comes up and its arrows choose', async () => {
     const start = (await Matches(page, 'start')).menu;
     await page.evaluate(() => {
@@ -249,7 +253,55 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     const fresh = await Matches(page, 'restarted');
     assert.equal(fresh.where, 'menu');
     assert.equal(fresh.menu.CurrentCategory, 1, 'a new machine, with the menu as at power-on');
-    assert.equal((await Canvas(page)).script.replace(/#[^\n]*\n/g, '').trim(), '');
+    // No key of the old machine's: only refreshes, if the first picture took a while.
+    const script = (await Canvas(page)).script.replace(/#[^\n]*\n/g, '');
+    assert.equal(script.replace(/frames:\d+/g, '').trim(), '', script);
+  });
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('in a browser that cannot give a canvas to a worker, the page runs the machine itself', async (t) => {
+  const playwright = await LoadPlaywright();
+  const server = await Serve(WebDir());
+  const chromium = await LaunchChromium(playwright);
+  t.after(async () => {
+    await chromium.close();
+    await server.close();
+  });
+  const page = await chromium.context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
+  await page.addInitScript(() => delete HTMLCanvasElement.prototype.transferControlToOffscreen);
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+
+  await t.test('no worker was started', () => {
+    assert.deepEqual(page.workers(), []);
+  });
+
+  await t.test('an article pages, the game plays and Esc ends the reader, as in the worker', async () => {
+    await Tap(page, 'Enter', 'PageDown');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'here-article')).where, 'pager');
+    await Tap(page, 'Escape', 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space');
+    await Settled(page, 'refresh');
+    const start = await Matches(page, 'here-game');
+    await Hold(page, 'ArrowDown', HoldMs);
+    await Settled(page, 'refresh');
+    const moved = await Matches(page, 'here-moved');
+    assert.ok(moved.game.PlayerRow > start.game.PlayerRow, 'the ship went down');
+    await Hold(page, 'Escape', 50);
+    await Settled(page, 'key');
+    await Tap(page, 'Escape');
+    await Settled(page, 'ended');
+    assert.equal(Headless((await Canvas(page)).script).json.where, 'exited');
+    await page.click('#restart');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'here-restarted')).where, 'menu');
   });
 
   await t.test('the page reported no errors', () => {

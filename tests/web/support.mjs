@@ -41,8 +41,9 @@ const Types = {
 
 // Serves `dir` on 127.0.0.1 at a free port (the same port again when given, so that
 // a page can come back to a server that was stopped). `served` lists the paths
-// asked for, with the bytes sent for each.
-export async function Serve(dir, port = 0) {
+// asked for, with the bytes sent for each. `delayMs` holds each answer back, as a
+// distant server's round trip would.
+export async function Serve(dir, port = 0, {delayMs = 0} = {}) {
   const root = resolve(dir);
   const served = [];
   const sockets = new Set();
@@ -56,9 +57,16 @@ export async function Serve(dir, port = 0) {
     }
     const body = readFileSync(file);
     served.push({path, bytes: body.length, status: 200});
-    response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream',
-                             'Cache-Control': 'no-cache'});
-    response.end(body);
+    const Answer = () => {
+      response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream',
+                               'Cache-Control': 'no-cache'});
+      response.end(body);
+    };
+    if (delayMs > 0) {
+      setTimeout(Answer, delayMs);
+    } else {
+      Answer();
+    }
   });
   server.on('connection', (socket) => {
     sockets.add(socket);

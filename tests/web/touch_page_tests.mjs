@@ -90,6 +90,9 @@ test('the reader on a phone', async (t) => {
     await Settled(page, 'key');
     const json = await Matches(page, 'fling');
     assert.ok(json.pager.TopLine >= 5 + 21, `a page further on (TopLine ${json.pager.TopLine})`);
+    // Chromium's own fling runs on for a moment after the finger leaves, and a tap that
+    // comes meanwhile only stops it: the next test's tap waits for it to run out.
+    await page.waitForTimeout(600);
   });
 
   await t.test('the back control leaves the pager', async () => {

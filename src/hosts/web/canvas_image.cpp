@@ -19,9 +19,9 @@ void ChangedSpan(const std::uint8_t* a, const std::uint8_t* b, int width, int* f
 
 }  // namespace
 
+// Left as they come: the first picture taken fills both.
 CanvasImage::CanvasImage()
-    : rgba_(std::make_unique<std::uint8_t[]>(4 * MaxPixels)),
-      last_rgb_(std::make_unique<std::uint8_t[]>(3 * MaxPixels)) {}
+    : rgba_(new std::uint8_t[4 * MaxPixels]), last_rgb_(new std::uint8_t[3 * MaxPixels]) {}
 
 // Widens the run of changed rows by row y's span, or starts one.
 void CanvasImage::BeginRun(int first, int end, int y, CanvasRect* run, bool* in_run) {

@@ -1,7 +1,9 @@
-// The page's side of the web host: it draws the pictures the machine presents, turns
-// keys, clicks, the wheel and touches into events for it, wakes the waiting program,
-// and starts a new machine when asked. Which keys a click or a tap stands for is
-// decided inside the machine's module, from the reader's state.
+// The page's side of the web host: it turns keys, clicks, the wheel and touches into
+// events for the machine, shows what the machine side tells it (the hint, the
+// screen's text, the end) and starts a new machine when asked. The machine runs in a
+// worker that draws on the canvas itself (machine_side.js, in kesh.js), so that the
+// page's thread has nothing to do from one refresh to the next. Which keys a click or
+// a tap stands for is decided inside the machine's module, from the reader's state.
 'use strict';
 
 const KeshPage = (() => {
@@ -39,29 +41,35 @@ const KeshPage = (() => {
   const Columns = 80, Rows = 25;
 
   const canvas = document.getElementById('display');
-  const context = canvas.getContext('2d', {alpha: false});
   const body = document.body;
   const touch = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
   body.classList.toggle('touch', touch);
 
-  let machine = null;  // the module instance that runs the reader now
-  let image = null;    // ImageData over the module's picture
-  let events = [];
-  let wake = null;
-  let waiting = null;  // what the program waits for: 'key', 'refresh', 'file' or nothing
+  let machineSide = null;  // the port to the machine side
+  let generation = 0;      // the machines started so far
+  let posted = 0;          // events sent to this machine
+  // What the machine side last told of this machine: what the program waits for
+  // ('key', 'refresh', 'file' or nothing), how many events it has taken, whether it
+  // has ended.
+  let machineState = {waiting: null, consumed: 0, ended: false};
   let ended = false;
   let menuUp = false;
-  const fetched = new Map();  // article files, kept for the next machine
+  let pictureSize = [canvas.width, canvas.height];
+  let firstPictureMs;
+  const answers = new Map();  // requests to the machine side waiting for an answer
+  let requests = 0;
 
   function Queue(kind, a = 0, b = 0, c = 0) {
-    if (ended || !machine) return;
-    events.push((kind << 24) | ((a & 0xff) << 16) | ((b & 0xff) << 8) | (c & 0xff));
-    if (wake) {
-      const resolve = wake;
-      wake = null;
-      waiting = null;
-      resolve();
-    }
+    if (ended || !machineSide) return;
+    ++posted;
+    machineSide.postMessage({event: (kind << 24) | ((a & 0xff) << 16) | ((b & 0xff) << 8) | (c & 0xff)});
+  }
+
+  function Ask(what) {
+    if (!machineSide) return Promise.resolve(null);
+    const id = ++requests;
+    machineSide.postMessage({[what]: id});
+    return new Promise((resolve) => answers.set(id, resolve));
   }
 
   // Keys.
@@ -289,15 +297,15 @@ const KeshPage = (() => {
     return `kesh-${date.getFullYear()}-${Two(date.getMonth() + 1)}-${Two(date.getDate())}-` +
            `${Two(date.getHours())}-${Two(date.getMinutes())}-${Two(date.getSeconds())}.png`;
   }
-  document.getElementById('screenshot').addEventListener('click', () => {
+  document.getElementById('screenshot').addEventListener('click', async () => {
     const name = ScreenshotName(new Date());
-    canvas.toBlob((blob) => {
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      link.download = name;
-      link.click();
-      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    }, 'image/png');
+    const answer = await Ask('screenshot');
+    if (!answer || !answer.blob) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(answer.blob);
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   });
 
   // Whole pixels as long as the canvas has at least one device pixel for each of the
@@ -305,7 +313,7 @@ const KeshPage = (() => {
   function ChooseSmoothing() {
     const box = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
-    const sharp = box.width * ratio >= canvas.width && box.height * ratio >= canvas.height;
+    const sharp = box.width * ratio >= pictureSize[0] && box.height * ratio >= pictureSize[1];
     canvas.classList.toggle('smooth', !sharp);
   }
   new ResizeObserver(ChooseSmoothing).observe(canvas);
@@ -320,123 +328,122 @@ const KeshPage = (() => {
     }
   }
 
-  function Start() {
-    events = [];
-    wake = null;
-    waiting = null;
-    ended = false;
-    image = null;
-    endedPanel.hidden = true;
-    body.dataset.screen = '';
-    const starting = {
-      onAbort: () => Failed(),
-      print: () => {},
-      printErr: (text) => console.warn(text),
-    };
-    machine = starting;
-    KeshMachine(starting).then((instance) => (machine = instance), () => Failed());
-  }
-
   function Failed() {
     hint.textContent = 'The reader could not start in this browser.';
   }
 
-  document.getElementById('restart').addEventListener('click', Start);
-
-  const page = {
-    // The picture the VGA shows, as RGBA rows in the module's memory, and the
-    // rectangles of it that changed since the last one.
-    present(heap, rgba, width, height, rects) {
-      if (!image || image.width !== width || image.height !== height ||
-          image.data.buffer !== heap.buffer) {
-        image = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, width * height * 4), width, height);
-        if (canvas.width !== width || canvas.height !== height) {
-          canvas.width = width;
-          canvas.height = height;
-          ChooseSmoothing();
-        }
-      }
-      for (let i = 0; i < rects.length; i += 4) {
-        context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-      }
-    },
-
-    peekEvent() {
-      return events.length > 0 ? events[0] : -1;
-    },
-    dropEvent() {
-      events.shift();
-    },
-    untilEvent() {
-      if (events.length > 0) return Promise.resolve();
-      waiting = 'key';
-      if (!menuUp) {
+  // What the machine side tells the page.
+  function Heard({data}) {
+    if (data.state) {
+      if (data.state.generation !== generation) return;
+      machineState = data.state;
+      if (machineState.waiting === 'key' && !menuUp) {
         menuUp = true;
         RegisterServiceWorker();
       }
-      return new Promise((resolve) => (wake = resolve));
-    },
-    untilAnimationFrame() {
-      waiting = 'refresh';
-      return new Promise((resolve) => requestAnimationFrame(() => {
-        waiting = null;
-        resolve();
-      }));
-    },
-
-    // An article file by its name beside the page; null when it cannot be had.
-    async fetchFile(name) {
-      if (fetched.has(name)) return fetched.get(name);
-      waiting = 'file';
-      try {
-        const response = await fetch(encodeURIComponent(name));
-        if (!response.ok) return null;
-        const bytes = new Uint8Array(await response.arrayBuffer());
-        fetched.set(name, bytes);
-        return bytes;
-      } catch (error) {
-        return null;
-      } finally {
-        waiting = null;
-      }
-    },
-
-    showHint(text) {
-      hint.textContent = text;
-    },
-    showScreen(name) {
-      body.dataset.screen = name;
-      if (name !== 'game') ReleasePad();
-    },
-    showScreenText(text) {
-      screenText.textContent = text;
-    },
-
-    ended(status) {
+    } else if (data.answer !== undefined) {
+      const resolve = answers.get(data.answer);
+      answers.delete(data.answer);
+      if (resolve) resolve(data);
+    } else if (data.size) {
+      pictureSize = data.size;
+      ChooseSmoothing();
+    } else if (data.firstPicture !== undefined) {
+      if (firstPictureMs === undefined) firstPictureMs = data.firstPicture - performance.timeOrigin;
+    } else if (data.hint !== undefined) {
+      hint.textContent = data.hint;
+    } else if (data.screen !== undefined) {
+      body.dataset.screen = data.screen;
+      if (data.screen !== 'game') ReleasePad();
+    } else if (data.screenText !== undefined) {
+      screenText.textContent = data.screenText;
+    } else if (data.ended !== undefined) {
       ended = true;
-      events.length = 0;
       ReleasePad();
       body.dataset.screen = 'ended';
       hint.textContent = '';
       endedPanel.hidden = false;
       document.getElementById('restart').focus();
-    },
+    } else if (data.failed) {
+      Failed();
+    }
+  }
 
-    flag(name) {
-      return new URLSearchParams(location.search).has(name);
-    },
-    touchDevice() {
-      return touch;
-    },
+  // The machine side in a worker of its own that draws on the canvas, or, in a
+  // browser that cannot give a canvas to a worker, here on the page.
+  function Connect() {
+    if (canvas.transferControlToOffscreen && typeof Worker !== 'undefined') {
+      const worker = window.KeshWorker || new Worker('kesh.js');
+      worker.onerror = (event) => {
+        console.error(event.message);
+        Failed();
+      };
+      const offscreen = canvas.transferControlToOffscreen();
+      worker.postMessage({canvas: offscreen}, [offscreen]);
+      worker.onmessage = Heard;
+      machineSide = worker;
+      GiveCode();
+      Begin();
+      return;
+    }
+    const channel = new MessageChannel();
+    channel.port1.onmessage = Heard;
+    const script = document.createElement('script');
+    script.src = 'kesh.js';
+    script.onload = () => {
+      KeshHost.connect(channel.port2, canvas);
+      machineSide = channel.port1;
+      GiveCode();
+      Begin();
+    };
+    script.onerror = Failed;
+    document.body.appendChild(script);
+  }
 
+  // The machine's code, compiled once (index.html starts it as the page loads).
+  function GiveCode() {
+    KeshCode.then((code) => machineSide.postMessage({code}), Failed);
+  }
+
+  // A new machine: a new instance of the module, with the menu as at power-on.
+  function Begin() {
+    ++generation;
+    posted = 0;
+    machineState = {waiting: null, consumed: 0, ended: false};
+    ended = false;
+    endedPanel.hidden = true;
+    body.dataset.screen = '';
+    const flags = [...new URLSearchParams(location.search).keys()];
+    machineSide.postMessage({start: {generation, flags, touch}});
+  }
+
+  function Start() {
+    if (machineSide) {
+      Begin();
+    } else {
+      Connect();
+    }
+  }
+
+  document.getElementById('restart').addEventListener('click', Start);
+
+  const page = {
     // What the program has been given so far, as a script for `kesh --headless`, and
     // what it waits for now: a session can be replayed and checked against the page.
-    sessionScript() {
-      return machine && machine._KeshSessionScript ?
-          machine.UTF8ToString(machine._KeshSessionScript()) : '';
+    async sessionScript() {
+      const answer = await Ask('script');
+      return answer ? answer.script : '';
+    },
+    // The canvas's picture and the session that led to it, read at the same wait.
+    async picture() {
+      const answer = await Ask('picture');
+      if (!answer) return null;
+      const {width, height, rgba, script} = answer.picture;
+      return {width, height, rgba: new Uint8ClampedArray(rgba), script};
     },
     state() {
-      return {waiting, queued: events.length, ended};
+      return {waiting: machineState.waiting, queued: posted - machineState.consumed,
+              ended: machineState.ended, firstPictureMs};
     },
     screenshotName: ScreenshotName,
     start: Start,

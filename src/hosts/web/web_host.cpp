@@ -1,8 +1,8 @@
 #include "hosts/web/web_host.h"
 
 #include <emscripten.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "hosts/common/hints.h"
@@ -11,27 +11,32 @@
 #include "hosts/web/screen_text.h"
 #include "view/reader_view.h"
 
-// The page's side of each wait lives in page.js as the object KeshPage.
+// The page's side of each wait lives in machine_side.js as the object KeshHost.
 
 // clang-format off
 EM_JS(void, ShowPicture, (const std::uint8_t* rgba, int width, int height, const int* rects, int count), {
-  KeshPage.present(HEAPU8, rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
+  KeshHost.present(HEAPU8, rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
-EM_JS(int, PeekEvent, (), { return KeshPage.peekEvent(); });
-EM_JS(void, DropEvent, (), { KeshPage.dropEvent(); });
-EM_ASYNC_JS(void, UntilEvent, (), { await KeshPage.untilEvent(); });
-EM_ASYNC_JS(void, UntilAnimationFrame, (), { await KeshPage.untilAnimationFrame(); });
-EM_ASYNC_JS(void, FetchFile, (const char* name), {
-  const file = UTF8ToString(name);
-  const bytes = await KeshPage.fetchFile(file);
-  if (bytes) FS.writeFile('/' + file, bytes);
+EM_JS(int, PeekEvent, (), { return KeshHost.peekEvent(); });
+EM_JS(void, DropEvent, (), { KeshHost.dropEvent(); });
+EM_ASYNC_JS(void, UntilEvent, (), { await KeshHost.untilEvent(); });
+EM_ASYNC_JS(void, UntilAnimationFrame, (), { await KeshHost.untilAnimationFrame(); });
+// The file's size, or -1 when it cannot be had; its bytes wait for TakeFetchedFile.
+EM_ASYNC_JS(int, FetchFile, (const char* name), {
+  Module.fetchedFile = await KeshHost.fetchFile(UTF8ToString(name));
+  return Module.fetchedFile ? Module.fetchedFile.length : -1;
 });
-EM_JS(void, ShowHint, (const char* text), { KeshPage.showHint(UTF8ToString(text)); });
-EM_JS(void, ShowScreen, (const char* name), { KeshPage.showScreen(UTF8ToString(name)); });
-EM_JS(void, ShowScreenText, (const char* text), { KeshPage.showScreenText(UTF8ToString(text)); });
-EM_JS(void, ShowEnd, (int status), { KeshPage.ended(status); });
-EM_JS(int, AskFlag, (const char* name), { return KeshPage.flag(UTF8ToString(name)) ? 1 : 0; });
-EM_JS(int, AskTouch, (), { return KeshPage.touchDevice() ? 1 : 0; });
+EM_JS(void, TakeFetchedFile, (std::uint8_t* into), {
+  HEAPU8.set(Module.fetchedFile, into);
+  Module.fetchedFile = null;
+});
+EM_JS(void, ShowHint, (const char* text), { KeshHost.showHint(UTF8ToString(text)); });
+EM_JS(void, ShowScreen, (const char* name), { KeshHost.showScreen(UTF8ToString(name)); });
+EM_JS(void, ShowScreenText, (const char* text), { KeshHost.showScreenText(UTF8ToString(text)); });
+EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
+EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
+EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
+EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
 // clang-format on
 
 namespace hosts {
@@ -59,7 +64,7 @@ WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
     : conveniences_(conveniences),
       record_(record),
       pacer_(Clock::now()),
-      picture_(std::make_unique<machine::Picture>()),
+      picture_(new machine::Picture),  // filled by each rendering
       touch_(AskTouch() != 0) {}
 
 void WebHost::Present() {
@@ -236,14 +241,26 @@ void WebHost::AwaitRetrace() {
   RefreshPassed();
 }
 
-void WebHost::BeforeOpen(const char* name) {
-  if (::access(name, F_OK) == 0) return;
-  FetchFile(name);
+bool WebHost::FindFile(const char* name, machine::HostFile* file) {
+  auto kept = std::find_if(files_.begin(), files_.end(),
+                           [name](const KeptFile& kept) { return kept.name == name; });
+  if (kept == files_.end()) {
+    const int size = FetchFile(name);
+    if (size < 0) return false;
+    files_.push_back({name, std::vector<std::uint8_t>(static_cast<std::size_t>(size))});
+    kept = files_.end() - 1;
+    TakeFetchedFile(kept->bytes.data());
+  }
+  *file = {kept->bytes.data(), kept->bytes.size()};
+  return true;
 }
 
-void WebHost::Shutdown(const machine::ProgramEnd& end) {
+void WebHost::ProgramExited(const machine::ProgramEnd& end) {
+  // The page shows the end and the program is never resumed: a new machine is a new
+  // instance of the module, so nothing of this one needs unwinding.
   Present();
   ShowEnd(end.status);
+  for (;;) UntilNever();
 }
 
 bool PageWantsVga() {

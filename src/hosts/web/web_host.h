@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/key_tap.h"
@@ -28,8 +29,8 @@ class WebHost : public machine::Host {
 
   void AwaitKey() override;
   void AwaitRetrace() override;
-  void BeforeOpen(const char* name) override;
-  void Shutdown(const machine::ProgramEnd& end) override;
+  bool FindFile(const char* name, machine::HostFile* file) override;
+  [[noreturn]] void ProgramExited(const machine::ProgramEnd& end) override;
 
  private:
   using Clock = RefreshPacer::Clock;
@@ -65,6 +66,13 @@ class WebHost : public machine::Host {
   // so that a press shorter than a frame is still seen by a program that reads the
   // keyboard controller once a frame.
   std::uint8_t pressed_since_refresh_[128] = {};
+  // The files fetched so far, each fetched once. A file's bytes stay where they are
+  // as the list grows, as the machine expects.
+  struct KeptFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<KeptFile> files_;
   // Keys the pager's reader keys stood in for: their releases never reach the program.
   bool translated_[128] = {};
 };
