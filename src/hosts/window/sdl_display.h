@@ -37,6 +37,7 @@ class SdlDisplay {
   void ToggleFullscreen();
   void SetTitle(const std::string& title);
   std::uint32_t WindowId() const;
+  SDL_Window* Window() const { return window_.get(); }
 
  private:
   struct Deleter {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "hosts/common/png_file.h"
 #include "hosts/common/printable.h"
@@ -17,9 +16,6 @@ namespace {
 
 constexpr const char* Title = "KESH Magazine #2";
 constexpr auto TitleNoticeTime = std::chrono::seconds(4);
-// SDL's waits count whole milliseconds; the last stretch before a deadline is slept
-// on the clock itself.
-constexpr auto FineSleep = std::chrono::milliseconds(2);
 
 bool IsHostKey(const SDL_Keysym& key) {
   if (key.scancode == SDL_SCANCODE_F11 || key.scancode == SDL_SCANCODE_F12) return true;
@@ -38,6 +34,7 @@ bool DisplayAvailable() {
 
 WindowHost::WindowHost(SessionRecord* record)
     : display_(Title),
+      wait_(display_.Window()),
       picture_(std::make_unique<machine::Picture>()),
       shown_(std::make_unique<machine::Picture>()),
       pacer_(Clock::now()),
@@ -217,16 +214,9 @@ std::optional<WindowHost::Clock::time_point> WindowHost::NextTimer() const {
   return next;
 }
 
-void WindowHost::Sleep(Clock::time_point until) {
-  const auto now = Clock::now();
-  if (until <= now) return;
-  if (until - now <= FineSleep) {
-    std::this_thread::sleep_until(until);
-    return;
-  }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now - FineSleep);
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(ms.count()) + 1)) TakeEvent(event);
+void WindowHost::Sleep(std::optional<Clock::time_point> until) {
+  wait_.Wait(until);
+  TakeAllEvents();
 }
 
 void WindowHost::AwaitKey() {
@@ -243,12 +233,7 @@ void WindowHost::AwaitKey() {
     Deliver(true);
     if (machine::KeyAvailable()) return;
     if (needs_present_) Present();
-    if (const auto timer = NextTimer()) {
-      Sleep(*timer);
-    } else {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event)) TakeEvent(event);
-    }
+    Sleep(NextTimer());
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
+#include "hosts/window/display_wait.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/typematic.h"
 #include "machine/display.h"
@@ -64,10 +65,12 @@ class WindowHost : public machine::Host {
   // The next moment something happens without an event: a key repeat or the title's
   // return; nothing when nothing will.
   std::optional<Clock::time_point> NextTimer() const;
-  void Sleep(Clock::time_point until);
+  // Until the desktop has something for us, or `until` (never without it).
+  void Sleep(std::optional<Clock::time_point> until);
 
   SdlVideo video_;
   SdlDisplay display_;
+  DisplayWait wait_;
   std::unique_ptr<machine::Picture> picture_;
   std::unique_ptr<machine::Picture> shown_;  // what the window shows now
   bool shown_valid_ = false;
