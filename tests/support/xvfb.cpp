@@ -171,6 +171,12 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
+void VirtualDisplay::KillServer() {
+  if (!server_) return;
+  ::kill(server_->Pid(), SIGKILL);
+  server_->Wait(std::chrono::seconds(5));
+}
+
 ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& argv,
                 std::chrono::milliseconds timeout) {
   ProcessRun run;

@@ -51,6 +51,9 @@ class VirtualDisplay {
   const std::string& Problem() const { return problem_; }
   const std::string& Name() const { return name_; }  // ":N"
 
+  // Ends the X server at once, as a crash would; its clients lose their connection.
+  void KillServer();
+
  private:
   std::string problem_;
   std::string name_;
@@ -91,6 +94,7 @@ class KeshWindow {
   // xdotool with the given command and arguments, waited for.
   bool Xdotool(const std::vector<std::string>& args) const;
   int Wait(std::chrono::milliseconds timeout) { return child_->Wait(timeout); }
+  pid_t Pid() const { return child_->Pid(); }
   // What kesh wrote to standard output and error.
   std::string Output() const;
 

@@ -2,7 +2,6 @@
 
 #include <SDL_syswm.h>
 #include <dlfcn.h>
-#include <poll.h>
 
 #include <cerrno>
 
@@ -40,7 +39,8 @@ int ConnectionOf(SDL_Window* window) {
 
 }  // namespace
 
-DisplayWait::DisplayWait(SDL_Window* window) : fd_(ConnectionOf(window)) {}
+DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals)
+    : fd_(ConnectionOf(window)), signals_(signals) {}
 
 void DisplayWait::Wait(std::optional<Clock::time_point> until) {
   // Whatever the library has already read from the connection is taken first, and
@@ -57,11 +57,10 @@ void DisplayWait::Wait(std::optional<Clock::time_point> until) {
   }
   if (fd_ < 0) {
     const long ms = until ? timeout.tv_sec * 1000 + (timeout.tv_nsec + 999'999) / 1'000'000 : -1;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    signals_.Letting([ms] { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); });
     return;
   }
-  pollfd input{fd_, POLLIN, 0};
-  ::ppoll(&input, 1, until ? &timeout : nullptr, nullptr);
+  signals_.Wait(fd_, until ? &timeout : nullptr);
 }
 
 }  // namespace hosts

@@ -11,16 +11,18 @@
 #include <chrono>
 #include <optional>
 
+#include "hosts/window/window_signals.h"
+
 namespace hosts {
 
 class DisplayWait {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit DisplayWait(SDL_Window* window);
+  DisplayWait(SDL_Window* window, const WindowSignals& signals);
 
-  // Returns once SDL holds events, the connection has input or has hung up, or
-  // `until` has come (never without it).
+  // Returns once SDL holds events, the connection has input or has hung up, `until`
+  // has come (never without it), or one of the ending signals came.
   void Wait(std::optional<Clock::time_point> until);
 
   // The connection's file descriptor, or -1 for a desktop that shows none; SDL's own
@@ -29,6 +31,7 @@ class DisplayWait {
 
  private:
   int fd_ = -1;
+  const WindowSignals& signals_;
 };
 
 }  // namespace hosts

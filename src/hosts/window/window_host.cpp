@@ -32,9 +32,9 @@ bool DisplayAvailable() {
   return true;
 }
 
-WindowHost::WindowHost(SessionRecord* record)
+WindowHost::WindowHost(Recorder* record)
     : display_(Title),
-      wait_(display_.Window()),
+      wait_(display_.Window(), signals_),
       picture_(std::make_unique<machine::Picture>()),
       shown_(std::make_unique<machine::Picture>()),
       pacer_(Clock::now()),
@@ -214,13 +214,19 @@ std::optional<WindowHost::Clock::time_point> WindowHost::NextTimer() const {
   return next;
 }
 
+void WindowHost::EndOnSignal() const {
+  if (const int signal = signals_.EndSignal()) throw machine::ProgramEnd{128 + signal, false};
+}
+
 void WindowHost::Sleep(std::optional<Clock::time_point> until) {
   wait_.Wait(until);
+  EndOnSignal();
   TakeAllEvents();
 }
 
 void WindowHost::AwaitKey() {
   ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Present();
   for (;;) {
     const auto now = Clock::now();
@@ -241,6 +247,7 @@ void WindowHost::AwaitRetrace() {
   ++waits_;
   Present();
   auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (;;) {

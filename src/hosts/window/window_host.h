@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "hosts/common/refresh_pacer.h"
-#include "hosts/common/session_script.h"
 #include "hosts/window/display_wait.h"
+#include "hosts/window/recorder.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/typematic.h"
+#include "hosts/window/window_signals.h"
 #include "machine/display.h"
 #include "machine/host.h"
 
@@ -28,7 +29,7 @@ class WindowHost : public machine::Host {
  public:
   // Opens the window; throws std::runtime_error when it cannot. `record`, when given,
   // receives every key event the machine gets.
-  explicit WindowHost(SessionRecord* record);
+  explicit WindowHost(Recorder* record);
 
   void AwaitKey() override;
   void AwaitRetrace() override;
@@ -36,6 +37,8 @@ class WindowHost : public machine::Host {
 
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // The signal that ended the run (SIGTERM, SIGHUP, SIGINT), or 0.
+  int EndSignal() const { return signals_.EndSignal(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -59,6 +62,8 @@ class WindowHost : public machine::Host {
   // `until_key` is set. Throws ProgramEnd for a closed window.
   void Deliver(bool until_key);
   void PassDueRefreshes(Clock::time_point now);
+  // Ends the run when one of the ending signals has come.
+  void EndOnSignal() const;
   void SaveScreenshot();
   void ShowTitle(const std::string& title, Clock::duration for_how_long);
   void RestoreTitleIfDue(Clock::time_point now);
@@ -68,6 +73,7 @@ class WindowHost : public machine::Host {
   // Until the desktop has something for us, or `until` (never without it).
   void Sleep(std::optional<Clock::time_point> until);
 
+  WindowSignals signals_;
   SdlVideo video_;
   SdlDisplay display_;
   DisplayWait wait_;
@@ -78,7 +84,7 @@ class WindowHost : public machine::Host {
   Typematic typematic_;
   std::deque<Pending> pending_;
   std::vector<SDL_Scancode> held_;  // in the order they went down
-  SessionRecord* record_;
+  Recorder* record_;
   std::uint64_t waits_ = 0;
   bool needs_present_ = false;
   std::optional<Clock::time_point> title_back_at_;
