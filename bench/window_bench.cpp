@@ -112,7 +112,7 @@ std::string StatusLine(pid_t pid, const std::string& key) {
 
 // The duel in this process, under the window host: one game frame per refresh.
 void MeasurePacing() {
-  hosts::WindowHost host(nullptr);
+  hosts::WindowHost host(nullptr, hosts::Conveniences{});
   machine::AttachHost(&host);
   machine::PowerOn();
   kesh::LoadProgram();

@@ -24,6 +24,7 @@ int RunInWindow(const Options& options, std::string* error) {
   hosts::WindowRequest request;
   request.record_file = options.record_file;
   request.vga_present = !options.no_vga;
+  request.conveniences = options.conveniences;
   request.run_program = RunProgram;
   const hosts::WindowEnd end = hosts::RunWindowSession(request);
   // Ended by a signal from outside: end the same way, now that the record is whole

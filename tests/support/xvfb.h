@@ -83,11 +83,12 @@ bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Cap
 bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error);
 
 // The built kesh in a window on the display, in the bundled issue's folder, with a
-// home folder of its own and --window plus `args`.
+// home folder of its own, --window plus `args`, and `env` added to its environment.
 class KeshWindow {
  public:
   KeshWindow(const VirtualDisplay& display, const std::string& home,
-             const std::vector<std::string>& args = {});
+             const std::vector<std::string>& args = {},
+             const std::map<std::string, std::string>& env = {});
   // The X window, once it has shown, focused, with the pointer in it; empty when it
   // never showed.
   const std::string& Window() const { return window_; }
@@ -113,10 +114,9 @@ std::map<std::string, std::unique_ptr<machine::Picture>> HeadlessPictures(const 
 struct Area {
   int x, y, width, height;
 };
-// Empty when the capture shows `picture` scaled into `area` on black: every line
-// of the picture repeated alike, every pixel within the colours of the columns it
-// covers and the one beside them on either side (the columns are smoothed).
-// Otherwise the first pixel that is wrong.
+// Empty when the capture shows `picture` scaled into `area` on black: every pixel
+// within the colours of the picture's pixels it covers and those beside them (what
+// is not a whole repeat is smoothed). Otherwise the first pixel that is wrong.
 std::string CompareShown(const Capture& capture, const machine::Picture& picture, Area area);
 
 }  // namespace testing_support

@@ -1,7 +1,6 @@
 #include "hosts/window/window_host.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -32,28 +31,21 @@ bool DisplayAvailable() {
   return true;
 }
 
-WindowHost::WindowHost(Recorder* record)
-    : display_(Title),
+WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
+    : display_(Title, conveniences.scale),
       wait_(display_.Window(), signals_),
+      shown_(display_.GetPainter().Format()),
       picture_(std::make_unique<machine::Picture>()),
-      shown_(std::make_unique<machine::Picture>()),
       pacer_(Clock::now()),
       record_(record) {
   SDL_StopTextInput();
 }
 
 void WindowHost::Present() {
-  machine::RenderDisplay(*picture_);
-  // The window keeps what it shows; only a changed picture or a changed window
-  // needs drawing again.
-  if (!needs_present_ && shown_valid_ && picture_->width == shown_->width &&
-      picture_->height == shown_->height &&
-      std::memcmp(picture_->rgb, shown_->rgb, sizeof shown_->rgb) == 0) {
-    return;
-  }
-  display_.Show(*picture_);
-  std::swap(picture_, shown_);
-  shown_valid_ = true;
+  // The window keeps what it shows; only what changed in the machine's memory, or
+  // all of it after a change to the window, is drawn again.
+  shown_.Look();
+  display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
 }
 
@@ -154,8 +146,11 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
           break;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      display_.GetPainter().DeviceLost();
+      needs_present_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
       needs_present_ = true;
       break;
     default:

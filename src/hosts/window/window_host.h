@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/conveniences.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/window/display_wait.h"
 #include "hosts/window/recorder.h"
 #include "hosts/window/sdl_display.h"
+#include "hosts/window/shown_picture.h"
 #include "hosts/window/typematic.h"
 #include "hosts/window/window_signals.h"
 #include "machine/display.h"
@@ -29,7 +31,7 @@ class WindowHost : public machine::Host {
  public:
   // Opens the window; throws std::runtime_error when it cannot. `record`, when given,
   // receives every key event the machine gets.
-  explicit WindowHost(Recorder* record);
+  WindowHost(Recorder* record, const Conveniences& conveniences);
 
   void AwaitKey() override;
   void AwaitRetrace() override;
@@ -77,9 +79,8 @@ class WindowHost : public machine::Host {
   SdlVideo video_;
   SdlDisplay display_;
   DisplayWait wait_;
-  std::unique_ptr<machine::Picture> picture_;
-  std::unique_ptr<machine::Picture> shown_;  // what the window shows now
-  bool shown_valid_ = false;
+  ShownPicture shown_;                         // what the window shows now
+  std::unique_ptr<machine::Picture> picture_;  // for screenshots
   RefreshPacer pacer_;
   Typematic typematic_;
   std::deque<Pending> pending_;

@@ -21,7 +21,7 @@ WindowEnd RunWindowSession(const WindowRequest& request) {
   Recorder* recording = record.IsOpen() ? &record : nullptr;
   std::unique_ptr<WindowHost> host;
   try {
-    host = std::make_unique<WindowHost>(recording);
+    host = std::make_unique<WindowHost>(recording, request.conveniences);
   } catch (const std::runtime_error& failure) {
     record.Abandon();
     end.error = std::string("kesh: ") + failure.what();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "hosts/common/conveniences.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -10,6 +11,7 @@ namespace hosts {
 struct WindowRequest {
   std::string record_file;  // empty: no record
   bool vga_present = true;
+  Conveniences conveniences;
   // Runs the program on the host until it ends; its exit status.
   int (*run_program)(machine::Host& host, bool vga_present) = nullptr;
 };
