@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/installed.h"
 #include "support/process.h"
 
 namespace {
@@ -98,6 +99,25 @@ TEST(WindowModule, IsLoadedOnlyWhenADesktopIsNamed) {
     EXPECT_EQ(loader.find("kesh-window.so") != std::string::npos, c.loads) << c.what;
     EXPECT_EQ(loader.find("libSDL2") != std::string::npos, c.loads) << c.what;
   }
+}
+
+// Installed, the program finds its window module in the library folder, from where
+// the program itself is.
+TEST(WindowModule, AnInstalledProgramFindsItsModule) {
+  testing_support::StagedInstall staged("/opt/kesh");
+  if (!staged.Problem().empty()) GTEST_SKIP() << staged.Problem();
+  testing_support::ProcessRun run;
+  run.argv = {staged.Path("bin/kesh"), "--window"};
+  run.set_env = {
+      {"DISPLAY", DeadDisplay()}, {"LD_DEBUG", "files"}, {"LSAN_OPTIONS", "detect_leaks=0"}};
+  run.unset_env = {"WAYLAND_DISPLAY"};
+  run.timeout = std::chrono::seconds(20);
+  const testing_support::ProcessResult result = testing_support::RunProcess(run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find(staged.Path("bin/../" KESH_WINDOW_MODULE_DIR "/kesh-window.so")),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("kesh: cannot open the display"), std::string::npos) << result.err;
 }
 
 }  // namespace
