@@ -107,12 +107,13 @@ TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
   ASSERT_FALSE(shot.empty()) << "no screenshot in " << home.path() << "/Pictures";
   EXPECT_EQ(fs::path(shot).filename().string().rfind("kesh-", 0), 0u) << shot;
   EXPECT_NE(WindowName(display, kesh).find(shot), std::string::npos) << WindowName(display, kesh);
-  machine::Picture saved;
+  // At 4:3 as the window shows it, and large enough for crisp text.
+  Capture saved;
   std::string error;
-  ASSERT_TRUE(hosts::ReadPng(shot, saved, &error)) << error;
-  EXPECT_EQ(saved.width, 720);
-  EXPECT_EQ(saved.height, 400);
-  EXPECT_EQ(std::memcmp(saved.rgb, expected["back"]->rgb, sizeof saved.rgb), 0);
+  ASSERT_TRUE(testing_support::ReadPngCapture(shot, &saved, &error)) << error;
+  EXPECT_EQ(saved.width, 1600);
+  EXPECT_EQ(saved.height, 1200);
+  EXPECT_EQ(testing_support::CompareShown(saved, *expected["back"], {0, 0, 1600, 1200}), "");
 
   // The program still sits at the menu: none of those keys reached it.
   EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");

@@ -106,6 +106,7 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   kesh.Xdotool({"keyup", "KP_Right"});
   Hold(kesh, "KP_Up", 200);
   Hold(kesh, "space", 80);
+  kesh.Xdotool({"key", "space", "space"});  // quick taps: the game still sees each
   Pause(200);
   Capture game;
   std::string error;
@@ -143,6 +144,16 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   EXPECT_NE(record.find("down:Right frames:", record.find("down:Right")), std::string::npos)
       << "no repeat of the held key\n"
       << record;
+  // In play a key's release comes a refresh after its press at the earliest, so no
+  // Space is a tap, press and release in one wait.
+  std::size_t taps = 0, presses = 0;
+  std::istringstream words(record);
+  for (std::string word; words >> word;) {
+    taps += word == "Space";
+    presses += word == "down:Space";
+  }
+  EXPECT_EQ(taps, 0u) << record;
+  EXPECT_GE(presses, 4u) << record;
 
   const Replay replay = ForReplay(record, 2);
   ASSERT_EQ(replay.shots.size(), 5u) << record;
@@ -153,10 +164,26 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   for (std::size_t i = 0; i < replay.shots.size(); ++i) {
     const std::string label = "shot" + std::to_string(i + 1);
     ASSERT_EQ(pictures.count(label), 1u) << label;
-    machine::Picture saved;
-    ASSERT_TRUE(hosts::ReadPng(replay.shots[i], saved, &error)) << error;
-    EXPECT_EQ(saved.width, pictures[label]->width) << label;
-    EXPECT_EQ(std::memcmp(saved.rgb, pictures[label]->rgb, sizeof saved.rgb), 0) << label;
+    Capture saved;
+    ASSERT_TRUE(testing_support::ReadPngCapture(replay.shots[i], &saved, &error)) << error;
+    ASSERT_EQ(saved.width, 1600) << label;
+    ASSERT_EQ(saved.height, 1200) << label;
+    const machine::Picture& snapshot = *pictures[label];
+    if (snapshot.width != 320) {
+      EXPECT_EQ(testing_support::CompareShown(saved, snapshot, {0, 0, 1600, 1200}), "") << label;
+    } else {
+      // Mode 13h's pixels are exactly five wide and six high there.
+      std::string wrong;
+      for (int y = 0; y < 1200 && wrong.empty(); ++y) {
+        for (int x = 0; x < 1600 && wrong.empty(); ++x) {
+          if (std::memcmp(&saved.rgb[3 * (std::size_t(y) * 1600 + x)],
+                          &snapshot.rgb[3 * ((y / 6) * 320 + x / 5)], 3) != 0) {
+            wrong = std::to_string(x) + "," + std::to_string(y);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, "") << label;
+    }
   }
 
   // The window showed one of the frames the replay went through, scaled.

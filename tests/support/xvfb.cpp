@@ -116,7 +116,7 @@ std::string MissingXTool() {
   return "";
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
   if (!HaveProgram("Xvfb")) {
     problem_ = "Xvfb is not installed";
     return;
@@ -150,6 +150,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     return;
   }
   name_ = ":" + number.substr(0, number.find('\n'));
+  if (!window_manager) return;
   manager_ = std::make_unique<Child>(std::vector<std::string>{"evilwm", "-fn", "fixed"},
                                      std::map<std::string, std::string>{{"DISPLAY", name_}});
   // The manager is ready once it has announced itself on the root window.
@@ -234,6 +235,10 @@ bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error) {
     }
   }
   return true;
+}
+
+bool ReadPngCapture(const std::string& path, Capture* capture, std::string* error) {
+  return hosts::ReadPng(path, &capture->width, &capture->height, &capture->rgb, error);
 }
 
 bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Capture* capture,

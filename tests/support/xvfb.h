@@ -39,10 +39,11 @@ class Child {
 };
 
 // Xvfb on a display number it picks itself, with evilwm, which brings what a
-// desktop gives a window: focus, fullscreen and the close button's request.
+// desktop gives a window: focus, fullscreen and the close button's request; or bare,
+// without a window manager.
 class VirtualDisplay {
  public:
-  VirtualDisplay(int width, int height);
+  VirtualDisplay(int width, int height, bool window_manager = true);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -81,6 +82,8 @@ bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Cap
                    std::string* error);
 // An XWD file of 24 or 32 bits a pixel, as xwd writes for a TrueColor window.
 bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error);
+// A PNG file of any size, such as F12 saves.
+bool ReadPngCapture(const std::string& path, Capture* capture, std::string* error);
 
 // The built kesh in a window on the display, in the bundled issue's folder, with a
 // home folder of its own, --window plus `args`, and `env` added to its environment.

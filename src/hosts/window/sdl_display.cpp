@@ -8,6 +8,7 @@
 #include "hosts/window/picture_layout.h"
 #include "hosts/window/renderer_painter.h"
 #include "hosts/window/surface_painter.h"
+#include "hosts/window/window_title.h"
 
 namespace hosts {
 namespace {
@@ -71,6 +72,7 @@ SdlDisplay::SdlDisplay(const std::string& title, Scale scale) {
   }
   SetIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+  full_screen_ = std::make_unique<FullScreen>(window_.get());
   if (ChooseDrawing(window_.get()) == Drawing::Renderer) {
     try {
       painter_ = std::make_unique<RendererPainter>(window_.get(), scale);
@@ -86,12 +88,11 @@ SdlDisplay::~SdlDisplay() {
 }
 
 void SdlDisplay::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  full_screen_->Toggle();
 }
 
 void SdlDisplay::SetTitle(const std::string& title) {
-  SDL_SetWindowTitle(window_.get(), title.c_str());
+  SetWindowTitle(window_.get(), title);
 }
 
 }  // namespace hosts

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/window/full_screen.h"
 #include "hosts/window/painter.h"
 
 namespace hosts {
@@ -34,6 +35,7 @@ class SdlDisplay {
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
   Painter& GetPainter() { return *painter_; }
+  const Painter& GetPainter() const { return *painter_; }
   void ToggleFullscreen();
   void SetTitle(const std::string& title);
   SDL_Window* Window() const { return window_.get(); }
@@ -43,6 +45,7 @@ class SdlDisplay {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
   std::unique_ptr<SDL_Window, Deleter> window_;
+  std::unique_ptr<FullScreen> full_screen_;
   std::unique_ptr<Painter> painter_;
 };
 
