@@ -1,6 +1,7 @@
 #!/bin/sh
 # The window host beside a general DOS emulator, under Xvfb: processor time in play,
-# resident memory and threads, for kesh in the duel at its default window and for
+# resident memory and threads, for kesh in the duel at its default window (as it
+# chooses to draw, and with SDL_RENDER_DRIVER set to software and to opengl) and for
 # Debian's dosbox running a tiny retrace loop in mode 13h (a program of our own,
 # built below from its machine code) in its 640x400 window. The runs alternate,
 # RUNS times each, and the script prints medians, ranges and the ratios.
@@ -131,10 +132,11 @@ run_dosbox() {
 }
 
 echo "kesh: $KESH; $RUNS runs of $SECONDS_EACH s each, alternating, under Xvfb 1280x1024"
-: >"$WORK/kesh" >"$WORK/kesh_software" >"$WORK/dosbox"
+: >"$WORK/kesh" >"$WORK/kesh_software" >"$WORK/kesh_gl" >"$WORK/dosbox"
 for run in $(seq "$RUNS"); do
   run_kesh >>"$WORK/kesh"
   run_kesh SDL_RENDER_DRIVER=software >>"$WORK/kesh_software"
+  run_kesh SDL_RENDER_DRIVER=opengl >>"$WORK/kesh_gl"
   [ -n "$have_dosbox" ] && run_dosbox >>"$WORK/dosbox"
   echo "  round $run done"
 done
@@ -156,6 +158,7 @@ printf '%-40s %20s %20s %20s %20s %20s\n' "" "CPU % of a core" "RSS MB" "peak RS
   "threads" "X server CPU %"
 row "kesh in the duel, default window" "$WORK/kesh"
 row "kesh, SDL_RENDER_DRIVER=software" "$WORK/kesh_software"
+row "kesh, SDL_RENDER_DRIVER=opengl" "$WORK/kesh_gl"
 if [ -n "$have_dosbox" ]; then
   row "dosbox, retrace loop, 640x400 window" "$WORK/dosbox"
   kesh_cpu=$(stat_of "$WORK/kesh" 1 | cut -d' ' -f1)
