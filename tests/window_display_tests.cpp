@@ -123,9 +123,9 @@ TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
   EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
 }
 
-// The picture comes out the same whichever way it is drawn: by the host into the
-// window's memory (no GPU here, and SDL_RENDER_DRIVER=software) or by SDL's renderer
-// (a GL that runs on the processor stands in for a GPU).
+// The picture comes out the same however the drawing is asked for: by the host into
+// the window's memory (there is no GPU here), with SDL_RENDER_DRIVER=software, and
+// with SDL_RENDER_DRIVER=opengl, whose GL on the processor gives way to the host's.
 TEST(WindowDisplay, EitherWayOfDrawingShowsTheSameScreens) {
   if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
     GTEST_SKIP() << missing;
@@ -140,7 +140,7 @@ TEST(WindowDisplay, EitherWayOfDrawingShowsTheSameScreens) {
   } cases[] = {
       {"the host's own drawing", {}},
       {"the host's own drawing, asked for", {{"SDL_RENDER_DRIVER", "software"}}},
-      {"SDL's renderer", {{"SDL_RENDER_DRIVER", "opengl"}}},
+      {"a GL on the processor, asked for", {{"SDL_RENDER_DRIVER", "opengl"}}},
   };
   for (const Case& c : cases) {
     VirtualDisplay display(ScreenWidth, ScreenHeight);

@@ -1,5 +1,8 @@
 #include "hosts/window/renderer_painter.h"
 
+#include <SDL_opengl.h>
+
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +21,22 @@ RendererPainter::RendererPainter(SDL_Window* window, Scale scale) : scale_(scale
   renderer_.reset(SDL_CreateRenderer(window, -1, 0));
   if (!renderer_) Fail("cannot draw in the window");
   targets_ = SDL_RenderTargetSupported(renderer_.get()) == SDL_TRUE;
+}
+
+bool RendererPainter::DrawsOnProcessor() const {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_.get(), &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte* (*)(GLenum);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = get_string ? get_string(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (std::strstr(text, software) != nullptr) return true;
+  }
+  return false;
 }
 
 RendererPainter::~RendererPainter() {

@@ -22,6 +22,11 @@ class RendererPainter : public Painter {
 
   void DeviceLost() override { picture_.reset(); }
 
+  // Whether the renderer draws on the processor after all: SDL's software renderer,
+  // or a GL without a GPU (Mesa's llvmpipe and softpipe). The host's own drawing
+  // costs a small part of what they do.
+  bool DrawsOnProcessor() const;
+
  private:
   struct Deleter {
     void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }

@@ -75,7 +75,10 @@ SdlDisplay::SdlDisplay(const std::string& title, Scale scale) {
   full_screen_ = std::make_unique<FullScreen>(window_.get());
   if (ChooseDrawing(window_.get()) == Drawing::Renderer) {
     try {
-      painter_ = std::make_unique<RendererPainter>(window_.get(), scale);
+      auto renderer = std::make_unique<RendererPainter>(window_.get(), scale);
+      // A renderer that turns out to draw on the processor, even one the user named,
+      // gives way to the host's own drawing, which costs far less.
+      if (!renderer->DrawsOnProcessor()) painter_ = std::move(renderer);
     } catch (const std::runtime_error&) {
       // A GPU that will not draw: the host draws instead.
     }
