@@ -112,7 +112,7 @@ std::string StatusLine(pid_t pid, const std::string& key) {
 
 // The duel in this process, under the window host: one game frame per refresh.
 void MeasurePacing() {
-  hosts::WindowHost host(nullptr);
+  hosts::WindowHost host(nullptr, hosts::Conveniences{});
   machine::AttachHost(&host);
   machine::PowerOn();
   kesh::LoadProgram();
@@ -163,10 +163,12 @@ void MeasureProgram(const std::string& kesh) {
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double idle_start = ProcessCpuSeconds(pid);
+  const long wakes_start = std::stol(StatusLine(pid, "voluntary_ctxt_switches"));
   std::this_thread::sleep_for(std::chrono::seconds(IdleSeconds));
   const double idle = ProcessCpuSeconds(pid) - idle_start;
-  std::printf("the program idle at the menu for %d s: %.3f s of processor time\n", IdleSeconds,
-              idle);
+  const long wakes = std::stol(StatusLine(pid, "voluntary_ctxt_switches")) - wakes_start;
+  std::printf("the program idle at the menu for %d s: %.3f s of processor time, %ld wake-ups\n",
+              IdleSeconds, idle, wakes);
   std::printf("  resident memory at the menu: %s\n", StatusLine(pid, "VmRSS").c_str());
 
   Xdotool("key v i r u s space");
@@ -180,9 +182,10 @@ void MeasureProgram(const std::string& kesh) {
   Xdotool("keyup KP_Up");
   std::printf("the program in the duel for %d s: %.2f s of processor time, %.1f%% of one core\n",
               PlaySeconds, play, 100.0 * play / wall);
-  std::printf("  resident memory in the duel: %s, peak %s\n", StatusLine(pid, "VmRSS").c_str(),
-              StatusLine(pid, "VmHWM").c_str());
-  Stop(pid);  // SIGTERM reaches SDL as a request to quit
+  std::printf("  resident memory in the duel: %s, peak %s, %s threads\n",
+              StatusLine(pid, "VmRSS").c_str(), StatusLine(pid, "VmHWM").c_str(),
+              StatusLine(pid, "Threads").c_str());
+  Stop(pid);  // SIGTERM ends the session
 }
 
 std::string DefaultKesh() {

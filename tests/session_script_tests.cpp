@@ -103,6 +103,26 @@ TEST(WindowRecordScript, LaysOutKeysBetweenTheirRefreshes) {
   }
 }
 
+TEST(WindowRecordScript, PiecesTakenAsTheSessionGoesHoldBackOnlyWhatMayStillChange) {
+  SessionRecord record;
+  std::string file = record.TakeSettled(0, 0);
+  EXPECT_EQ(file, "# A recorded kesh session; replay it with: kesh --headless --script FILE\n");
+  file.clear();
+  record.Press(0x1C, 0x0D, 5, 1);
+  // Its release may still come in this wait and make it a tap; refreshes after it wait too.
+  file += record.TakeSettled(1, 8);
+  EXPECT_EQ(file, "frames:5");
+  record.Release(0x1C, 5, 1);
+  file += record.TakeSettled(1, 8);
+  EXPECT_EQ(file, "frames:5 Enter frames:3");
+  record.Press(0x50, 0, 9, 2);
+  file += record.TakeSettled(3, 12);  // a later wait: the press stays a press
+  EXPECT_EQ(file, "frames:5 Enter frames:3 frames:1 down:Down frames:3");
+  record.Note("a note", 12);
+  file += record.TakeRest(20);
+  EXPECT_EQ(file, "frames:5 Enter frames:3 frames:1 down:Down frames:3\n# a note\nframes:8\n");
+}
+
 // Random sessions handed to the machine the way the window host hands them: events
 // only in the program's waits and one at a time, a wait for a key ending at the
 // first key queued, a retrace wait ending at one refresh, refreshes going on while
@@ -114,6 +134,7 @@ class RandomWindow : public machine::Host {
 
   void AwaitKey() override {
     ++waits_;
+    pieces += record_.TakeSettled(waits_, machine::Refreshes());
     for (;;) {
       if (pending_.empty()) Happen();
       if (Chance(4)) Refreshes(Pick(200));
@@ -124,6 +145,7 @@ class RandomWindow : public machine::Host {
 
   void AwaitRetrace() override {
     ++waits_;
+    if (Chance(50)) pieces += record_.TakeSettled(waits_, machine::Refreshes());
     if (Chance(3)) Happen();
     while (!pending_.empty()) Deliver();
     machine::RefreshPassed();
@@ -136,6 +158,7 @@ class RandomWindow : public machine::Host {
 
   std::string final_json;
   std::uint64_t final_refreshes = 0;
+  std::string pieces;  // the script as a file written during the session holds it
 
  private:
   struct Key {
@@ -206,14 +229,21 @@ TEST(WindowRecordScript, RandomSessionsReplayHeadlessToTheSameEnd) {
     const std::vector<std::uint8_t> screen(machine::TextScreen, machine::TextScreen + 4000);
     const std::vector<std::uint8_t> frame(machine::GraphicsFrame, machine::GraphicsFrame + 65536);
 
-    testing_support::RunOptions options;
-    options.directory = issue;
-    const testing_support::RunResult replay =
-        testing_support::RunScript(record.Script(window.final_refreshes), options);
-    EXPECT_EQ(replay.status, status) << "seed " << seed;
-    EXPECT_EQ(replay["final"].json, nlohmann::json::parse(window.final_json)) << "seed " << seed;
-    EXPECT_EQ(replay["final"].screen, screen) << "seed " << seed;
-    EXPECT_EQ(replay["final"].frame, frame) << "seed " << seed;
+    // The whole script, and the pieces taken as the session went.
+    const std::string whole = record.Script(window.final_refreshes);
+    const std::string pieces = window.pieces + record.TakeRest(window.final_refreshes);
+    EXPECT_NE(pieces.find("frames:"), std::string::npos);
+    for (const std::string* script : {&whole, &pieces}) {
+      testing_support::RunOptions options;
+      options.directory = issue;
+      const testing_support::RunResult replay = testing_support::RunScript(*script, options);
+      const std::string what =
+          "seed " + std::to_string(seed) + (script == &whole ? "" : ", in pieces");
+      EXPECT_EQ(replay.status, status) << what;
+      EXPECT_EQ(replay["final"].json, nlohmann::json::parse(window.final_json)) << what;
+      EXPECT_EQ(replay["final"].screen, screen) << what;
+      EXPECT_EQ(replay["final"].frame, frame) << what;
+    }
   }
 }
 

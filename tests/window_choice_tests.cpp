@@ -7,6 +7,8 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/installed.h"
+#include "support/process.h"
 
 namespace {
 
@@ -62,6 +64,60 @@ TEST_F(DeadDesktop, AutomaticChoiceFallsBackToTheTerminal) {
   auto result = testing_support::RunKesh({});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "kesh: standard input is not a terminal\n");
+}
+
+// SDL and the libraries it brings are loaded only to open a window: never for the
+// help, the headless host or the terminal, and not even looked for when the
+// environment names no desktop. The dynamic loader says what it loads.
+TEST(WindowModule, IsLoadedOnlyWhenADesktopIsNamed) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    bool loads;
+  } cases[] = {
+      {"--help", {"--help"}, {{"DISPLAY", ":0"}}, false},
+      {"--version", {"--version"}, {}, false},
+      {"the headless host", {"--headless", "--keys", "esc"}, {{"DISPLAY", ":0"}}, false},
+      {"--terminal", {"--terminal"}, {{"DISPLAY", ":0"}}, false},
+      {"the automatic choice without a desktop", {}, {}, false},
+      {"the automatic choice with a desktop named", {}, {{"DISPLAY", DeadDisplay()}}, true},
+  };
+  for (const Case& c : cases) {
+    testing_support::ProcessRun run;
+    run.argv = {KESH_BINARY};
+    run.argv.insert(run.argv.end(), c.args.begin(), c.args.end());
+    run.directory = std::string(KESH_SOURCE_DIR) + "/issue";
+    run.set_env = c.env;
+    run.set_env.push_back({"LD_DEBUG", "files"});
+    run.set_env.push_back({"LSAN_OPTIONS", "detect_leaks=0"});
+    run.unset_env = {"WAYLAND_DISPLAY"};
+    if (c.env.empty()) run.unset_env.push_back("DISPLAY");
+    run.timeout = std::chrono::seconds(20);
+    const testing_support::ProcessResult result = testing_support::RunProcess(run);
+    const std::string& loader = result.err;
+    EXPECT_EQ(loader.find("kesh-window.so") != std::string::npos, c.loads) << c.what;
+    EXPECT_EQ(loader.find("libSDL2") != std::string::npos, c.loads) << c.what;
+  }
+}
+
+// Installed, the program finds its window module in the library folder, from where
+// the program itself is.
+TEST(WindowModule, AnInstalledProgramFindsItsModule) {
+  testing_support::StagedInstall staged("/opt/kesh");
+  if (!staged.Problem().empty()) GTEST_SKIP() << staged.Problem();
+  testing_support::ProcessRun run;
+  run.argv = {staged.Path("bin/kesh"), "--window"};
+  run.set_env = {
+      {"DISPLAY", DeadDisplay()}, {"LD_DEBUG", "files"}, {"LSAN_OPTIONS", "detect_leaks=0"}};
+  run.unset_env = {"WAYLAND_DISPLAY"};
+  run.timeout = std::chrono::seconds(20);
+  const testing_support::ProcessResult result = testing_support::RunProcess(run);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find(staged.Path("bin/../" KESH_WINDOW_MODULE_DIR "/kesh-window.so")),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("kesh: cannot open the display"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -81,16 +81,15 @@ TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
   kesh.Xdotool({"key", "Escape"});
   EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
 
-  // A smaller window: one repeat of each line, centred on black.
+  // A smaller window: the largest 4:3 picture in it, centred on black.
   kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "800", "700"});
-  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {800, 700}, {133, 150, 533, 400}), "");
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {800, 700}, {0, 50, 800, 600}), "");
   kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "1067", "800"});
   EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
 
   // F11 fills the screen, Alt+Enter gives the window back; neither reaches the program.
   kesh.Xdotool({"key", "F11"});
-  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {1280, 1024}, {106, 112, 1067, 800}),
-            "");
+  EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {1280, 1024}, {0, 32, 1280, 960}), "");
   kesh.Xdotool({"key", "alt+Return"});
   EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
 
@@ -108,12 +107,13 @@ TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
   ASSERT_FALSE(shot.empty()) << "no screenshot in " << home.path() << "/Pictures";
   EXPECT_EQ(fs::path(shot).filename().string().rfind("kesh-", 0), 0u) << shot;
   EXPECT_NE(WindowName(display, kesh).find(shot), std::string::npos) << WindowName(display, kesh);
-  machine::Picture saved;
+  // At 4:3 as the window shows it, and large enough for crisp text.
+  Capture saved;
   std::string error;
-  ASSERT_TRUE(hosts::ReadPng(shot, saved, &error)) << error;
-  EXPECT_EQ(saved.width, 720);
-  EXPECT_EQ(saved.height, 400);
-  EXPECT_EQ(std::memcmp(saved.rgb, expected["back"]->rgb, sizeof saved.rgb), 0);
+  ASSERT_TRUE(testing_support::ReadPngCapture(shot, &saved, &error)) << error;
+  EXPECT_EQ(saved.width, 1600);
+  EXPECT_EQ(saved.height, 1200);
+  EXPECT_EQ(testing_support::CompareShown(saved, *expected["back"], {0, 0, 1600, 1200}), "");
 
   // The program still sits at the menu: none of those keys reached it.
   EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], window, whole), "");
@@ -121,6 +121,50 @@ TEST(WindowDisplay, ShowsTheMachinesScreensScaledAndAnswersTheHostKeys) {
   // Closing the window (evilwm's Ctrl+Alt+Esc) ends the program with status 0.
   kesh.Xdotool({"key", "ctrl+alt+Escape"});
   EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+// The picture comes out the same however the drawing is asked for: by the host into
+// the window's memory (there is no GPU here), with SDL_RENDER_DRIVER=software, and
+// with SDL_RENDER_DRIVER=opengl, whose GL on the processor gives way to the host's.
+TEST(WindowDisplay, EitherWayOfDrawingShowsTheSameScreens) {
+  if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  int status = 0;
+  auto expected = testing_support::HeadlessPictures(
+      "snap:menu right down snap:moved enter pgdn snap:article esc snap:back", &status);
+  ASSERT_EQ(expected.count("back"), 1u);
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+  } cases[] = {
+      {"the host's own drawing", {}},
+      {"the host's own drawing, asked for", {{"SDL_RENDER_DRIVER", "software"}}},
+      {"a GL on the processor, asked for", {{"SDL_RENDER_DRIVER", "opengl"}}},
+  };
+  for (const Case& c : cases) {
+    VirtualDisplay display(ScreenWidth, ScreenHeight);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    testing_support::TempDir home;
+    KeshWindow kesh(display, home.path(), {}, c.env);
+    ASSERT_FALSE(kesh.Window().empty()) << c.what << ": " << kesh.Output();
+    const Size window{1067, 800};
+    const Area whole{0, 0, 1067, 800};
+    EXPECT_EQ(WaitUntilShown(display, kesh, *expected["menu"], window, whole), "") << c.what;
+    kesh.Xdotool({"key", "Right", "Down"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *expected["moved"], window, whole), "") << c.what;
+    kesh.Xdotool({"key", "Return", "Next"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *expected["article"], window, whole), "") << c.what;
+    kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "800", "700"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *expected["article"], {800, 700}, {0, 50, 800, 600}),
+              "")
+        << c.what;
+    kesh.Xdotool({"key", "Escape"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *expected["back"], {800, 700}, {0, 50, 800, 600}), "")
+        << c.what;
+    kesh.Xdotool({"key", "Escape"});
+    EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << c.what << ": " << kesh.Output();
+  }
 }
 
 }  // namespace

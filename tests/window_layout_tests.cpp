@@ -3,58 +3,92 @@
 
 #include <filesystem>
 
+#include "hosts/window/gpu_check.h"
 #include "hosts/window/picture_layout.h"
 #include "hosts/window/pictures_folder.h"
 #include "support/headless.h"
+#include "support/rects.h"
 
 namespace {
 
 using hosts::LayOutPicture;
+using hosts::PixelRect;
 
-TEST(WindowLayout, PicturesKeep43WithWholeLineRepeatsWhereTheWindowAllows) {
+TEST(WindowLayout, FitTakesTheLargest43AreaAndIntegerWholeLineRepeats) {
+  using hosts::Scale;
   struct Case {
     const char* what;
+    Scale scale;
     int picture_width, picture_height, window_width, window_height;
-    hosts::PictureLayout expected;
+    PixelRect expected;
   } cases[] = {
-      {"text in the default window", 720, 400, 1067, 800, {0, 0, 1067, 800, 2, 2}},
-      {"mode 13h in the default window", 320, 200, 1067, 800, {0, 0, 1067, 800, 4, 4}},
-      {"text, 1280x1024 fullscreen", 720, 400, 1280, 1024, {106, 112, 1067, 800, 2, 2}},
-      {"mode 13h, 1280x1024 fullscreen", 320, 200, 1280, 1024, {106, 112, 1067, 800, 4, 4}},
-      {"mode 13h, 1920x1080", 320, 200, 1920, 1080, {293, 40, 1333, 1000, 5, 5}},
-      {"text, 1920x1080", 720, 400, 1920, 1080, {426, 140, 1067, 800, 2, 2}},
-      {"mode 13h exact at 1600x1200", 320, 200, 1600, 1200, {0, 0, 1600, 1200, 5, 6}},
-      {"text, 2560x1600", 720, 400, 2560, 1600, {213, 0, 2133, 1600, 3, 4}},
-      {"a wide window: borders left and right", 720, 400, 1600, 500, {533, 50, 533, 400, 1, 1}},
-      {"a tall window: borders above and below", 720, 400, 700, 1200, {83, 400, 533, 400, 1, 1}},
-      {"smaller than the text: shrunk to fit", 720, 400, 400, 300, {0, 0, 400, 300, 1, 1}},
+      {"text in the default window", Scale::Fit, 720, 400, 1067, 800, {0, 0, 1067, 800}},
+      {"mode 13h in the default window", Scale::Fit, 320, 200, 1067, 800, {0, 0, 1067, 800}},
+      {"text, 1920x1080", Scale::Fit, 720, 400, 1920, 1080, {240, 0, 1440, 1080}},
+      {"mode 13h, 1920x1080", Scale::Fit, 320, 200, 1920, 1080, {240, 0, 1440, 1080}},
+      {"text, 1280x1024", Scale::Fit, 720, 400, 1280, 1024, {0, 32, 1280, 960}},
+      {"a wide window: borders left and right",
+       Scale::Fit,
+       720,
+       400,
+       1600,
+       500,
+       {466, 0, 667, 500}},
+      {"a tall window: borders above and below",
+       Scale::Fit,
+       720,
+       400,
+       700,
+       1200,
+       {0, 337, 700, 525}},
+      {"smaller than the text", Scale::Fit, 720, 400, 400, 300, {0, 0, 400, 300}},
+      {"integer: text, 1920x1080", Scale::Integer, 720, 400, 1920, 1080, {426, 140, 1067, 800}},
+      {"integer: mode 13h, 1920x1080", Scale::Integer, 320, 200, 1920, 1080, {293, 40, 1333, 1000}},
+      {"integer: text, 1280x1024", Scale::Integer, 720, 400, 1280, 1024, {106, 112, 1067, 800}},
+      {"integer: mode 13h exact at 1600x1200",
+       Scale::Integer,
+       320,
+       200,
+       1600,
+       1200,
+       {0, 0, 1600, 1200}},
+      {"integer: text, 2560x1600", Scale::Integer, 720, 400, 2560, 1600, {213, 0, 2133, 1600}},
+      {"integer: a wide window", Scale::Integer, 720, 400, 1600, 500, {533, 50, 533, 400}},
+      {"integer: lower than the text, shrunk to fit",
+       Scale::Integer,
+       720,
+       400,
+       400,
+       300,
+       {0, 0, 400, 300}},
   };
   for (const Case& c : cases) {
-    const hosts::PictureLayout got =
-        LayOutPicture(c.picture_width, c.picture_height, c.window_width, c.window_height);
-    EXPECT_EQ(got.x, c.expected.x) << c.what;
-    EXPECT_EQ(got.y, c.expected.y) << c.what;
-    EXPECT_EQ(got.width, c.expected.width) << c.what;
-    EXPECT_EQ(got.height, c.expected.height) << c.what;
-    EXPECT_EQ(got.repeat_x, c.expected.repeat_x) << c.what;
-    EXPECT_EQ(got.repeat_y, c.expected.repeat_y) << c.what;
+    EXPECT_EQ(
+        LayOutPicture(c.picture_width, c.picture_height, c.window_width, c.window_height, c.scale),
+        c.expected)
+        << c.what;
   }
 }
 
 TEST(WindowLayout, EveryWindowSizeGetsThe43AreaCentredInIt) {
-  for (int width = 1; width <= 1400; width += 7) {
-    for (int height = 1; height <= 1100; height += 11) {
-      for (auto [pw, ph] : {std::pair{720, 400}, std::pair{320, 200}}) {
-        const hosts::PictureLayout got = LayOutPicture(pw, ph, width, height);
-        ASSERT_LE(got.x + got.width, width);
-        ASSERT_LE(got.y + got.height, height);
-        ASSERT_LE(std::abs(2 * got.x + got.width - width), 1);
-        ASSERT_LE(std::abs(2 * got.y + got.height - height), 1);
-        ASSERT_LE(std::abs(got.width * 3 - got.height * 4), 3) << width << "x" << height;
-        if (got.height >= ph) {
-          ASSERT_EQ(got.height % ph, 0) << width << "x" << height;
+  for (hosts::Scale scale : {hosts::Scale::Fit, hosts::Scale::Integer}) {
+    for (int width = 1; width <= 1400; width += 7) {
+      for (int height = 1; height <= 1100; height += 11) {
+        for (auto [pw, ph] : {std::pair{720, 400}, std::pair{320, 200}}) {
+          const PixelRect got = LayOutPicture(pw, ph, width, height, scale);
+          ASSERT_LE(got.x + got.width, width);
+          ASSERT_LE(got.y + got.height, height);
+          ASSERT_LE(std::abs(2 * got.x + got.width - width), 1);
+          ASSERT_LE(std::abs(2 * got.y + got.height - height), 1);
+          ASSERT_LE(std::abs(got.width * 3 - got.height * 4), 3) << width << "x" << height;
+          if (scale == hosts::Scale::Fit) {
+            // Nothing larger at 4:3 would fit.
+            ASSERT_TRUE(got.width >= width - 1 || got.height >= height - 1)
+                << width << "x" << height;
+          } else if (got.height >= ph) {
+            ASSERT_EQ(got.height % ph, 0) << width << "x" << height;
+          }
         }
-        ASSERT_GE(got.repeat_x * pw, got.width);
       }
     }
   }
@@ -118,6 +152,42 @@ TEST(WindowScreenshots, AreNamedByDateAndTime) {
   time.tm_sec = 7;
   EXPECT_EQ(hosts::ScreenshotName(time, 1), "kesh-2024-05-01-13-45-07.png");
   EXPECT_EQ(hosts::ScreenshotName(time, 2), "kesh-2024-05-01-13-45-07-2.png");
+}
+
+// The GPU is used only where a render node of a hardware driver can be opened; the
+// folders stand in for /dev/dri and /sys/class/drm.
+TEST(WindowDrawingChoice, NeedsARenderNodeOfAHardwareDriver) {
+  struct Node {
+    const char* name;
+    const char* driver;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Node> nodes;
+    bool hardware;
+  } cases[] = {
+      {"no render node", {}, false},
+      {"a card but no render node", {{"card0", "i915"}}, false},
+      {"a GPU's render node", {{"renderD128", "i915"}}, true},
+      {"a virtual GEM node only", {{"renderD128", "vgem"}}, false},
+      {"a virtual display and a GPU", {{"renderD128", "vkms"}, {"renderD129", "amdgpu"}}, true},
+      {"a render node of no known driver", {{"renderD128", ""}}, false},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir root;
+    std::filesystem::create_directories(root.path() + "/dev/dri");
+    for (const Node& node : c.nodes) {
+      root.Write(std::string("dev/dri/") + node.name, "");
+      const std::string device = root.path() + "/sys/" + node.name + "/device";
+      std::filesystem::create_directories(device);
+      if (node.driver[0] != '\0') {
+        std::filesystem::create_symlink(std::string("../../../bus/pci/drivers/") + node.driver,
+                                        device + "/driver");
+      }
+    }
+    EXPECT_EQ(hosts::HardwareRenderNode(root.path() + "/dev/dri", root.path() + "/sys"), c.hardware)
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // passes through the same states. The screenshots F12 took are marked in the record,
 // so the replay can take its own snapshots at the same moments.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -104,6 +106,7 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   kesh.Xdotool({"keyup", "KP_Right"});
   Hold(kesh, "KP_Up", 200);
   Hold(kesh, "space", 80);
+  kesh.Xdotool({"key", "space", "space"});  // quick taps: the game still sees each
   Pause(200);
   Capture game;
   std::string error;
@@ -141,6 +144,16 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   EXPECT_NE(record.find("down:Right frames:", record.find("down:Right")), std::string::npos)
       << "no repeat of the held key\n"
       << record;
+  // In play a key's release comes a refresh after its press at the earliest, so no
+  // Space is a tap, press and release in one wait.
+  std::size_t taps = 0, presses = 0;
+  std::istringstream words(record);
+  for (std::string word; words >> word;) {
+    taps += word == "Space";
+    presses += word == "down:Space";
+  }
+  EXPECT_EQ(taps, 0u) << record;
+  EXPECT_GE(presses, 4u) << record;
 
   const Replay replay = ForReplay(record, 2);
   ASSERT_EQ(replay.shots.size(), 5u) << record;
@@ -151,10 +164,26 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   for (std::size_t i = 0; i < replay.shots.size(); ++i) {
     const std::string label = "shot" + std::to_string(i + 1);
     ASSERT_EQ(pictures.count(label), 1u) << label;
-    machine::Picture saved;
-    ASSERT_TRUE(hosts::ReadPng(replay.shots[i], saved, &error)) << error;
-    EXPECT_EQ(saved.width, pictures[label]->width) << label;
-    EXPECT_EQ(std::memcmp(saved.rgb, pictures[label]->rgb, sizeof saved.rgb), 0) << label;
+    Capture saved;
+    ASSERT_TRUE(testing_support::ReadPngCapture(replay.shots[i], &saved, &error)) << error;
+    ASSERT_EQ(saved.width, 1600) << label;
+    ASSERT_EQ(saved.height, 1200) << label;
+    const machine::Picture& snapshot = *pictures[label];
+    if (snapshot.width != 320) {
+      EXPECT_EQ(testing_support::CompareShown(saved, snapshot, {0, 0, 1600, 1200}), "") << label;
+    } else {
+      // Mode 13h's pixels are exactly five wide and six high there.
+      std::string wrong;
+      for (int y = 0; y < 1200 && wrong.empty(); ++y) {
+        for (int x = 0; x < 1600 && wrong.empty(); ++x) {
+          if (std::memcmp(&saved.rgb[3 * (std::size_t(y) * 1600 + x)],
+                          &snapshot.rgb[3 * ((y / 6) * 320 + x / 5)], 3) != 0) {
+            wrong = std::to_string(x) + "," + std::to_string(y);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, "") << label;
+    }
   }
 
   // The window showed one of the frames the replay went through, scaled.
@@ -170,6 +199,88 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
     closest = difference;
   }
   EXPECT_TRUE(shown) << closest;
+}
+
+// The files in `folder` whose names start with `prefix`.
+std::vector<std::string> FilesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  }
+  return found;
+}
+
+TEST(WindowRecord, ASessionThatEndsAbnormallyLeavesItsRecordSoFarAndAnOldFileIsReplacedOnlyWhole) {
+  if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  int status = -1;
+  auto expected = testing_support::HeadlessPictures("right down enter pgdn snap:page", &status);
+  ASSERT_EQ(expected.count("page"), 1u);
+  constexpr const char* OldRecord = "# the record of an earlier session\n";
+
+  enum class End { DisplayGone, Hangup, Killed };
+  struct Case {
+    const char* what;
+    End end;
+    int status;           // kesh's
+    bool replaces;        // the record takes the file's name
+    const char* message;  // what kesh says, if anything
+  } cases[] = {
+      {"the X server dies", End::DisplayGone, 1, true, "kesh: the display went away\n"},
+      {"SIGHUP", End::Hangup, 128 + SIGHUP, true, ""},
+      {"SIGKILL", End::Killed, 128 + SIGKILL, false, ""},
+  };
+  for (const Case& c : cases) {
+    VirtualDisplay display(1280, 1024);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    testing_support::TempDir home;
+    const std::string record_file = home.path() + "/session.txt";
+    home.Write("session.txt", OldRecord);
+    KeshWindow kesh(display, home.path(), {"--record", record_file});
+    ASSERT_FALSE(kesh.Window().empty()) << c.what << ": " << kesh.Output();
+
+    kesh.Xdotool({"key", "Right", "Down", "Return", "Next"});
+    Capture shown;
+    std::string difference = "never captured";
+    for (int tries = 0; tries < 50 && !difference.empty(); ++tries) {
+      std::string error;
+      if (testing_support::CaptureWindow(display, kesh.Window(), &shown, &error)) {
+        difference = testing_support::CompareShown(shown, *expected["page"], {0, 0, 1067, 800});
+      }
+      if (!difference.empty()) Pause(100);
+    }
+    ASSERT_EQ(difference, "") << c.what;
+    Pause(300);  // refreshes go on at the page
+    EXPECT_EQ(ReadText(record_file), OldRecord) << c.what << ": replaced while the session runs";
+
+    if (c.end == End::DisplayGone) display.KillServer();
+    if (c.end == End::Hangup) ::kill(kesh.Pid(), SIGHUP);
+    if (c.end == End::Killed) ::kill(kesh.Pid(), SIGKILL);
+    EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), c.status) << c.what << ": " << kesh.Output();
+    if (c.message[0] != '\0') {
+      EXPECT_EQ(kesh.Output(), c.message) << c.what;
+    }
+
+    const std::vector<std::string> left = FilesStartingWith(home.path(), ".session.txt.");
+    std::string record;
+    if (c.replaces) {
+      EXPECT_TRUE(left.empty()) << c.what << ": a temporary file stayed";
+      record = ReadText(record_file);
+    } else {
+      EXPECT_EQ(ReadText(record_file), OldRecord) << c.what;
+      ASSERT_EQ(left.size(), 1u) << c.what << ": the record so far is not beside the file";
+      record = ReadText(left[0]);
+    }
+    // The record replays to the page the window showed.
+    auto replayed = testing_support::HeadlessPictures(record, &status);
+    EXPECT_EQ(status, 3) << c.what << ": the replay should run out at the page\n" << record;
+    ASSERT_EQ(replayed.count("final"), 1u) << c.what;
+    EXPECT_EQ(
+        std::memcmp(replayed["final"]->rgb, expected["page"]->rgb, sizeof expected["page"]->rgb), 0)
+        << c.what << "\n"
+        << record;
+  }
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ std::string MissingXTool() {
   return "";
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height) {
+VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
   if (!HaveProgram("Xvfb")) {
     problem_ = "Xvfb is not installed";
     return;
@@ -150,6 +150,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     return;
   }
   name_ = ":" + number.substr(0, number.find('\n'));
+  if (!window_manager) return;
   manager_ = std::make_unique<Child>(std::vector<std::string>{"evilwm", "-fn", "fixed"},
                                      std::map<std::string, std::string>{{"DISPLAY", name_}});
   // The manager is ready once it has announced itself on the root window.
@@ -169,6 +170,12 @@ VirtualDisplay::~VirtualDisplay() {
     }
     child->reset();
   }
+}
+
+void VirtualDisplay::KillServer() {
+  if (!server_) return;
+  ::kill(server_->Pid(), SIGKILL);
+  server_->Wait(std::chrono::seconds(5));
 }
 
 ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& argv,
@@ -230,6 +237,10 @@ bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error) {
   return true;
 }
 
+bool ReadPngCapture(const std::string& path, Capture* capture, std::string* error) {
+  return hosts::ReadPng(path, &capture->width, &capture->height, &capture->rgb, error);
+}
+
 bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Capture* capture,
                    std::string* error) {
   const ToolRun run = RunTool(display, {"xwd", "-silent", "-id", window});
@@ -241,19 +252,20 @@ bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Cap
 }
 
 KeshWindow::KeshWindow(const VirtualDisplay& display, const std::string& home,
-                       const std::vector<std::string>& args)
+                       const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env)
     : display_(display), output_file_(home + "/kesh-output.txt") {
   std::vector<std::string> argv{KESH_BINARY, "--window"};
   argv.insert(argv.end(), args.begin(), args.end());
   // SDL loads and unloads the X libraries itself, so what they keep until the end
   // cannot be told from a leak; the sanitizers' other checks stay on.
-  child_ = std::make_unique<Child>(
-      argv,
-      std::map<std::string, std::string>{{"DISPLAY", display.Name()},
-                                         {"HOME", home},
-                                         {"XDG_CONFIG_HOME", home + "/.config"},
-                                         {"LSAN_OPTIONS", "detect_leaks=0"}},
-      std::string(KESH_SOURCE_DIR) + "/issue", output_file_);
+  std::map<std::string, std::string> all_env{{"DISPLAY", display.Name()},
+                                             {"HOME", home},
+                                             {"XDG_CONFIG_HOME", home + "/.config"},
+                                             {"LSAN_OPTIONS", "detect_leaks=0"}};
+  all_env.insert(env.begin(), env.end());
+  child_ =
+      std::make_unique<Child>(argv, all_env, std::string(KESH_SOURCE_DIR) + "/issue", output_file_);
   const ToolRun found =
       RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "KESH Magazine"});
   if (found.status != 0 || found.out.empty()) return;
@@ -315,22 +327,26 @@ std::string CompareShown(const Capture& capture, const machine::Picture& picture
         if (got[0] || got[1] || got[2]) return describe(x, y, got, "the border should be black");
         continue;
       }
-      const int row = (y - area.y) * picture.height / area.height;
-      // The columns under this pixel, and one more either side.
+      // The lines and columns under this pixel, and one more on every side.
+      const int top = (y - area.y) * picture.height / area.height - 1;
+      const int bottom = ((y - area.y + 1) * picture.height - 1) / area.height + 1;
       const int first = (x - area.x) * picture.width / area.width - 1;
       const int last = ((x - area.x + 1) * picture.width - 1) / area.width + 1;
       for (int k = 0; k < 3; ++k) {
         int low = 255, high = 0;
-        for (int c = std::max(0, first); c <= std::min(picture.width - 1, last); ++c) {
-          const int v = picture.rgb[3 * (row * picture.width + c) + k];
-          low = std::min(low, v);
-          high = std::max(high, v);
+        for (int r = std::max(0, top); r <= std::min(picture.height - 1, bottom); ++r) {
+          for (int c = std::max(0, first); c <= std::min(picture.width - 1, last); ++c) {
+            const int v = picture.rgb[3 * (r * picture.width + c) + k];
+            low = std::min(low, v);
+            high = std::max(high, v);
+          }
         }
         if (got[k] + Slack < low || got[k] > high + Slack) {
-          return describe(x, y, got,
-                          ("not the picture's row " + std::to_string(row) + ", columns " +
-                           std::to_string(first) + " to " + std::to_string(last))
-                              .c_str());
+          return describe(
+              x, y, got,
+              ("not the picture's rows " + std::to_string(top) + " to " + std::to_string(bottom) +
+               ", columns " + std::to_string(first) + " to " + std::to_string(last))
+                  .c_str());
         }
       }
     }

@@ -39,10 +39,11 @@ class Child {
 };
 
 // Xvfb on a display number it picks itself, with evilwm, which brings what a
-// desktop gives a window: focus, fullscreen and the close button's request.
+// desktop gives a window: focus, fullscreen and the close button's request; or bare,
+// without a window manager.
 class VirtualDisplay {
  public:
-  VirtualDisplay(int width, int height);
+  VirtualDisplay(int width, int height, bool window_manager = true);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -50,6 +51,9 @@ class VirtualDisplay {
   // Empty when the display runs, otherwise why it does not.
   const std::string& Problem() const { return problem_; }
   const std::string& Name() const { return name_; }  // ":N"
+
+  // Ends the X server at once, as a crash would; its clients lose their connection.
+  void KillServer();
 
  private:
   std::string problem_;
@@ -78,19 +82,23 @@ bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Cap
                    std::string* error);
 // An XWD file of 24 or 32 bits a pixel, as xwd writes for a TrueColor window.
 bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error);
+// A PNG file of any size, such as F12 saves.
+bool ReadPngCapture(const std::string& path, Capture* capture, std::string* error);
 
 // The built kesh in a window on the display, in the bundled issue's folder, with a
-// home folder of its own and --window plus `args`.
+// home folder of its own, --window plus `args`, and `env` added to its environment.
 class KeshWindow {
  public:
   KeshWindow(const VirtualDisplay& display, const std::string& home,
-             const std::vector<std::string>& args = {});
+             const std::vector<std::string>& args = {},
+             const std::map<std::string, std::string>& env = {});
   // The X window, once it has shown, focused, with the pointer in it; empty when it
   // never showed.
   const std::string& Window() const { return window_; }
   // xdotool with the given command and arguments, waited for.
   bool Xdotool(const std::vector<std::string>& args) const;
   int Wait(std::chrono::milliseconds timeout) { return child_->Wait(timeout); }
+  pid_t Pid() const { return child_->Pid(); }
   // What kesh wrote to standard output and error.
   std::string Output() const;
 
@@ -109,10 +117,9 @@ std::map<std::string, std::unique_ptr<machine::Picture>> HeadlessPictures(const 
 struct Area {
   int x, y, width, height;
 };
-// Empty when the capture shows `picture` scaled into `area` on black: every line
-// of the picture repeated alike, every pixel within the colours of the columns it
-// covers and the one beside them on either side (the columns are smoothed).
-// Otherwise the first pixel that is wrong.
+// Empty when the capture shows `picture` scaled into `area` on black: every pixel
+// within the colours of the picture's pixels it covers and those beside them (what
+// is not a whole repeat is smoothed). Otherwise the first pixel that is wrong.
 std::string CompareShown(const Capture& capture, const machine::Picture& picture, Area area);
 
 }  // namespace testing_support

@@ -24,17 +24,23 @@ bool WritePng(const std::string& path, const machine::Picture& picture, std::str
           static_cast<long>(sizeof picture.rgb)) {
     return Fail(error, path, "picture size out of range");
   }
+  return WritePng(path, picture.width, picture.height, picture.rgb, error);
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
+              std::string* error, bool quickly) {
+  if (width <= 0 || height <= 0) return Fail(error, path, "picture size out of range");
   return ReplaceFile(
       path,
-      [&picture](std::FILE* file, std::string* why) {
+      [&](std::FILE* file, std::string* why) {
         png_image image;
         std::memset(&image, 0, sizeof image);
         image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(picture.width);
-        image.height = static_cast<png_uint_32>(picture.height);
+        image.width = static_cast<png_uint_32>(width);
+        image.height = static_cast<png_uint_32>(height);
         image.format = PNG_FORMAT_RGB;
-        const bool encoded =
-            png_image_write_to_stdio(&image, file, 0, picture.rgb, 0, nullptr) != 0;
+        if (quickly) image.flags = PNG_IMAGE_FLAG_FAST;
+        const bool encoded = png_image_write_to_stdio(&image, file, 0, rgb, 0, nullptr) != 0;
         if (!encoded) *why = std::string("cannot encode: ") + image.message;
         png_image_free(&image);
         return encoded;
@@ -65,6 +71,29 @@ bool ReadPng(const std::string& path, machine::Picture& picture, std::string* er
   }
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
+  png_image_free(&image);
+  return true;
+}
+
+bool ReadPng(const std::string& path, int* width, int* height, std::vector<std::uint8_t>* rgb,
+             std::string* error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    return Fail(error, path, message);
+  }
+  image.format = PNG_FORMAT_RGB;
+  rgb->assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    return Fail(error, path, message);
+  }
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
   png_image_free(&image);
   return true;
 }

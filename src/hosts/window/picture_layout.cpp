@@ -14,24 +14,19 @@ constexpr int TextLines = 400;
 
 }  // namespace
 
-PictureLayout LayOutPicture(int picture_width, int picture_height, int window_width,
-                            int window_height) {
-  PictureLayout layout{};
+PixelRect LayOutPicture(int picture_width, int picture_height, int window_width, int window_height,
+                        Scale scale) {
   if (picture_width <= 0 || picture_height <= 0 || window_width <= 0 || window_height <= 0) {
-    return layout;
+    return {0, 0, 0, 0};
   }
   // The largest 4:3 area.
   int height = std::min(window_height, window_width * 3 / 4);
-  const int lines = height / picture_height;
-  if (lines >= 1) height = lines * picture_height;
-  int width = std::min(WidthAt43(height), window_width);
-  layout.width = width;
-  layout.height = height;
-  layout.x = (window_width - width) / 2;
-  layout.y = (window_height - height) / 2;
-  layout.repeat_y = std::max(lines, 1);
-  layout.repeat_x = std::max(1, (width + picture_width - 1) / picture_width);
-  return layout;
+  if (scale == Scale::Integer) {
+    const int lines = height / picture_height;
+    if (lines >= 1) height = lines * picture_height;
+  }
+  const int width = std::min(WidthAt43(height), window_width);
+  return {(window_width - width) / 2, (window_height - height) / 2, width, height};
 }
 
 void DefaultWindowSize(int desktop_width, int desktop_height, int* width, int* height) {

@@ -1,38 +1,17 @@
 #include "hosts/window/sdl_display.h"
 
-#include <SDL_opengl.h>
-
 #include <cstring>
 #include <stdexcept>
 
 #include "hosts/common/icon.h"
+#include "hosts/window/gpu_check.h"
 #include "hosts/window/picture_layout.h"
+#include "hosts/window/renderer_painter.h"
+#include "hosts/window/surface_painter.h"
+#include "hosts/window/window_title.h"
 
 namespace hosts {
 namespace {
-
-[[noreturn]] void Fail(const char* what) {
-  throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
-}
-
-// Whether the renderer draws through a GL that runs on the processor (Mesa's
-// llvmpipe and softpipe, as on a virtual machine or a remote desktop). SDL's own
-// software renderer needs a fifth of the processor time there.
-bool DrawsOnSoftwareGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
-    return false;
-  }
-  using GetString = const GLubyte* (*)(GLenum);
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const GLubyte* name = get_string ? get_string(GL_RENDERER) : nullptr;
-  if (name == nullptr) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
-    if (std::strstr(text, software) != nullptr) return true;
-  }
-  return false;
-}
 
 // The desktop shows the program's own icon for its window.
 void SetIcon(SDL_Window* window) {
@@ -81,91 +60,42 @@ SdlVideo::~SdlVideo() {
   SDL_Quit();
 }
 
-SdlDisplay::SdlDisplay(const std::string& title) {
+SdlDisplay::SdlDisplay(const std::string& title, Scale scale) {
   SDL_Rect desktop{0, 0, 1280, 1024};
   SDL_GetDisplayUsableBounds(0, &desktop);
   int width = 0, height = 0;
   DefaultWindowSize(desktop.w, desktop.h, &width, &height);
   window_.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (!window_) Fail("cannot open a window");
+  if (!window_) {
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
   SetIcon(window_.get());
   SDL_SetWindowMinimumSize(window_.get(), 320, 240);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) Fail("cannot draw in the window");
-  // Unless the user chose a renderer, a software GL gives way to SDL's software
-  // renderer, drawing straight into the window's shared memory.
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && DrawsOnSoftwareGl(renderer_.get())) {
-    renderer_.reset();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!renderer_) Fail("cannot draw in the window");
+  full_screen_ = std::make_unique<FullScreen>(window_.get());
+  if (ChooseDrawing(window_.get()) == Drawing::Renderer) {
+    try {
+      auto renderer = std::make_unique<RendererPainter>(window_.get(), scale);
+      // A renderer that turns out to draw on the processor, even one the user named,
+      // gives way to the host's own drawing, which costs far less.
+      if (!renderer->DrawsOnProcessor()) painter_ = std::move(renderer);
+    } catch (const std::runtime_error&) {
+      // A GPU that will not draw: the host draws instead.
+    }
   }
-  targets_ = SDL_RenderTargetSupported(renderer_.get()) == SDL_TRUE;
+  if (!painter_) painter_ = std::make_unique<SurfacePainter>(window_.get(), scale);
 }
 
 SdlDisplay::~SdlDisplay() {
-  // Textures go before their renderer, the renderer before its window.
-  enlarged_.texture.reset();
-  picture_.texture.reset();
-  renderer_.reset();
-  window_.reset();
-}
-
-std::uint32_t SdlDisplay::WindowId() const {
-  return SDL_GetWindowID(window_.get());
-}
-
-SDL_Texture* SdlDisplay::Sized(SizedTexture& sized, int width, int height, int access) {
-  if (!sized.texture || sized.width != width || sized.height != height) {
-    sized.texture.reset(
-        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24, access, width, height));
-    if (!sized.texture) Fail("cannot make a texture");
-    sized.width = width;
-    sized.height = height;
-  }
-  return sized.texture.get();
-}
-
-void SdlDisplay::Show(const machine::Picture& picture) {
-  SDL_Renderer* renderer = renderer_.get();
-  SDL_Texture* source = Sized(picture_, picture.width, picture.height, SDL_TEXTUREACCESS_STREAMING);
-  SDL_UpdateTexture(source, nullptr, picture.rgb, picture.width * 3);
-
-  int out_width = 0, out_height = 0;
-  SDL_GetRendererOutputSize(renderer, &out_width, &out_height);
-  const PictureLayout layout = LayOutPicture(picture.width, picture.height, out_width, out_height);
-  const SDL_Rect shown{layout.x, layout.y, layout.width, layout.height};
-
-  SDL_Texture* drawn = source;
-  const int enlarged_width = picture.width * layout.repeat_x;
-  const int enlarged_height = picture.height * layout.repeat_y;
-  if (targets_ && (layout.repeat_x > 1 || layout.repeat_y > 1)) {
-    SDL_Texture* enlarged =
-        Sized(enlarged_, enlarged_width, enlarged_height, SDL_TEXTUREACCESS_TARGET);
-    SDL_SetTextureScaleMode(source, SDL_ScaleModeNearest);
-    SDL_SetRenderTarget(renderer, enlarged);
-    SDL_RenderCopy(renderer, source, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
-    drawn = enlarged;
-  }
-  const bool exact = layout.width == (drawn == source ? picture.width : enlarged_width) &&
-                     layout.height == (drawn == source ? picture.height : enlarged_height);
-  SDL_SetTextureScaleMode(drawn, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, drawn, nullptr, &shown);
-  SDL_RenderPresent(renderer);
+  painter_.reset();  // before its window
 }
 
 void SdlDisplay::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  full_screen_->Toggle();
 }
 
 void SdlDisplay::SetTitle(const std::string& title) {
-  SDL_SetWindowTitle(window_.get(), title.c_str());
+  SetWindowTitle(window_.get(), title);
 }
 
 }  // namespace hosts

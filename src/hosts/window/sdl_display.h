@@ -1,5 +1,4 @@
-// The window and what is drawn in it: the machine's picture, scaled by
-// PictureLayout, on black. SDL stays in this file and the host's.
+// The window and what draws in it. SDL stays in the window host's files.
 #pragma once
 
 #include <SDL.h>
@@ -7,7 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "machine/display.h"
+#include "hosts/common/conveniences.h"
+#include "hosts/window/full_screen.h"
+#include "hosts/window/painter.h"
 
 namespace hosts {
 
@@ -28,35 +29,24 @@ class SdlVideo {
 
 class SdlDisplay {
  public:
-  explicit SdlDisplay(const std::string& title);  // throws std::runtime_error
+  SdlDisplay(const std::string& title, Scale scale);  // throws std::runtime_error
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  void Show(const machine::Picture& picture);
+  Painter& GetPainter() { return *painter_; }
+  const Painter& GetPainter() const { return *painter_; }
   void ToggleFullscreen();
   void SetTitle(const std::string& title);
-  std::uint32_t WindowId() const;
+  SDL_Window* Window() const { return window_.get(); }
 
  private:
   struct Deleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
   };
-  struct SizedTexture {
-    std::unique_ptr<SDL_Texture, Deleter> texture;
-    int width = 0, height = 0;
-  };
-
-  // The texture at exactly this size, made anew when the size changes.
-  SDL_Texture* Sized(SizedTexture& sized, int width, int height, int access);
-
   std::unique_ptr<SDL_Window, Deleter> window_;
-  std::unique_ptr<SDL_Renderer, Deleter> renderer_;
-  SizedTexture picture_;   // the VGA's pixels
-  SizedTexture enlarged_;  // whole-number repeats of them
-  bool targets_ = false;
+  std::unique_ptr<FullScreen> full_screen_;
+  std::unique_ptr<Painter> painter_;
 };
 
 }  // namespace hosts

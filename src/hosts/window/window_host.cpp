@@ -1,25 +1,27 @@
 #include "hosts/window/window_host.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
+#include "hosts/common/hints.h"
 #include "hosts/common/png_file.h"
 #include "hosts/common/printable.h"
+#include "hosts/common/reader_keys.h"
 #include "hosts/common/snapshot.h"
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
+#include "hosts/window/sharp_scaler.h"
 
 namespace hosts {
 namespace {
 
 constexpr const char* Title = "KESH Magazine #2";
 constexpr auto TitleNoticeTime = std::chrono::seconds(4);
-// SDL's waits count whole milliseconds; the last stretch before a deadline is slept
-// on the clock itself.
-constexpr auto FineSleep = std::chrono::milliseconds(2);
+// F12's picture: 4:3 as the window shows it, mode 13h's pixels exactly 5 by 6, text
+// mode's lines three times each and its columns sharp.
+constexpr int ScreenshotWidth = 1600, ScreenshotHeight = 1200;
+constexpr int TextRows = 25, TextColumns = 80;
 
 bool IsHostKey(const SDL_Keysym& key) {
   if (key.scancode == SDL_SCANCODE_F11 || key.scancode == SDL_SCANCODE_F12) return true;
@@ -36,28 +38,37 @@ bool DisplayAvailable() {
   return true;
 }
 
-WindowHost::WindowHost(SessionRecord* record)
-    : display_(Title),
-      picture_(std::make_unique<machine::Picture>()),
-      shown_(std::make_unique<machine::Picture>()),
+WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
+    : display_(Title, conveniences.scale),
+      wait_(display_.Window(), signals_),
+      shown_(display_.GetPainter().Format()),
       pacer_(Clock::now()),
-      record_(record) {
+      record_(record),
+      conveniences_(conveniences) {
   SDL_StopTextInput();
+  // The pointer matters only where it clicks and turns the wheel.
+  SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  titled_screen_ = view::Current().screen;
+  display_.SetTitle(TitleWithHint());
+}
+
+std::string WindowHost::TitleWithHint() const {
+  if (!conveniences_.hints) return Title;
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  return std::string(Title) + " — " + std::string(Hint(titled_screen_, style));
 }
 
 void WindowHost::Present() {
-  machine::RenderDisplay(*picture_);
-  // The window keeps what it shows; only a changed picture or a changed window
-  // needs drawing again.
-  if (!needs_present_ && shown_valid_ && picture_->width == shown_->width &&
-      picture_->height == shown_->height &&
-      std::memcmp(picture_->rgb, shown_->rgb, sizeof shown_->rgb) == 0) {
-    return;
-  }
-  display_.Show(*picture_);
-  std::swap(picture_, shown_);
-  shown_valid_ = true;
+  // The window keeps what it shows; only what changed in the machine's memory, or
+  // all of it after a change to the window, is drawn again.
+  shown_.Look();
+  display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
+  const view::Screen screen = view::Current().screen;
+  if (screen != titled_screen_) {
+    titled_screen_ = screen;
+    if (!title_back_at_) display_.SetTitle(TitleWithHint());
+  }
 }
 
 void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_long) {
@@ -67,13 +78,26 @@ void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_lon
 
 void WindowHost::RestoreTitleIfDue(Clock::time_point now) {
   if (title_back_at_ && now >= *title_back_at_) {
-    display_.SetTitle(Title);
     title_back_at_.reset();
+    display_.SetTitle(TitleWithHint());
   }
 }
 
 void WindowHost::SaveScreenshot() {
-  machine::RenderDisplay(*picture_);
+  // The picture as the window shows it, at 4:3 and a size that keeps text crisp.
+  shown_.Look();
+  SharpScaler scaler;
+  scaler.SetSizes(shown_.Width(), shown_.Height(), ScreenshotWidth, ScreenshotHeight);
+  std::vector<std::uint32_t> pixels(std::size_t(ScreenshotWidth) * ScreenshotHeight);
+  scaler.Draw(shown_.Pixels(), {0, 0, ScreenshotWidth, ScreenshotHeight}, pixels.data(),
+              ScreenshotWidth);
+  const PixelFormat format = display_.GetPainter().Format();
+  std::vector<std::uint8_t> rgb(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    rgb[3 * i] = std::uint8_t(pixels[i] >> format.red_shift);
+    rgb[3 * i + 1] = std::uint8_t(pixels[i] >> format.green_shift);
+    rgb[3 * i + 2] = std::uint8_t(pixels[i] >> format.blue_shift);
+  }
   const std::string folder = PicturesFolder();
   std::string error;
   if (!MakeDirectories(folder, &error)) {
@@ -90,7 +114,7 @@ void WindowHost::SaveScreenshot() {
     path = folder + "/" + ScreenshotName(local, nth);
     if (!std::filesystem::exists(path, ignored)) break;
   }
-  if (WritePng(path, *picture_, &error)) {
+  if (WritePng(path, ScreenshotWidth, ScreenshotHeight, rgb.data(), &error, true)) {
     const std::string shown = Printable(path, PathCharacters);
     ShowTitle(std::string(Title) + " - screenshot saved to " + shown, TitleNoticeTime);
     if (record_) record_->Note("F12 screenshot: " + shown, machine::Refreshes());
@@ -98,6 +122,22 @@ void WindowHost::SaveScreenshot() {
     ShowTitle(std::string(Title) + " - no screenshot: " + error, TitleNoticeTime);
     if (record_) record_->Note("F12 screenshot failed", machine::Refreshes());
   }
+}
+
+void WindowHost::CellAt(int x, int y, int* row, int* column) const {
+  *row = *column = -1;
+  // The picture's area is in the drawing's pixels, the pointer in the window's.
+  int width = 0, height = 0, pixel_width = 0, pixel_height = 0;
+  SDL_GetWindowSize(display_.Window(), &width, &height);
+  SDL_GetWindowSizeInPixels(display_.Window(), &pixel_width, &pixel_height);
+  if (width <= 0 || height <= 0) return;
+  const long px = long(x) * pixel_width / width, py = long(y) * pixel_height / height;
+  const PixelRect area = display_.GetPainter().Area();
+  if (px < area.x || py < area.y || px >= area.x + area.width || py >= area.y + area.height) {
+    return;
+  }
+  *row = int((py - area.y) * TextRows / area.height);
+  *column = int((px - area.x) * TextColumns / area.width);
 }
 
 void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
@@ -142,6 +182,30 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       TakeKey(event.key);
       break;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (!conveniences_.mouse) break;
+      Pending click{Pending::Kind::Click};
+      CellAt(event.button.x, event.button.y, &click.row, &click.column);
+      const std::uint8_t button = event.button.button;
+      if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_MIDDLE && button != SDL_BUTTON_RIGHT) {
+        break;
+      }
+      click.button = button == SDL_BUTTON_LEFT     ? Button::Left
+                     : button == SDL_BUTTON_MIDDLE ? Button::Middle
+                                                   : Button::Right;
+      pending_.push_back(click);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (!conveniences_.mouse || event.wheel.y == 0) break;
+      // SDL counts notches away from the reader as positive.
+      const int away =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      Pending wheel{Pending::Kind::Wheel};
+      wheel.notches = -away;
+      pending_.push_back(wheel);
+      break;
+    }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -157,8 +221,11 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
           break;
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      display_.GetPainter().DeviceLost();
+      needs_present_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
       needs_present_ = true;
       break;
     default:
@@ -173,13 +240,71 @@ void WindowHost::TakeAllEvents() {
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
   if (auto key = typematic_.TakeDue(now)) {
-    pending_.push_back({Pending::Kind::Press, key->make_code, key->character});
+    pending_.push_back({Pending::Kind::Repeat, key->make_code, key->character});
   }
+}
+
+void WindowHost::RefreshPassed() {
+  machine::RefreshPassed();
+  pressed_since_refresh_.fill(false);
+}
+
+void WindowHost::Press(std::uint8_t make_code, std::uint8_t character) {
+  pressed_since_refresh_[make_code & 0x7F] = true;
+  machine::KeyPress(make_code, character);
+  if (record_) record_->Press(make_code, character, machine::Refreshes(), waits_);
+}
+
+void WindowHost::Release(std::uint8_t make_code) {
+  machine::KeyRelease(make_code);
+  if (record_) record_->Release(make_code, machine::Refreshes(), waits_);
+}
+
+void WindowHost::Tap(const KeyTap& tap) {
+  Press(tap.make_code, tap.character);
+  Release(tap.make_code);
+}
+
+void WindowHost::PressKey(const Pending& key) {
+  // Decided as the key reaches the program, on the screen it reaches it on.
+  const auto reader_key = conveniences_.reader_keys ? ReaderKey(view::Current(), key.character)
+                                                    : std::optional<KeyTap>();
+  if (key.kind == Pending::Kind::Repeat && translated_[key.make_code] && !reader_key) {
+    // The pager the key was held in has gone: its repeats stop there.
+    typematic_.Release(key.make_code);
+    return;
+  }
+  if (key.kind == Pending::Kind::Press) translated_[key.make_code] = reader_key.has_value();
+  if (translated_[key.make_code] && reader_key) {
+    Tap(*reader_key);  // its release is in the tap
+  } else {
+    Press(key.make_code, key.character);
+  }
+}
+
+void WindowHost::ReleaseKey(std::uint8_t make_code) {
+  if (translated_[make_code]) {
+    translated_[make_code] = false;
+  } else {
+    Release(make_code);
+  }
+}
+
+void WindowHost::Point(const Pending& event) {
+  const view::ReaderView reader = view::Current();
+  const KeyTaps taps = event.kind == Pending::Kind::Click
+                           ? ClickKeys(reader, event.row, event.column, event.button)
+                           : WheelKeys(reader, event.notches);
+  for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
 }
 
 void WindowHost::Deliver(bool until_key) {
   while (!pending_.empty()) {
     const Pending event = pending_.front();
+    if (!until_key && event.kind == Pending::Kind::Release && !translated_[event.make_code] &&
+        pressed_since_refresh_[event.make_code]) {
+      return;
+    }
     pending_.pop_front();
     switch (event.kind) {
       case Pending::Kind::Close:
@@ -193,12 +318,15 @@ void WindowHost::Deliver(bool until_key) {
         needs_present_ = true;
         break;
       case Pending::Kind::Press:
-        machine::KeyPress(event.make_code, event.character);
-        if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
+      case Pending::Kind::Repeat:
+        PressKey(event);
         break;
       case Pending::Kind::Release:
-        machine::KeyRelease(event.make_code);
-        if (record_) record_->Release(event.make_code, machine::Refreshes(), waits_);
+        ReleaseKey(event.make_code);
+        break;
+      case Pending::Kind::Click:
+      case Pending::Kind::Wheel:
+        Point(event);
         break;
     }
     if (until_key && machine::KeyAvailable()) return;
@@ -207,7 +335,7 @@ void WindowHost::Deliver(bool until_key) {
 
 void WindowHost::PassDueRefreshes(Clock::time_point now) {
   const std::uint64_t due = pacer_.Due(now);
-  for (std::uint64_t i = 0; i < due; ++i) machine::RefreshPassed();
+  for (std::uint64_t i = 0; i < due; ++i) RefreshPassed();
   pacer_.Pass(due);
 }
 
@@ -217,20 +345,19 @@ std::optional<WindowHost::Clock::time_point> WindowHost::NextTimer() const {
   return next;
 }
 
-void WindowHost::Sleep(Clock::time_point until) {
-  const auto now = Clock::now();
-  if (until <= now) return;
-  if (until - now <= FineSleep) {
-    std::this_thread::sleep_until(until);
-    return;
-  }
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now - FineSleep);
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(ms.count()) + 1)) TakeEvent(event);
+void WindowHost::EndOnSignal() const {
+  if (const int signal = signals_.EndSignal()) throw machine::ProgramEnd{128 + signal, false};
+}
+
+void WindowHost::Sleep(std::optional<Clock::time_point> until) {
+  wait_.Wait(until);
+  EndOnSignal();
+  TakeAllEvents();
 }
 
 void WindowHost::AwaitKey() {
   ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Present();
   for (;;) {
     const auto now = Clock::now();
@@ -243,12 +370,7 @@ void WindowHost::AwaitKey() {
     Deliver(true);
     if (machine::KeyAvailable()) return;
     if (needs_present_) Present();
-    if (const auto timer = NextTimer()) {
-      Sleep(*timer);
-    } else {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event)) TakeEvent(event);
-    }
+    Sleep(NextTimer());
   }
 }
 
@@ -256,6 +378,7 @@ void WindowHost::AwaitRetrace() {
   ++waits_;
   Present();
   auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (;;) {
@@ -271,7 +394,7 @@ void WindowHost::AwaitRetrace() {
     now = Clock::now();
   }
   pacer_.Pass();
-  machine::RefreshPassed();
+  RefreshPassed();
 }
 
 void WindowHost::Shutdown(const machine::ProgramEnd&) {

@@ -1,9 +1,12 @@
 // The window host: the machine's display in a desktop window, the PC keyboard from
-// real key events, and the VGA's 70.086 Hz refresh from a monotonic clock.
+// real key events, and the VGA's 70.086 Hz refresh from a monotonic clock. For the
+// reader it adds the keys of each screen in the title, the mouse and the pager's
+// reader keys, all turned into keys the program already reads.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,12 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/conveniences.h"
+#include "hosts/common/key_tap.h"
+#include "hosts/common/pointer.h"
 #include "hosts/common/refresh_pacer.h"
-#include "hosts/common/session_script.h"
+#include "hosts/window/display_wait.h"
+#include "hosts/window/recorder.h"
 #include "hosts/window/sdl_display.h"
+#include "hosts/window/shown_picture.h"
 #include "hosts/window/typematic.h"
+#include "hosts/window/window_signals.h"
 #include "machine/display.h"
 #include "machine/host.h"
+#include "view/reader_view.h"
 
 namespace hosts {
 
@@ -27,7 +37,7 @@ class WindowHost : public machine::Host {
  public:
   // Opens the window; throws std::runtime_error when it cannot. `record`, when given,
   // receives every key event the machine gets.
-  explicit WindowHost(SessionRecord* record);
+  WindowHost(Recorder* record, const Conveniences& conveniences);
 
   void AwaitKey() override;
   void AwaitRetrace() override;
@@ -35,6 +45,8 @@ class WindowHost : public machine::Host {
 
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // The signal that ended the run (SIGTERM, SIGHUP, SIGINT), or 0.
+  int EndSignal() const { return signals_.EndSignal(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -43,39 +55,74 @@ class WindowHost : public machine::Host {
   // reach the machine only while the program waits, one at a time, so that a key
   // that enters the BIOS queue ends a wait for a key with the rest still to come.
   struct Pending {
-    enum class Kind : std::uint8_t { Press, Release, Screenshot, Fullscreen, Close } kind;
+    enum class Kind : std::uint8_t {
+      Press,
+      Repeat,  // the typematic's
+      Release,
+      Click,  // the text cell in `row` and `column`
+      Wheel,  // `notches`
+      Screenshot,
+      Fullscreen,
+      Close
+    } kind;
     std::uint8_t make_code = 0;
     std::uint8_t character = 0;
+    int row = -1, column = -1;
+    Button button = Button::Left;
+    int notches = 0;
   };
 
   void Present();
   void TakeEvent(const SDL_Event& event);
   void TakeKey(const SDL_KeyboardEvent& key);
+  // The text cell under a point of the window; -1s outside the picture.
+  void CellAt(int x, int y, int* row, int* column) const;
   void TakeAllEvents();
   void TakeRepeats(Clock::time_point now);
   void ReleaseAll();
-  // Hands pending events to the machine; stops early when a key is queued and
-  // `until_key` is set. Throws ProgramEnd for a closed window.
+  // Hands pending events to the machine: in a wait for a key until a key is queued,
+  // in a wait for the retrace until a tap's release that must wait for the next
+  // refresh. Throws ProgramEnd for a closed window.
   void Deliver(bool until_key);
+  void RefreshPassed();
+  void Press(std::uint8_t make_code, std::uint8_t character);
+  void Release(std::uint8_t make_code);
+  void Tap(const KeyTap& tap);
+  // A key going down: the pager's reader key it stands for, if any, as a tap.
+  void PressKey(const Pending& key);
+  void ReleaseKey(std::uint8_t make_code);
+  void Point(const Pending& event);
   void PassDueRefreshes(Clock::time_point now);
+  // Ends the run when one of the ending signals has come.
+  void EndOnSignal() const;
   void SaveScreenshot();
   void ShowTitle(const std::string& title, Clock::duration for_how_long);
   void RestoreTitleIfDue(Clock::time_point now);
+  // The magazine's name, then the keys of the screen the reader is on.
+  std::string TitleWithHint() const;
   // The next moment something happens without an event: a key repeat or the title's
   // return; nothing when nothing will.
   std::optional<Clock::time_point> NextTimer() const;
-  void Sleep(Clock::time_point until);
+  // Until the desktop has something for us, or `until` (never without it).
+  void Sleep(std::optional<Clock::time_point> until);
 
+  WindowSignals signals_;
   SdlVideo video_;
   SdlDisplay display_;
-  std::unique_ptr<machine::Picture> picture_;
-  std::unique_ptr<machine::Picture> shown_;  // what the window shows now
-  bool shown_valid_ = false;
+  DisplayWait wait_;
+  ShownPicture shown_;  // what the window shows now
   RefreshPacer pacer_;
   Typematic typematic_;
   std::deque<Pending> pending_;
   std::vector<SDL_Scancode> held_;  // in the order they went down
-  SessionRecord* record_;
+  Recorder* record_;
+  Conveniences conveniences_;
+  std::array<bool, 128> translated_{};  // by make code: went down as a reader key
+  // By make code: pressed since the last refresh. In play such a key's release waits
+  // for the next refresh, so that the game, which reads the keyboard once a frame,
+  // sees every tap, however late the host came to deliver it.
+  std::array<bool, 128> pressed_since_refresh_{};
+  view::Screen titled_screen_ = view::Screen::Menu;
   std::uint64_t waits_ = 0;
   bool needs_present_ = false;
   std::optional<Clock::time_point> title_back_at_;

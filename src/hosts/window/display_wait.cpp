@@ -1,0 +1,66 @@
+#include "hosts/window/display_wait.h"
+
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <cerrno>
+
+namespace hosts {
+namespace {
+
+// Wayland's library is already loaded by SDL, privately; its own handle reaches it.
+int WaylandConnection(wl_display* display) {
+  void* library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return -1;
+  using GetFd = int (*)(wl_display*);
+  const auto get_fd = reinterpret_cast<GetFd>(::dlsym(library, "wl_display_get_fd"));
+  const int fd = get_fd != nullptr ? get_fd(display) : -1;
+  ::dlclose(library);
+  return fd;
+}
+
+int ConnectionOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return -1;
+  switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+      return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    case SDL_SYSWM_WAYLAND:
+      return WaylandConnection(info.info.wl.display);
+#endif
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals)
+    : fd_(ConnectionOf(window)), signals_(signals) {}
+
+void DisplayWait::Wait(std::optional<Clock::time_point> until) {
+  // Whatever the library has already read from the connection is taken first, and
+  // what was drawn goes out, so that nothing waits in a buffer while we sleep.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  timespec timeout{};
+  if (until) {
+    const auto left = *until - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  if (fd_ < 0) {
+    const long ms = until ? timeout.tv_sec * 1000 + (timeout.tv_nsec + 999'999) / 1'000'000 : -1;
+    signals_.Letting([ms] { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); });
+    return;
+  }
+  signals_.Wait(fd_, until ? &timeout : nullptr);
+}
+
+}  // namespace hosts

@@ -1,0 +1,37 @@
+// Sleeping until the desktop has something for the window. SDL's own wait sends a
+// wake-up message to the window over a second connection for every event it queues
+// while it waits, the close request's included; that message can reach the X server
+// after the window is gone, and the error that comes back ends the program when SDL
+// closes that connection. So the host sleeps on the display's connection itself and
+// takes SDL's events without waiting, which sends nothing.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <optional>
+
+#include "hosts/window/window_signals.h"
+
+namespace hosts {
+
+class DisplayWait {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  DisplayWait(SDL_Window* window, const WindowSignals& signals);
+
+  // Returns once SDL holds events, the connection has input or has hung up, `until`
+  // has come (never without it), or one of the ending signals came.
+  void Wait(std::optional<Clock::time_point> until);
+
+  // The connection's file descriptor, or -1 for a desktop that shows none; SDL's own
+  // wait serves there.
+  int Connection() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  const WindowSignals& signals_;
+};
+
+}  // namespace hosts

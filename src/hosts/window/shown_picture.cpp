@@ -1,0 +1,115 @@
+#include "hosts/window/shown_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "machine/host.h"
+
+namespace hosts {
+namespace {
+
+constexpr int Columns = 80, Rows = 25, CellWidth = 9, CellHeight = 16;
+constexpr int FrameWidth = machine::GraphicsPictureWidth;
+constexpr int FrameHeight = machine::GraphicsPictureHeight;
+
+}  // namespace
+
+ShownPicture::ShownPicture(PixelFormat format)
+    : format_(format), rgb_(std::make_unique<machine::Picture>()) {}
+
+void ShownPicture::SetFormat(PixelFormat format) {
+  format_ = format;
+  looked_ = false;
+}
+
+void ShownPicture::AddChange(int top, int bottom, int left, int right) {
+  if (!changes_.empty()) {
+    PixelRect& last = changes_.back();
+    if (last.y + last.height == top) {
+      const int new_left = std::min(last.x, left);
+      const int new_right = std::max(last.x + last.width, right);
+      last = {new_left, last.y, new_right - new_left, bottom - last.y};
+      return;
+    }
+  }
+  changes_.push_back({left, top, right - left, bottom - top});
+}
+
+void ShownPicture::Look() {
+  changes_.clear();
+  const std::uint8_t mode = machine::VideoMode();
+  const bool graphics = mode == machine::GraphicsMode;
+  bool whole = !looked_ || graphics != (mode_ == machine::GraphicsMode);
+  if (graphics && std::memcmp(dac_.data(), machine::Dac(), dac_.size()) != 0) {
+    std::memcpy(dac_.data(), machine::Dac(), dac_.size());
+    whole = true;
+  }
+  mode_ = mode;
+  looked_ = true;
+  whole_ = whole;
+  const int width = graphics ? FrameWidth : machine::TextPictureWidth;
+  const int height = graphics ? FrameHeight : machine::TextPictureHeight;
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    pixels_.assign(std::size_t(width) * height, 0);
+  }
+  if (graphics) {
+    LookAtFrame(whole);
+  } else {
+    LookAtText(whole);
+  }
+}
+
+void ShownPicture::LookAtText(bool whole) {
+  const std::uint8_t* cells = machine::TextScreen;
+  if (!whole && std::memcmp(text_.data(), cells, text_.size()) == 0) return;
+  // The cells that changed, row by row; the picture is the VGA's own scan-out.
+  machine::RenderDisplay(*rgb_);
+  for (int row = 0; row < Rows; ++row) {
+    int first = Columns, last = -1;
+    for (int column = 0; column < Columns; ++column) {
+      const int at = 160 * row + 2 * column;
+      if (whole || cells[at] != text_[at] || cells[at + 1] != text_[at + 1]) {
+        first = std::min(first, column);
+        last = column;
+      }
+    }
+    if (last < 0) continue;
+    const int left = first * CellWidth, right = (last + 1) * CellWidth;
+    for (int y = row * CellHeight; y < (row + 1) * CellHeight; ++y) {
+      const std::uint8_t* in = rgb_->rgb + 3 * (std::size_t(y) * width_ + left);
+      std::uint32_t* out = &pixels_[std::size_t(y) * width_ + left];
+      for (int x = left; x < right; ++x, in += 3) *out++ = format_.Pixel(in);
+    }
+    AddChange(row * CellHeight, (row + 1) * CellHeight, left, right);
+  }
+  std::memcpy(text_.data(), cells, text_.size());
+}
+
+void ShownPicture::LookAtFrame(bool whole) {
+  if (whole) {
+    for (int entry = 0; entry < 256; ++entry) {
+      std::uint8_t rgb[3];
+      for (int k = 0; k < 3; ++k) rgb[k] = machine::SixBitToEightBit(dac_[3 * entry + k]);
+      palette_[entry] = format_.Pixel(rgb);
+    }
+  }
+  const std::uint8_t* frame = machine::GraphicsFrame;
+  for (int y = 0; y < FrameHeight; ++y) {
+    const std::uint8_t* now = frame + y * FrameWidth;
+    std::uint8_t* before = frame_.data() + y * FrameWidth;
+    int first = 0, last = FrameWidth - 1;
+    if (!whole) {
+      if (std::memcmp(now, before, FrameWidth) == 0) continue;
+      while (now[first] == before[first]) ++first;
+      while (now[last] == before[last]) --last;
+    }
+    std::uint32_t* out = &pixels_[std::size_t(y) * FrameWidth];
+    for (int x = first; x <= last; ++x) out[x] = palette_[now[x]];
+    std::memcpy(before + first, now + first, std::size_t(last - first + 1));
+    AddChange(y, y + 1, first, last + 1);
+  }
+}
+
+}  // namespace hosts

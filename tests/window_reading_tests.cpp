@@ -1,0 +1,322 @@
+// What the window adds for a reader, on a virtual X display: the keys of each screen
+// in the title, clicks and the wheel, the pager's reader keys, and a picture that
+// fills the screen. Everything it does stands for keys, so each screen is compared
+// with a headless run of the keys written out by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "data/menu_shape.h"
+#include "hosts/common/hints.h"
+#include "support/headless.h"
+#include "support/xvfb.h"
+
+namespace {
+
+using testing_support::Area;
+using testing_support::Capture;
+using testing_support::KeshWindow;
+using testing_support::VirtualDisplay;
+
+constexpr int WindowWidth = 1067, WindowHeight = 800;
+
+struct Size {
+  int width, height;
+};
+
+// Polls the window until it shows `picture` in `area` of a window of `window`.
+std::string WaitUntilShown(const VirtualDisplay& display, const KeshWindow& kesh,
+                           const machine::Picture& picture, Size window, Area area) {
+  std::string difference = "no capture";
+  for (int tries = 0; tries < 50; ++tries) {
+    Capture capture;
+    std::string error;
+    if (!testing_support::CaptureWindow(display, kesh.Window(), &capture, &error)) {
+      difference = error;
+    } else if (capture.width != window.width || capture.height != window.height) {
+      difference =
+          "window of " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+    } else {
+      difference = testing_support::CompareShown(capture, picture, area);
+      if (difference.empty()) return "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return difference;
+}
+
+// The picture a headless run of `keys` ends with.
+std::unique_ptr<machine::Picture> AfterKeys(const std::string& keys) {
+  int status = 0;
+  auto pictures = testing_support::HeadlessPictures(keys + " snap:after", &status);
+  return std::move(pictures["after"]);
+}
+
+// The middle of a text cell, in the default window's pixels.
+std::vector<std::string> AtCell(int row, int column) {
+  return {std::to_string((2 * column + 1) * WindowWidth / 160),
+          std::to_string((2 * row + 1) * WindowHeight / 50)};
+}
+
+std::string Title(const VirtualDisplay& display, const KeshWindow& kesh) {
+  std::string name =
+      testing_support::RunTool(display, {"xdotool", "getwindowname", kesh.Window()}).out;
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+std::string WaitForTitle(const VirtualDisplay& display, const KeshWindow& kesh,
+                         const std::string& wanted) {
+  std::string title;
+  for (int tries = 0; tries < 50; ++tries) {
+    title = Title(display, kesh);
+    if (title == wanted) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return title;
+}
+
+class WindowReading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
+      GTEST_SKIP() << missing;
+    }
+  }
+  testing_support::TempDir home_;
+};
+
+TEST_F(WindowReading, TheTitleNamesTheKeysOfTheScreenTheReaderIsOn) {
+  using hosts::Hint;
+  using view::Screen;
+  const std::string name = "KESH Magazine #2";
+  const hosts::HintStyle all{false, true, true};
+  const hosts::HintStyle exact{false, false, false};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    hosts::HintStyle style;
+    bool hints;
+  } cases[] = {
+      {"by default", {}, all, true},
+      {"--exact-keys: no click, no reader keys", {"--exact-keys"}, exact, true},
+      {"--no-hints", {"--no-hints"}, all, false},
+  };
+  for (const Case& c : cases) {
+    VirtualDisplay display(1280, 1024);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    KeshWindow kesh(display, home_.path(), c.args);
+    ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+    auto title = [&](Screen screen) {
+      return c.hints ? name + " — " + std::string(Hint(screen, c.style)) : name;
+    };
+    EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Menu)), title(Screen::Menu)) << c.what;
+    kesh.Xdotool({"key", "Return"});
+    EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Pager)), title(Screen::Pager)) << c.what;
+    kesh.Xdotool({"key", "Escape", "v", "i", "r", "u", "s"});
+    EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Briefing)), title(Screen::Briefing))
+        << c.what;
+    kesh.Xdotool({"key", "space"});
+    EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Game)), title(Screen::Game)) << c.what;
+    kesh.Xdotool({"keydown", "Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kesh.Xdotool({"keyup", "Escape"});
+    EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Menu)), title(Screen::Menu)) << c.what;
+    kesh.Xdotool({"key", "Escape"});
+    EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << c.what << ": " << kesh.Output();
+  }
+}
+
+// Each thing the reader does with the mouse, after the ones before, and the keys it
+// stands for, as a headless script.
+TEST_F(WindowReading, ClicksAndTheWheelAreTheKeysTheyStandFor) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  KeshWindow kesh(display, home_.path());
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const int misc = kesh::StripColumns * 2 + 4;  // a column of the third category's strip
+  struct Step {
+    const char* what;
+    std::vector<std::string> xdotool;
+    const char* keys;  // all the keys so far
+  } steps[] = {
+      {"a click on Misc", {"click", "1"}, "right right"},
+      {"the wheel at the menu: one item a notch", {"click", "5"}, "right right down"},
+      {"a click on Misc's fifth item opens it",
+       {"click", "1"},
+       "right right down down down down enter"},
+      {"the wheel in the pager: three lines a notch",
+       {"click", "5", "click", "5"},
+       "right right down down down down enter down down down down down down"},
+      {"and back up", {"click", "4"}, "right right down down down down enter down down down"},
+      {"a click on the menu under the pager does nothing",
+       {"click", "1"},
+       "right right down down down down enter down down down"},
+      {"the right button leaves the pager",
+       {"click", "3"},
+       "right right down down down down enter down down down esc"},
+      {"a click on a blank slot selects it, and opening it fails quietly",
+       {"click", "1"},
+       "right right down down down down enter down down down esc up up enter"},
+      {"the middle button at the menu does nothing",
+       {"click", "2"},
+       "right right down down down down enter down down down esc up up enter"},
+  };
+  const std::vector<std::vector<std::string>> places = {
+      AtCell(kesh::CategoryRow, misc),
+      AtCell(10, 40),
+      AtCell(kesh::ItemAreaTopRow + 4, misc),
+      AtCell(10, 40),
+      AtCell(10, 40),
+      AtCell(kesh::ItemAreaTopRow + 1, misc),
+      AtCell(10, 40),
+      AtCell(kesh::ItemAreaTopRow + 2, misc),
+      AtCell(kesh::ItemAreaTopRow, misc),
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    std::vector<std::string> command{"mousemove", "--window", kesh.Window(), places[i][0],
+                                     places[i][1]};
+    command.insert(command.end(), step.xdotool.begin(), step.xdotool.end());
+    ASSERT_TRUE(kesh.Xdotool(command)) << step.what;
+    EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(step.keys), {WindowWidth, WindowHeight},
+                             {0, 0, WindowWidth, WindowHeight}),
+              "")
+        << step.what;
+  }
+  kesh.Xdotool({"key", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The pager's reader keys are the keys they stand for, in the window and in the
+// record; with --exact-keys they, and the mouse, are the original's.
+TEST_F(WindowReading, ReaderKeysInThePagerAndTheOriginalsWithExactKeys) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* keys;  // what the typed keys stand for
+  } cases[] = {
+      {"reader keys", {}, "enter down down pgdn pgdn pgup end up home esc"},
+      {"--exact-keys", {"--exact-keys"}, "enter j j space f b shift+g k g q"},
+  };
+  for (const Case& c : cases) {
+    VirtualDisplay display(1280, 1024);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    const std::string record_file = home_.path() + "/session.txt";
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--record", record_file});
+    KeshWindow kesh(display, home_.path(), args);
+    ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+    kesh.Xdotool(
+        {"key", "--delay", "30", "Return", "j", "j", "space", "f", "b", "G", "k", "g", "q"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(c.keys), {WindowWidth, WindowHeight},
+                             {0, 0, WindowWidth, WindowHeight}),
+              "")
+        << c.what;
+    // The wheel and a click, too, are the original's with --exact-keys: nothing.
+    kesh.Xdotool({"mousemove", "--window", kesh.Window(), "500", "300", "click", "5"});
+    EXPECT_EQ(WaitUntilShown(display, kesh,
+                             *AfterKeys(std::string(c.keys) + (c.args.empty() ? " down" : "")),
+                             {WindowWidth, WindowHeight}, {0, 0, WindowWidth, WindowHeight}),
+              "")
+        << c.what;
+    kesh.Xdotool({"key", "Escape"});
+    if (!c.args.empty()) kesh.Xdotool({"key", "Escape"});  // the pager, then the menu
+    ASSERT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << c.what << ": " << kesh.Output();
+    // The record holds the keys the program received, and replays to the same end.
+    const std::string record = ReadText(record_file);
+    int status = -1;
+    auto replayed = testing_support::HeadlessPictures(record, &status);
+    EXPECT_EQ(status, 0) << c.what << "\n" << record;
+    if (c.args.empty()) {
+      std::vector<std::string> tokens;
+      std::istringstream lines(record);
+      for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string word; words >> word;) tokens.push_back(word);
+      }
+      for (const char* typed : {"J", "K", "shift+G", "G", "B", "F", "Q", "Space"}) {
+        EXPECT_EQ(std::count(tokens.begin(), tokens.end(), typed), 0) << typed << "\n" << record;
+      }
+      EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "PgDn"), 2) << record;
+    }
+  }
+}
+
+// F11 gives the largest 4:3 picture the screen holds; with --scale integer whole
+// line repeats only. Without a window manager the window itself covers the screen,
+// and the second F11 gives back its place and size.
+TEST_F(WindowReading, FullScreenFillsTheScreenAtFourThreeWithOrWithoutAWindowManager) {
+  struct Case {
+    const char* what;
+    Size screen;
+    bool window_manager;
+    std::vector<std::string> args;
+    Size window;  // before F11
+    Area full;    // the picture at full screen
+  } cases[] = {
+      {"1920x1080", {1920, 1080}, true, {}, {1067, 800}, {240, 0, 1440, 1080}},
+      {"1920x1080, --scale integer",
+       {1920, 1080},
+       true,
+       {"--scale", "integer"},
+       {1067, 800},
+       {426, 140, 1067, 800}},
+      {"1280x1024 without a window manager",
+       {1280, 1024},
+       false,
+       {},
+       {1067, 800},
+       {0, 32, 1280, 960}},
+  };
+  auto menu = AfterKeys("");
+  for (const Case& c : cases) {
+    VirtualDisplay display(c.screen.width, c.screen.height, c.window_manager);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    KeshWindow kesh(display, home_.path(), c.args);
+    ASSERT_FALSE(kesh.Window().empty()) << c.what << ": " << kesh.Output();
+    const Area windowed{0, 0, c.window.width, c.window.height};
+    EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.window, windowed), "") << c.what;
+    const std::string before =
+        testing_support::RunTool(display, {"xdotool", "getwindowgeometry", kesh.Window()}).out;
+    kesh.Xdotool({"key", "F11"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.screen, c.full), "") << c.what;
+    kesh.Xdotool({"key", "F11"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.window, windowed), "") << c.what;
+    std::string after;
+    for (int tries = 0; tries < 30 && after != before; ++tries) {
+      after =
+          testing_support::RunTool(display, {"xdotool", "getwindowgeometry", kesh.Window()}).out;
+      if (after != before) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(after, before) << c.what << ": the window's place";
+    kesh.Xdotool({"key", "Escape"});
+    EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << c.what << ": " << kesh.Output();
+  }
+}
+
+TEST_F(WindowReading, IntegerScalingKeepsWholeLineRepeats) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  KeshWindow kesh(display, home_.path(), {"--scale", "integer"});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  auto menu = AfterKeys("");
+  kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "800", "700"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *menu, {800, 700}, {133, 150, 533, 400}), "");
+  kesh.Xdotool({"windowsize", "--sync", kesh.Window(), "1100", "900"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *menu, {1100, 900}, {16, 50, 1067, 800}), "");
+  kesh.Xdotool({"key", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+}  // namespace
