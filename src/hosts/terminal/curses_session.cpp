@@ -158,6 +158,7 @@ TerminalStrings CursesSession::Strings() const {
   strings.reverse = Capability("rev");
   strings.foreground = Capability("setaf");
   strings.background = Capability("setab");
+  strings.repeat = Capability("rep");
   strings.auto_margins = tigetflag("am") > 0;
   strings.wrap_at_next = tigetflag("xenl") > 0;
   strings.erase_in_colour = tigetflag("bce") > 0;

@@ -19,10 +19,49 @@ int EqualCells(const std::uint8_t* a, int r, const std::uint8_t* b, int s) {
   return equal;
 }
 
+bool Same(const std::uint8_t* a, int r, const std::uint8_t* b, int s, int c) {
+  const int i = r * kesh::RowBytes + 2 * c, j = s * kesh::RowBytes + 2 * c;
+  return a[i] == b[j] && a[i + 1] == b[j + 1];
+}
+
+// The columns of `shift` where it gains the most: the whole width unless a narrower
+// block of columns gains more.
+void KeepToColumns(const std::uint8_t* shown, const std::uint8_t* wanted, RowShift* shift) {
+  int gain[Columns] = {};
+  const int count = shift->count;
+  for (int r = shift->top; r <= shift->bottom; ++r) {
+    const int from = r + count;
+    const bool moved = from >= shift->top && from <= shift->bottom;
+    for (int c = 0; c < Columns; ++c) {
+      if (moved) gain[c] += Same(wanted, r, shown, from, c);
+      gain[c] -= Same(wanted, r, shown, r, c);
+    }
+  }
+  int whole = 0;
+  for (int c = 0; c < Columns; ++c) whole += gain[c];
+  // The block of columns with the largest sum of gains.
+  int best = whole, best_left = 0, best_right = Columns - 1;
+  int sum = 0, left = 0;
+  for (int c = 0; c < Columns; ++c) {
+    if (sum <= 0) {
+      sum = 0;
+      left = c;
+    }
+    sum += gain[c];
+    if (sum > best && c > left) {
+      best = sum;
+      best_left = left;
+      best_right = c;
+    }
+  }
+  shift->left = best_left;
+  shift->right = best_right;
+}
+
 }  // namespace
 
 std::optional<RowShift> FindRowShift(const std::uint8_t* shown, const std::uint8_t* wanted,
-                                     int minimum_gain) {
+                                     int minimum_gain, bool within_columns) {
   int equal[Rows][Rows];
   for (int r = 0; r < Rows; ++r) {
     for (int s = 0; s < Rows; ++s) equal[r][s] = EqualCells(wanted, r, shown, s);
@@ -56,6 +95,7 @@ std::optional<RowShift> FindRowShift(const std::uint8_t* shown, const std::uint8
       }
     }
   }
+  if (best && within_columns) KeepToColumns(shown, wanted, &*best);
   return best;
 }
 

@@ -17,7 +17,8 @@ class CursesSession;
 
 class ScreenPainter {
  public:
-  explicit ScreenPainter(CursesSession& session);
+  // Writes with `strings`: the terminal's description and what it said of itself.
+  ScreenPainter(CursesSession& session, TerminalStrings strings);
 
   // Brings the terminal up to the display as it is now, and the line under the
   // screen to `hint` (UTF-8, at most 80 columns), sending only what changed.

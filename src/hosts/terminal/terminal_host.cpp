@@ -53,8 +53,12 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   const GraphicsProtocol protocol = ChooseGraphics(options.graphics, abilities);
   host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
-  host->painter_ = std::make_unique<ScreenPainter>(*host->session_);
-  std::string restore = host->session_->RestoreBytes();
+  TerminalStrings strings = host->session_->Strings();
+  strings.side_margins = abilities.side_margins;
+  strings.repeats_any_glyph = RepeatsAnyGlyph(abilities.version);
+  host->painter_ = std::make_unique<ScreenPainter>(*host->session_, strings);
+  // Margins are set only for a moment, but a crash may come in that moment.
+  std::string restore = SideMarginsReset(abilities.side_margins) + host->session_->RestoreBytes();
   if (protocol != GraphicsProtocol::None) {
     CursesSession* session = host->session_.get();
     host->vga_ = std::make_unique<TerminalVga>(
