@@ -126,8 +126,7 @@ TEST(TerminalAnswers, TellTheSideMarginsAndTheVersion) {
     std::string version;
     bool repeats_any;
   } cases[] = {
-      {"xterm",
-       "\x1b[?69;2$y\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+      {"xterm", "\x1b[?69;2$y\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
        hosts::SideMargins::Off, "XTerm(379)", true},
       {"kitty", "\x1b[?69;0$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[?0u\x1b[?62;c",
        hosts::SideMargins::None, "kitty(0.26.5)", true},
@@ -246,8 +245,8 @@ class FakeTerminal {
       pending.append(buffer, static_cast<std::size_t>(n));
       // Queries one by one, in order, as a terminal parses them.
       for (;;) {
-        static const char* const Queries[] = {"\x1b[?u",       "\x1b[c",       "\x1b_G",
-                                              "\x1b[16t",      "\x1b[?1;1;0S", "\x1b[?2;1;0S",
+        static const char* const Queries[] = {"\x1b[?u",    "\x1b[c",       "\x1b_G",
+                                              "\x1b[16t",   "\x1b[?1;1;0S", "\x1b[?2;1;0S",
                                               "\x1b[?69$p", "\x1b[>0q"};
         std::size_t first = std::string::npos, length = 0;
         const char* query = nullptr;

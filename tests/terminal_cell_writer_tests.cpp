@@ -52,9 +52,9 @@ hosts::TerminalStrings Xterm() {
 // answers at start.
 struct Kind {
   const char* name;
-  bool side_margins;     // it has DEC's left and right margins (mode 69)
-  bool margins_on;       // with mode 69 already on
-  bool repeats_any;      // REP repeats any character, not only ASCII ones
+  bool side_margins;  // it has DEC's left and right margins (mode 69)
+  bool margins_on;    // with mode 69 already on
+  bool repeats_any;   // REP repeats any character, not only ASCII ones
 };
 
 constexpr Kind XtermKind{"xterm", true, false, true};
@@ -457,8 +457,7 @@ std::string WantedRow(const std::vector<std::uint8_t>& screen, int row) {
 // screen's columns where the terminal has side margins, else the whole width with
 // the blanks beside the screen kept in the terminal's own colours.
 void ScrollAsTheHostDoes(CellWriter& writer, const std::vector<std::uint8_t>& shown,
-                         const std::vector<std::uint8_t>& screen, int top, int left,
-                         bool wider) {
+                         const std::vector<std::uint8_t>& screen, int top, int left, bool wider) {
   const bool within_columns = writer.CanScrollColumns();
   const auto shift = hosts::FindRowShift(shown.data(), screen.data(), 80, within_columns);
   if (!shift) return;

@@ -335,14 +335,32 @@ TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
                           articles_.path() + "'\n" + KESH_BINARY + " --terminal\necho $? > " +
                           status + ".part\nmv " + status + ".part " + status + "\nsleep 30\n");
   std::filesystem::create_directory(io + "/shown");
-  testing_support::Child xterm(
-      {"xterm", "-geometry", "80x25", "-fa", "Monospace", "-fs", "10", "-class", "KeshXtermText",
-       "-l", "-lf", io + "/sent", "-xrm", "*printFileImmediate: " + io + "/shown/screen", "-xrm",
-       "*printModeImmediate: 2", "-xrm", "*VT100.translations: #override <Key>F12: print-immediate()",
-       "-e", "sh", io + "/run.sh"},
-      {{"DISPLAY", display.Name()}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"},
-       {"LSAN_OPTIONS", "detect_leaks=0"}},
-      io);
+  testing_support::Child xterm({"xterm",
+                                "-geometry",
+                                "80x25",
+                                "-fa",
+                                "Monospace",
+                                "-fs",
+                                "10",
+                                "-class",
+                                "KeshXtermText",
+                                "-l",
+                                "-lf",
+                                io + "/sent",
+                                "-xrm",
+                                "*printFileImmediate: " + io + "/shown/screen",
+                                "-xrm",
+                                "*printModeImmediate: 2",
+                                "-xrm",
+                                "*VT100.translations: #override <Key>F12: print-immediate()",
+                                "-e",
+                                "sh",
+                                io + "/run.sh"},
+                               {{"DISPLAY", display.Name()},
+                                {"LANG", "C.UTF-8"},
+                                {"LC_ALL", "C.UTF-8"},
+                                {"LSAN_OPTIONS", "detect_leaks=0"}},
+                               io);
   const testing_support::ToolRun found = testing_support::RunTool(
       display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", "KeshXtermText"},
       std::chrono::seconds(30));
@@ -377,8 +395,8 @@ TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
   auto expect_shown = [&](const std::string& script) {
     const Shown expected = Expected(script);
     std::string why;
-    EXPECT_TRUE(Eventually(
-        [&] { return Shows(shown(), expected.screen, "", 80, 25, palette_, &why); }, 20))
+    EXPECT_TRUE(
+        Eventually([&] { return Shows(shown(), expected.screen, "", 80, 25, palette_, &why); }, 20))
         << why;
   };
   struct Step {

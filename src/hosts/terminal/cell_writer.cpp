@@ -118,7 +118,8 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
   const int lines = std::abs(count);
   std::string by_line = Formatted(strings_.move, count > 0 ? bottom : top, left);
   for (int i = 0; i < lines; ++i) by_line += count > 0 ? strings_.text_up : strings_.text_down;
-  const std::string at_once = Formatted(count > 0 ? strings_.text_up_n : strings_.text_down_n, lines);
+  const std::string at_once =
+      Formatted(count > 0 ? strings_.text_up_n : strings_.text_down_n, lines);
   out_ += !at_once.empty() && at_once.size() < by_line.size() ? at_once : by_line;
   if (count > 0) {
     for (int row = top; row <= bottom; ++row) {
@@ -156,7 +157,8 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
   if (cursor_known_ && row_ == row && column_ == column) return true;
   // A wrap that waits puts the next character at the start of the next row; anything
   // but a character still acts on the last column.
-  if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0) return true;
+  if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0)
+    return true;
   std::string best = Formatted(strings_.move, row, column);
   auto consider = [&best](std::string&& candidate) {
     if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
@@ -297,8 +299,8 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
     }
     // The run of this glyph in this look from here, to its last wrong cell.
     int last_wrong = i;
-    for (int end = i + 1; end < count && column + end < columns_ && glyphs[end] == glyph &&
-                          *looks[end] == look;
+    for (int end = i + 1;
+         end < count && column + end < columns_ && glyphs[end] == glyph && *looks[end] == look;
          ++end) {
       if (wrong(end)) last_wrong = end;
     }
@@ -321,7 +323,8 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
           std::string on = Formatted(strings_.move_column, column + next_wrong);
           const std::string right = Formatted(strings_.right, column + next_wrong - at);
           if (on.empty() || (!right.empty() && right.size() < on.size())) on = right;
-          cost += on.empty() ? Formatted(strings_.move, row, column + next_wrong).size() : on.size();
+          cost +=
+              on.empty() ? Formatted(strings_.move, row, column + next_wrong).size() : on.size();
         }
         if (cost < best) {
           best = cost;
