@@ -31,9 +31,7 @@ bool BlankAlike(const Look& a, const Look& b) {
 }
 
 std::size_t Utf8Length(char32_t glyph) {
-  std::string bytes;
-  AppendUtf8(glyph, &bytes);
-  return bytes.size();
+  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
 }
 
 }  // namespace
@@ -50,7 +48,8 @@ std::string SideMarginsReset(SideMargins margins) {
   return {};
 }
 
-CellWriter::CellWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
+CellWriter::CellWriter(TerminalStrings strings)
+    : strings_(std::move(strings)), formats_(std::make_shared<Formats>(strings_)) {}
 
 void CellWriter::Cleared(int lines, int columns) {
   lines_ = lines;
@@ -69,24 +68,37 @@ bool CellWriter::CanScrollColumns() const {
   return CanScroll() && strings_.side_margins != SideMargins::None;
 }
 
-std::string CellWriter::Formatted(const std::string& capability, int first) const {
-  if (capability.empty()) return {};
-  const char* text = tiparm(capability.c_str(), first);
-  return text != nullptr ? text : "";
+// The capabilities with parameters, in the order of With.
+CellWriter::Formats::Formats(const TerminalStrings& s)
+    : capabilities_{s.move,      s.move_column, s.move_row,   s.right,      s.erase, s.region,
+                    s.text_up_n, s.text_down_n, s.foreground, s.background, s.repeat} {}
+
+const std::string& CellWriter::Formats::Get(With which, int first, int second) {
+  const auto index = static_cast<std::size_t>(which);
+  const std::string& capability = capabilities_[index];
+  auto format = [&](std::string* text) {
+    // Parameters a capability does not use are never read.
+    const char* formatted =
+        capability.empty() ? nullptr : tiparm(capability.c_str(), first, second);
+    if (formatted != nullptr) *text = formatted;
+  };
+  // One small parameter: a column, a row, a count, a colour.
+  if (second == 0 && first >= 0 && first < SmallParameters) {
+    std::vector<std::optional<std::string>>& done = small_[index];
+    if (done.empty()) done.resize(SmallParameters);
+    std::optional<std::string>& text = done[static_cast<std::size_t>(first)];
+    if (!text) format(&text.emplace());
+    return *text;
+  }
+  const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
+                            static_cast<std::uint32_t>(second);
+  auto [entry, added] = done_[index].try_emplace(key);
+  if (added) format(&entry->second);
+  return entry->second;
 }
 
-std::string CellWriter::Formatted(const std::string& capability, int first, int second) const {
-  if (capability.empty()) return {};
-  const char* text = tiparm(capability.c_str(), first, second);
-  return text != nullptr ? text : "";
-}
-
-void CellWriter::Emit(const std::string& capability, int first) {
-  out_ += Formatted(capability, first);
-}
-
-void CellWriter::Emit(const std::string& capability, int first, int second) {
-  out_ += Formatted(capability, first, second);
+const std::string& CellWriter::Format(With which, int first, int second) const {
+  return formats_->Get(which, first, second);
 }
 
 bool CellWriter::Shows(const Cell& cell, char32_t glyph, const Look& look) {
@@ -112,14 +124,13 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
     incoming.look = look_;
   }
   if (!whole_rows && strings_.side_margins == SideMargins::Off) out_ += SideMarginsModeOn;
-  Emit(strings_.region, top, bottom);
+  out_ += Format(With::Region, top, bottom);
   if (!whole_rows) out_ += SideMarginsAt(left, right);
   // Line by line from where the text leaves, or all at once, whichever is shorter.
   const int lines = std::abs(count);
-  std::string by_line = Formatted(strings_.move, count > 0 ? bottom : top, left);
+  std::string by_line = Format(With::Move, count > 0 ? bottom : top, left);
   for (int i = 0; i < lines; ++i) by_line += count > 0 ? strings_.text_up : strings_.text_down;
-  const std::string at_once =
-      Formatted(count > 0 ? strings_.text_up_n : strings_.text_down_n, lines);
+  const std::string at_once = Format(count > 0 ? With::TextUpN : With::TextDownN, lines);
   out_ += !at_once.empty() && at_once.size() < by_line.size() ? at_once : by_line;
   if (count > 0) {
     for (int row = top; row <= bottom; ++row) {
@@ -133,7 +144,7 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
     }
   }
   if (whole_rows) {
-    Emit(strings_.region, 0, lines_ - 1);
+    out_ += Format(With::Region, 0, lines_ - 1);
   } else {
     out_ += SideMarginsReset(strings_.side_margins);
     out_ += WholeHeight;
@@ -143,11 +154,11 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
 
 std::string CellWriter::FromColumnZero(int column) const {
   if (column == 0) return {};
-  std::string best = Formatted(strings_.move_column, column);
-  auto consider = [&best](std::string&& way) {
+  std::string best = Format(With::MoveColumn, column);
+  auto consider = [&best](std::string way) {
     if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
   };
-  consider(Formatted(strings_.right, column));
+  consider(Format(With::Right, column));
   if (column == 1) consider(std::string(strings_.right_one));
   return best;
 }
@@ -159,20 +170,20 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
   // but a character still acts on the last column.
   if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0)
     return true;
-  std::string best = Formatted(strings_.move, row, column);
-  auto consider = [&best](std::string&& candidate) {
+  std::string best = Format(With::Move, row, column);
+  auto consider = [&best](std::string candidate) {
     if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
       best = std::move(candidate);
   };
   const bool pending_wrap = cursor_known_ && column_ == columns_;
   if (cursor_known_ && !pending_wrap) {
     if (row == row_) {
-      consider(Formatted(strings_.move_column, column));
+      consider(Format(With::MoveColumn, column));
       if (column == 0) consider("\r");
       if (column > column_) {
         consider(column == column_ + 1 && !strings_.right_one.empty()
                      ? std::string(strings_.right_one)
-                     : Formatted(strings_.right, column - column_));
+                     : Format(With::Right, column - column_));
         // Writing again what the cells between already show may be shorter still.
         std::string again;
         bool same = look_known_;
@@ -184,10 +195,10 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
         }
         if (same) consider(std::move(again));
       } else if (column > 0 && !strings_.right.empty()) {
-        consider("\r" + Formatted(strings_.right, column));
+        consider("\r" + Format(With::Right, column));
       }
     } else if (column == column_) {
-      consider(Formatted(strings_.move_row, row));
+      consider(Format(With::MoveRow, row));
     }
     // A row or two down from the start of the row: with the region the whole screen
     // between writes, a line feed here never scrolls, and after a carriage return it
@@ -226,9 +237,9 @@ void CellWriter::SetLook(const Look& look) {
   if (look.bold && !look_.bold) out_ += strings_.bold;
   if (look.reverse && !look_.reverse) out_ += strings_.reverse;
   if (look.foreground >= 0 && look.foreground != look_.foreground)
-    Emit(strings_.foreground, look.foreground);
+    out_ += Format(With::Foreground, look.foreground);
   if (look.background >= 0 && look.background != look_.background)
-    Emit(strings_.background, look.background);
+    out_ += Format(With::Background, look.background);
   look_ = look;
   look_known_ = true;
 }
@@ -245,7 +256,7 @@ bool CellWriter::CanRepeat(char32_t glyph) const {
 std::string CellWriter::RepeatSuffix(int count) const {
   // The description's string writes the character itself first: with a stand-in,
   // the rest follows any glyph.
-  std::string text = Formatted(strings_.repeat, 'x', count);
+  std::string text = Format(With::Repeat, 'x', count);
   if (text.empty() || text.front() != 'x') return {};
   return text.substr(1);
 }
@@ -318,13 +329,12 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       const bool erasable = glyph == U' ' && !strings_.erase.empty() && !look.reverse &&
                             (strings_.erase_in_colour || look.background < 0);
       if (erasable) {
-        std::size_t cost = Formatted(strings_.erase, run).size();
+        std::size_t cost = Format(With::Erase, run).size();
         if (more) {
-          std::string on = Formatted(strings_.move_column, column + next_wrong);
-          const std::string right = Formatted(strings_.right, column + next_wrong - at);
+          std::string on = Format(With::MoveColumn, column + next_wrong);
+          const std::string right = Format(With::Right, column + next_wrong - at);
           if (on.empty() || (!right.empty() && right.size() < on.size())) on = right;
-          cost +=
-              on.empty() ? Formatted(strings_.move, row, column + next_wrong).size() : on.size();
+          cost += on.empty() ? Format(With::Move, row, column + next_wrong).size() : on.size();
         }
         if (cost < best) {
           best = cost;
@@ -340,7 +350,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
         MoveTo(row, at, false);
         if (cursor_known_) {
           if (strings_.erase_in_colour) SetLook(LookToWrite(U' ', look));
-          Emit(strings_.erase, run);
+          out_ += Format(With::Erase, run);
           const Cell blank{U' ', strings_.erase_in_colour ? look_ : Look{}, true};
           for (int c = at; c <= column + last_wrong; ++c) At(row, c) = blank;
         }

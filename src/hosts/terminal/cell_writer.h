@@ -5,7 +5,12 @@
 // right margins where it has them) instead of being written again.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hosts/terminal/terminal_abilities.h"
@@ -120,12 +125,40 @@ class CellWriter {
   std::string RepeatSuffix(int count) const;
   // Writes `count` cells of a row from `column` in one glyph and look, with a count.
   void WriteRepeated(int row, int column, char32_t glyph, const Look& look, int count);
-  void Emit(const std::string& capability, int first);
-  void Emit(const std::string& capability, int first, int second);
-  std::string Formatted(const std::string& capability, int first) const;
-  std::string Formatted(const std::string& capability, int first, int second) const;
+  // The description's capabilities with parameters.
+  enum class With : std::uint8_t {
+    Move,
+    MoveColumn,
+    MoveRow,
+    Right,
+    Erase,
+    Region,
+    TextUpN,
+    TextDownN,
+    Foreground,
+    Background,
+    Repeat,
+    Count
+  };
+  // Each capability formatted once for each set of parameters it is given: the
+  // formatting reads the capability anew every time. Shared by a writer's copies.
+  class Formats {
+   public:
+    explicit Formats(const TerminalStrings& strings);
+    const std::string& Get(With which, int first, int second);
+
+   private:
+    static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
+    static constexpr int SmallParameters = 512;
+    std::array<std::string, Count> capabilities_;
+    std::array<std::vector<std::optional<std::string>>, Count> small_;
+    std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
+  };
+  // Empty where the description has no such capability.
+  const std::string& Format(With which, int first, int second = 0) const;
 
   TerminalStrings strings_;
+  std::shared_ptr<Formats> formats_;
   int lines_ = 0, columns_ = 0;
   std::vector<Cell> cells_;
   // The cursor: unknown after anything whose effect on it the description leaves

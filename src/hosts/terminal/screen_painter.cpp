@@ -126,15 +126,18 @@ void ScreenPainter::DrawCells(bool all) {
       scrolled.Scroll(top + shift->top, top + shift->bottom, shift->count);
     }
     WriteCells(scrolled, top, left);
-    WriteCells(writer_, top, left);
-    if (scrolled.PendingBytes() < writer_.PendingBytes()) writer_ = std::move(scrolled);
+    // Writing the rows again is given up as soon as it costs more.
+    if (!WriteCells(writer_, top, left, scrolled.PendingBytes()) ||
+        scrolled.PendingBytes() < writer_.PendingBytes())
+      writer_ = std::move(scrolled);
   }
   std::memcpy(shown_, screen, sizeof shown_);
 }
 
-void ScreenPainter::WriteCells(CellWriter& writer, int top, int left) {
+bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {
   const std::uint8_t* screen = machine::TextScreen;
   for (int r = 0; r < Rows; ++r) {
+    if (writer.PendingBytes() > at_most) return false;
     char32_t glyphs[Columns];
     const Look* looks[Columns];
     for (int c = 0; c < Columns; ++c) {
@@ -147,6 +150,7 @@ void ScreenPainter::WriteCells(CellWriter& writer, int top, int left) {
     }
     writer.PutRow(top + r, left, glyphs, looks, Columns);
   }
+  return true;
 }
 
 const Look& ScreenPainter::LookFor(std::uint8_t attribute) {

@@ -4,6 +4,7 @@
 // that text cannot show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -46,7 +47,8 @@ class ScreenPainter {
   enum class Showing { Nothing, Text, Picture, TooSmall };
 
   void DrawCells(bool all);
-  void WriteCells(CellWriter& writer, int top, int left);
+  // Whether it wrote them all before the bytes to send passed `at_most`.
+  bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
   void DrawNotice(const char* first, const char* second);
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);
