@@ -84,11 +84,18 @@ const std::string& CellWriter::Formats::Get(With which, int first, int second) {
   };
   // One small parameter: a column, a row, a count, a colour.
   if (second == 0 && first >= 0 && first < SmallParameters) {
-    std::vector<std::optional<std::string>>& done = small_[index];
-    if (done.empty()) done.resize(SmallParameters);
-    std::optional<std::string>& text = done[static_cast<std::size_t>(first)];
-    if (!text) format(&text.emplace());
-    return *text;
+    const auto at = static_cast<std::size_t>(first);
+    std::vector<std::string>& done = small_[index];
+    std::vector<bool>& known = small_known_[index];
+    if (at >= done.size()) {
+      done.resize(at + 1);
+      known.resize(at + 1);
+    }
+    if (!known[at]) {
+      format(&done[at]);
+      known[at] = true;
+    }
+    return done[at];
   }
   const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
                             static_cast<std::uint32_t>(second);

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -151,7 +150,8 @@ class CellWriter {
     static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
     static constexpr int SmallParameters = 512;
     std::array<std::string, Count> capabilities_;
-    std::array<std::vector<std::optional<std::string>>, Count> small_;
+    std::array<std::vector<std::string>, Count> small_;
+    std::array<std::vector<bool>, Count> small_known_;
     std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
   };
   // Empty where the description has no such capability.

@@ -19,9 +19,10 @@ namespace hosts {
 namespace {
 
 // The glyphs are Unicode; a terminal today takes UTF-8 even where the locale was left
-// unset, as it often is over SSH.
+// unset, as it often is over SSH. Only the characters' category matters to curses:
+// the others are not loaded.
 void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
@@ -48,7 +49,7 @@ std::string Capability(const char* name) {
 std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool mouse,
                                                    std::string* error) {
   std::unique_ptr<CursesSession> session(new CursesSession);
-  session->previous_locale_ = std::setlocale(LC_ALL, nullptr);
+  session->previous_locale_ = std::setlocale(LC_CTYPE, nullptr);
   UseUtf8Locale();
   const int in_copy = ::dup(in_fd), out_copy = ::dup(out_fd);
   session->in_ = in_copy >= 0 ? ::fdopen(in_copy, "r") : nullptr;
@@ -123,7 +124,7 @@ CursesSession::~CursesSession() {
   }
   if (in_ != nullptr) std::fclose(in_);
   if (out_ != nullptr) std::fclose(out_);
-  std::setlocale(LC_ALL, previous_locale_.c_str());
+  std::setlocale(LC_CTYPE, previous_locale_.c_str());
 }
 
 std::string CursesSession::RestoreBytes() const {
