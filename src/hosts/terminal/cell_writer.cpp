@@ -370,8 +370,8 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
         continue;
       }
     }
-    Put(row, at, glyph, look);
-    ++i;
+    // One by one, the whole run: what costs more for it costs more for its rest too.
+    for (; i <= last_wrong; ++i) Put(row, column + i, glyph, look);
   }
 }
 
