@@ -371,6 +371,30 @@ TEST(AskingTheTerminal, OneWithSideMarginsSaysSoInTheFirstRound) {
   EXPECT_LT(plain.took, Bound);
 }
 
+// Asked at once and collected later, as at the start where the first screen goes
+// out meanwhile: what came in between is all read, and nothing more is waited for.
+TEST(AskingTheTerminal, AnswersThatCameMeanwhileAreCollectedWithoutWaiting) {
+  FakeTerminal terminal({.keyboard = true, .kitty = true, .margins = true});
+  termios raw{};
+  ::tcgetattr(terminal.Fd(), &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(terminal.Fd(), TCSANOW, &raw);
+  hosts::TerminalQuestions questions(terminal.Fd(), terminal.Fd(), GraphicsRequest::Auto, Bound);
+  EXPECT_TRUE(questions.Pending());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto start = std::chrono::steady_clock::now();
+  const TerminalAbilities abilities = questions.Collect();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(questions.Pending());
+  EXPECT_EQ(ChooseGraphics(GraphicsRequest::Auto, abilities), GraphicsProtocol::Kitty);
+  EXPECT_EQ(abilities.side_margins, hosts::SideMargins::Off);
+  EXPECT_EQ(abilities.answers_outstanding, 0);
+  // Only the questions about pictures, asked once the first answers were read, are
+  // waited for.
+  EXPECT_LT(took, Bound);
+  EXPECT_EQ(questions.Collect().version, "") << "collected once";
+}
+
 TEST(AskingTheTerminal, OneThatAnswersNothingIsWaitedForOnlyAsLongAsTheBound) {
   const Asked silent = Ask({.attributes = false});
   EXPECT_EQ(ChooseGraphics(GraphicsRequest::Auto, silent.abilities), GraphicsProtocol::None);

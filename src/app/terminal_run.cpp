@@ -25,12 +25,14 @@ int RunInTerminal(const Options& options, std::string* error) {
   hosts::TerminalOptions terminal;
   terminal.graphics = options.terminal_graphics;
   terminal.conveniences = options.conveniences;
+  terminal.vga_allowed = !options.no_vga;
   terminal.record = record_file ? &record : nullptr;
   std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(terminal, error);
   if (!host) return 1;
   // A terminal is a VGA only where it shows pictures and reports key releases; any
-  // other shows text only, so the display check finds no VGA.
-  const int status = RunProgram(*host, host->IsVga() && !options.no_vga);
+  // other shows text only, so the display check finds no VGA. The host tells the
+  // machine once the terminal has answered.
+  const int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
   host.reset();

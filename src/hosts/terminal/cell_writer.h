@@ -62,6 +62,12 @@ class CellWriter {
  public:
   explicit CellWriter(TerminalStrings strings);
 
+  // What the terminal said of itself, once it has answered.
+  void Learn(SideMargins margins, bool repeats_any_glyph) {
+    strings_.side_margins = margins;
+    strings_.repeats_any_glyph = repeats_any_glyph;
+  }
+
   // The terminal was cleared to `lines` x `columns` blanks in its own colours.
   void Cleared(int lines, int columns);
 

@@ -77,6 +77,9 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool m
   // Esc alone is known once this long has passed with no more bytes; the user's own
   // ESCDELAY stands.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  // Input waiting never cuts an update short: the terminal's answers may be on their
+  // way while the first screen goes out.
+  typeahead(-1);
   raw();
   noecho();
   nonl();

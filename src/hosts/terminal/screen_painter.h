@@ -27,6 +27,11 @@ class ScreenPainter {
   // The next Present draws everything again, the terminal cleared first (after a
   // resize, or when the terminal comes back from a stop).
   void Repaint() { repaint_ = true; }
+  // What the terminal said of itself: its side margins, and whether it repeats any
+  // character.
+  void Learn(SideMargins margins, bool repeats_any_glyph) {
+    writer_.Learn(margins, repeats_any_glyph);
+  }
   // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.

@@ -231,10 +231,40 @@ std::string PictureQuery(GraphicsRequest request, bool sixel) {
   return query + "\x1b[16t\x1b[c";
 }
 
+TerminalQuestions::TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request,
+                                     std::chrono::milliseconds bound)
+    : in_fd_(in_fd), out_fd_(out_fd), request_(request), deadline_(Clock::now() + bound) {
+  if (request_ == GraphicsRequest::Off) return;
+  WriteAll(out_fd_, FirstQuery());
+  asked_ = 1;
+}
+
+TerminalAbilities TerminalQuestions::Collect() {
+  if (asked_ == 0) return {};
+  AnswerReader reader;
+  bool answered = AwaitAnswers(in_fd_, reader, asked_, deadline_);
+  if (answered && (reader.abilities().keyboard_protocol || request_ != GraphicsRequest::Auto)) {
+    WriteAll(out_fd_, PictureQuery(request_, reader.abilities().sixel));
+    ++asked_;
+    answered = AwaitAnswers(in_fd_, reader, asked_, deadline_);
+  }
+  TerminalAbilities abilities = reader.abilities();
+  abilities.answers_outstanding = asked_ - reader.attribute_answers();
+  // A terminal that answered the keyboard query but is late with the picture answers
+  // will still send them, and the program would take them for keys: they are read
+  // here, though too late to count.
+  if (!answered && asked_ == 2 && reader.attribute_answers() == 1) {
+    AwaitAnswers(in_fd_, reader, asked_, deadline_ + LateAnswersTime);
+    abilities.typeahead = reader.abilities().typeahead;
+  }
+  asked_ = 0;
+  abilities.cell = WindowCellSize(in_fd_, abilities.cell);
+  return abilities;
+}
+
 TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
                               std::chrono::milliseconds bound) {
   if (request == GraphicsRequest::Off) return {};
-  const Clock::time_point deadline = Clock::now() + bound;
   // Answers are read as they come, neither echoed nor held for a line.
   termios saved;
   const bool have_modes = ::tcgetattr(in_fd, &saved) == 0;
@@ -245,26 +275,9 @@ TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(in_fd, TCSANOW, &raw);
   }
-  AnswerReader reader;
-  int asked = 1;
-  WriteAll(out_fd, FirstQuery());
-  bool answered = AwaitAnswers(in_fd, reader, asked, deadline);
-  if (answered && (reader.abilities().keyboard_protocol || request != GraphicsRequest::Auto)) {
-    WriteAll(out_fd, PictureQuery(request, reader.abilities().sixel));
-    ++asked;
-    answered = AwaitAnswers(in_fd, reader, asked, deadline);
-  }
-  TerminalAbilities abilities = reader.abilities();
-  abilities.answers_outstanding = asked - reader.attribute_answers();
-  // A terminal that answered the keyboard query but is late with the picture answers
-  // will still send them, and the program would take them for keys: they are read
-  // here, though too late to count.
-  if (!answered && asked == 2 && reader.attribute_answers() == 1) {
-    AwaitAnswers(in_fd, reader, asked, deadline + LateAnswersTime);
-    abilities.typeahead = reader.abilities().typeahead;
-  }
+  TerminalQuestions questions(in_fd, out_fd, request, bound);
+  TerminalAbilities abilities = questions.Collect();
   if (have_modes) ::tcsetattr(in_fd, TCSANOW, &saved);
-  abilities.cell = WindowCellSize(in_fd, abilities.cell);
   return abilities;
 }
 

@@ -78,9 +78,29 @@ bool RepeatsAnyGlyph(std::string_view version);
 std::string FirstQuery();
 std::string PictureQuery(GraphicsRequest request, bool sixel);
 
-// Asks the terminal on `in_fd` and `out_fd` and waits for its answers, `bound` at most
-// in all; the terminal's modes are as they were when it returns. Asks nothing under
-// GraphicsRequest::Off.
+// The questions to a terminal on `in_fd` and `out_fd`, asked at once, and their
+// answers collected later, `bound` after the asking at most: the terminal answers
+// while the program gets on with its start. The terminal's modes must let the
+// answers in as they come and unechoed, as curses' raw mode does. Nothing is asked
+// under GraphicsRequest::Off.
+class TerminalQuestions {
+ public:
+  TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request,
+                    std::chrono::milliseconds bound);
+  // Waits for the answers (asking about pictures in between, where that is due);
+  // once only.
+  TerminalAbilities Collect();
+  bool Pending() const { return asked_ > 0; }
+
+ private:
+  int in_fd_, out_fd_;
+  GraphicsRequest request_;
+  std::chrono::steady_clock::time_point deadline_;
+  int asked_ = 0;
+};
+
+// Asks the terminal and waits for its answers, `bound` at most in all, in modes of
+// its own; the terminal's modes are as they were when it returns.
 TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
                               std::chrono::milliseconds bound);
 
