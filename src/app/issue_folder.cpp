@@ -68,8 +68,7 @@ bool HoldsArticles(const std::string& folder) {
   return Look(folder, &failure) == Holding::Articles;
 }
 
-bool FindIssueFolder(const std::string& given, const std::string& executable, std::string* folder,
-                     std::string* error) {
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error) {
   if (!given.empty()) {
     if (!CheckFolder(given, error)) return false;
     int failure = 0;
@@ -90,6 +89,7 @@ bool FindIssueFolder(const std::string& given, const std::string& executable, st
     return true;
   }
   std::vector<std::string> looked = {"the current folder"};
+  const std::string executable = ExecutablePath();
   if (!executable.empty()) {
     const fs::path beside = fs::path(executable).parent_path();
     // Installed, the issue is in the data folder of the same prefix; in a build
