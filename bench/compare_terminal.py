@@ -2,11 +2,14 @@
 """kesh's terminal host beside less, on one article, in 80x25 pseudo-terminals.
 
     bench/compare_terminal.py [--kesh build/kesh] [--issue issue] [--article 3_1]
-                              [--runs 5] [--idle 2]
+                              [--runs 5] [--idle 2] [--answer-as vt100|xterm|both]
 
-Each run starts both programs in turn (the order alternates from run to run) on a
-fresh pseudo-terminal with TERM=xterm-256color and a UTF-8 locale, which answers a
-request for its device attributes as a VT100 without pictures would, and measures:
+Each run starts the programs in turn (the order alternates from run to run) on a
+fresh pseudo-terminal with TERM=xterm-256color and a UTF-8 locale, which answers the
+questions a program asks at start as a terminal would: as a plain VT100 without
+pictures (device attributes alone), or as xterm 379 (device attributes, left and
+right margins that can be set, and its name and version). kesh runs once for each
+way of answering asked for (both by default); less asks nothing. It measures:
 
   start      from the fork to the last byte of the first full screen (kesh: the
              menu; less: the article's first page), quiet for 300 ms after it
@@ -49,10 +52,33 @@ PGDN, HOME, END = b"\x1b[6~", b"\x1bOH", b"\x1bOF"
 ENTER, ESC = b"\r", b"\x1b"
 
 
+# What a terminal answers to the questions it knows, as the bytes that ask them.
+ANSWERS = {
+    "vt100": {b"\x1b[c": b"\x1b[?1;2c"},
+    "xterm": {
+        b"\x1b[c": b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+        b"\x1b[?69$p": b"\x1b[?69;2$y",
+        b"\x1b[>0q": b"\x1bP>|XTerm(379)\x1b\\",
+    },
+}
+
+
+def Answers(chunk, answers):
+    """The answers to the questions in `chunk`, in the order they were asked."""
+    found = []
+    for question, answer in answers.items():
+        at = chunk.find(question)
+        while at >= 0:
+            found.append((at, answer))
+            at = chunk.find(question, at + 1)
+    return b"".join(answer for _, answer in sorted(found))
+
+
 class PtyProgram:
     """One program on a pseudo-terminal of its own; what it writes is read here."""
 
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, answers):
+        self.answers = answers
         self.started = time.perf_counter()
         pid, fd = pty.fork()
         if pid == 0:
@@ -83,10 +109,11 @@ class PtyProgram:
             total += len(chunk)
             last = time.perf_counter()
             wait = quiet_s
-            # A terminal answers its device attributes at once: here as a plain
-            # VT100 with no pictures, so that kesh stays a text display.
-            if b"\x1b[c" in chunk:
-                os.write(self.fd, b"\x1b[?1;2c")
+            # A terminal answers at once; neither way of answering tells of pictures,
+            # so that kesh stays a text display.
+            reply = Answers(chunk, self.answers)
+            if reply:
+                os.write(self.fd, reply)
         return total, last
 
     def send(self, data):
@@ -140,9 +167,9 @@ def Environment():
     return env
 
 
-def MeasureOne(name, argv, cwd, setup, quit_keys, idle_s):
+def MeasureOne(argv, cwd, answers, setup, quit_keys, idle_s):
     """The figures of one program in one run."""
-    program = PtyProgram(argv, cwd, Environment())
+    program = PtyProgram(argv, cwd, Environment(), answers)
     _, last = program.settle(quiet_s=QUIET_S)
     figures = {"start_ms": (last - program.started) * 1000 if last else float("nan")}
     for key in setup:
@@ -205,6 +232,8 @@ def main():
     parser.add_argument("--article", default="3_1", help="category_item, for example 3_1")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=2.0, help="seconds of idling to measure")
+    parser.add_argument("--answer-as", choices=["vt100", "xterm", "both"], default="both",
+                        help="how the pseudo-terminal answers kesh's questions")
     args = parser.parse_args()
     if args.runs < 5:
         parser.error("--runs must be at least 5")
@@ -227,18 +256,20 @@ def main():
         with open(plain, "w", encoding="utf-8") as out:
             out.write(text)
         menu_keys = [RIGHT] * (category - 1) + [DOWN] * (item - 1) + [ENTER]
-        programs = {
-            "kesh": ([kesh, "--terminal"], os.path.abspath(args.issue), menu_keys, ESC + ESC),
-            "less": ([less, plain], folder, [], b"q"),
-        }
+        kinds = ["vt100", "xterm"] if args.answer_as == "both" else [args.answer_as]
+        programs = {}
+        for kind in kinds:
+            programs[f"kesh ({kind})"] = ([kesh, "--terminal"], os.path.abspath(args.issue),
+                                          ANSWERS[kind], menu_keys, ESC + ESC)
+        programs["less"] = ([less, plain], folder, ANSWERS["vt100"], [], b"q")
         results = {name: [] for name in programs}
         helps = {"kesh": [], "less": []}
         for run in range(args.runs):
             order = list(programs) if run % 2 == 0 else list(reversed(programs))
             for name in order:
-                argv, cwd, setup, quit_keys = programs[name]
-                results[name].append(MeasureOne(name, argv, cwd, setup, quit_keys, args.idle))
-            for name in order:
+                argv, cwd, answers, setup, quit_keys = programs[name]
+                results[name].append(MeasureOne(argv, cwd, answers, setup, quit_keys, args.idle))
+            for name in (["kesh", "less"] if run % 2 == 0 else ["less", "kesh"]):
                 helps[name].append(
                     TimeToExit([kesh, "--help"] if name == "kesh" else [less, "--version"]))
 
@@ -251,18 +282,29 @@ def main():
         ("idle processor time, ms", "idle_cpu_ms", "0"),
         ("idle context switches", "idle_wakeups", "0"),
     ]
-    print(f"{args.runs} runs, interleaved; article {args.article}; median (min-max)")
-    print(f"{'figure':34} {'kesh':>24} {'less':>24} {'ratio':>7}  goal")
-    def Line(label, kesh_values, less_values, goal):
-        k, kmin, kmax = Summary(kesh_values)
-        l, lmin, lmax = Summary(less_values)
-        ratio = k / l if l else float("nan")
-        kesh_text = f"{Format(k)} ({Format(kmin)}-{Format(kmax)})"
-        less_text = f"{Format(l)} ({Format(lmin)}-{Format(lmax)})"
-        print(f"{label:34} {kesh_text:>24} {less_text:>24} {Format(ratio):>7}  {goal}")
+    keshes = [name for name in programs if name != "less"]
+    print(f"{args.runs} runs, interleaved; article {args.article}; median (min-max); "
+          "ratio: kesh / less")
+    header = f"{'figure':34}"
+    for name in keshes + ["less"]:
+        header += f" {name:>24}"
+    print(header + "".join(f" {'ratio':>7}" for _ in keshes) + "  goal")
+
+    def Line(label, values, goal):
+        less_median = Summary(values["less"])[0]
+        line, ratios = f"{label:34}", ""
+        for name in keshes + ["less"]:
+            median, low, high = Summary(values[name])
+            line += f" {f'{Format(median)} ({Format(low)}-{Format(high)})':>24}"
+            if name != "less":
+                ratios += f" {Format(median / less_median if less_median else float('nan')):>7}"
+        print(line + ratios + f"  {goal}")
+
     for label, key, goal in rows:
-        Line(label, [r[key] for r in results["kesh"]], [r[key] for r in results["less"]], goal)
-    Line("kesh --help / less --version, ms", helps["kesh"], helps["less"], "ratio <= 1.1")
+        Line(label, {name: [r[key] for r in results[name]] for name in programs}, goal)
+    help_values = {name: helps["kesh"] for name in keshes}
+    help_values["less"] = helps["less"]
+    Line("kesh --help / less --version, ms", help_values, "ratio <= 1.1")
     return 0
 
 

@@ -115,6 +115,47 @@ TEST(TerminalAnswers, AreReadInAnyPieces) {
   }
 }
 
+// The answers about left and right margins and the terminal's version, as xterm 379,
+// kitty 0.26.5 and tmux 3.3a gave them to the first question round, and the other
+// reports a mode may have.
+TEST(TerminalAnswers, TellTheSideMarginsAndTheVersion) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    hosts::SideMargins margins;
+    std::string version;
+    bool repeats_any;
+  } cases[] = {
+      {"xterm", "\x1b[?69;2$y\x1bP>|XTerm(379)\x1b\\\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+       hosts::SideMargins::Off, "XTerm(379)", true},
+      {"kitty", "\x1b[?69;0$y\x1bP>|kitty(0.26.5)\x1b\\\x1b[?0u\x1b[?62;c",
+       hosts::SideMargins::None, "kitty(0.26.5)", true},
+      {"tmux", "\x1bP>|tmux 3.3a\x1b\\\x1b[?1;2c", hosts::SideMargins::None, "tmux 3.3a", false},
+      {"margins already on", "\x1b[?69;1$y\x1b[?62c", hosts::SideMargins::On, "", false},
+      {"margins always on", "\x1b[?69;3$y\x1b[?62c", hosts::SideMargins::On, "", false},
+      {"margins that can never be set", "\x1b[?69;4$y\x1b[?62c", hosts::SideMargins::None, "",
+       false},
+      {"another mode's report", "\x1b[?2026;2$y\x1b[?62c", hosts::SideMargins::None, "", false},
+      {"a version ended by BEL", "\x1bP>|XTerm(390)\a\x1b[?62c", hosts::SideMargins::None,
+       "XTerm(390)", true},
+      {"another terminal that names itself", "\x1bP>|WezTerm 20230712\x1b\\\x1b[?62c",
+       hosts::SideMargins::None, "WezTerm 20230712", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {c.bytes.size(), std::size_t{1}, std::size_t{4}}) {
+      SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
+      AnswerReader reader;
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+        reader.Take(std::string_view(c.bytes).substr(at, piece));
+      EXPECT_EQ(reader.abilities().side_margins, c.margins);
+      EXPECT_EQ(reader.abilities().version, c.version);
+      EXPECT_EQ(hosts::RepeatsAnyGlyph(reader.abilities().version), c.repeats_any);
+      EXPECT_EQ(reader.abilities().typeahead, "");
+      EXPECT_EQ(reader.attribute_answers(), 1);
+    }
+  }
+}
+
 TEST(TerminalAnswers, MakeAVgaOnlyOfATerminalWithBothOrOnRequest) {
   TerminalAbilities none, keyboard, kitty, sixel, both_kitty, both_sixel, few_registers;
   keyboard.keyboard_protocol = true;
@@ -159,6 +200,7 @@ class FakeTerminal {
     bool kitty = false;
     bool attributes = true;
     bool sixel = false;
+    bool margins = false;  // left and right margins, as xterm has them
     std::chrono::milliseconds delay{0};
     std::chrono::milliseconds picture_delay{0};  // for the answers about pictures
   };
@@ -203,8 +245,9 @@ class FakeTerminal {
       pending.append(buffer, static_cast<std::size_t>(n));
       // Queries one by one, in order, as a terminal parses them.
       for (;;) {
-        static const char* const Queries[] = {"\x1b[?u",  "\x1b[c",       "\x1b_G",
-                                              "\x1b[16t", "\x1b[?1;1;0S", "\x1b[?2;1;0S"};
+        static const char* const Queries[] = {"\x1b[?u",    "\x1b[c",       "\x1b_G",
+                                              "\x1b[16t",   "\x1b[?1;1;0S", "\x1b[?2;1;0S",
+                                              "\x1b[?69$p", "\x1b[>0q"};
         std::size_t first = std::string::npos, length = 0;
         const char* query = nullptr;
         for (const char* q : Queries) {
@@ -228,6 +271,12 @@ class FakeTerminal {
           if (knows_.attributes)
             Answer(knows_.sixel ? "\x1b[?62;4c" : "\x1b[?62;c",
                    pictures_asked_ ? knows_.picture_delay : std::chrono::milliseconds(0));
+        } else if (std::strcmp(query, "\x1b[?69$p") == 0) {
+          // Every terminal that knows the question answers it, "0" for a mode it
+          // does not know.
+          if (knows_.margins) Answer("\x1b[?69;2$y");
+        } else if (std::strcmp(query, "\x1b[>0q") == 0) {
+          if (knows_.margins) Answer("\x1bP>|XTerm(379)\x1b\\");
         } else if (std::strcmp(query, "\x1b[16t") == 0) {
           if (knows_.kitty) Answer("\x1b[6;16;8t");
         } else if (knows_.sixel) {
@@ -300,10 +349,50 @@ TEST(AskingTheTerminal, OneThatAnswersOnlyOneQueryStaysAText) {
        {FakeTerminal::Knows{.kitty = true}, FakeTerminal::Knows{.sixel = true}}) {
     const Asked pictures = Ask(knows);
     EXPECT_EQ(ChooseGraphics(GraphicsRequest::Auto, pictures.abilities), GraphicsProtocol::None);
-    EXPECT_EQ(pictures.received, "\x1b[?u\x1b[c");
+    EXPECT_EQ(pictures.received, hosts::FirstQuery());
     EXPECT_LT(pictures.took, Bound);
     EXPECT_TRUE(pictures.modes_kept);
   }
+}
+
+// Margins and the version are asked with the keyboard, in the first round: no
+// terminal waits longer for them.
+TEST(AskingTheTerminal, OneWithSideMarginsSaysSoInTheFirstRound) {
+  const Asked xterm = Ask({.margins = true});
+  EXPECT_EQ(xterm.abilities.side_margins, hosts::SideMargins::Off);
+  EXPECT_EQ(xterm.abilities.version, "XTerm(379)");
+  EXPECT_EQ(xterm.abilities.typeahead, "");
+  EXPECT_EQ(xterm.abilities.answers_outstanding, 0);
+  EXPECT_EQ(xterm.received, hosts::FirstQuery());
+  EXPECT_LT(xterm.took, Bound);
+  const Asked plain = Ask({});
+  EXPECT_EQ(plain.abilities.side_margins, hosts::SideMargins::None);
+  EXPECT_EQ(plain.abilities.version, "");
+  EXPECT_LT(plain.took, Bound);
+}
+
+// Asked at once and collected later, as at the start where the first screen goes
+// out meanwhile: what came in between is all read, and nothing more is waited for.
+TEST(AskingTheTerminal, AnswersThatCameMeanwhileAreCollectedWithoutWaiting) {
+  FakeTerminal terminal({.keyboard = true, .kitty = true, .margins = true});
+  termios raw{};
+  ::tcgetattr(terminal.Fd(), &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(terminal.Fd(), TCSANOW, &raw);
+  hosts::TerminalQuestions questions(terminal.Fd(), terminal.Fd(), GraphicsRequest::Auto, Bound);
+  EXPECT_TRUE(questions.Pending());
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const auto start = std::chrono::steady_clock::now();
+  const TerminalAbilities abilities = questions.Collect();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(questions.Pending());
+  EXPECT_EQ(ChooseGraphics(GraphicsRequest::Auto, abilities), GraphicsProtocol::Kitty);
+  EXPECT_EQ(abilities.side_margins, hosts::SideMargins::Off);
+  EXPECT_EQ(abilities.answers_outstanding, 0);
+  // Only the questions about pictures, asked once the first answers were read, are
+  // waited for.
+  EXPECT_LT(took, Bound);
+  EXPECT_EQ(questions.Collect().version, "") << "collected once";
 }
 
 TEST(AskingTheTerminal, OneThatAnswersNothingIsWaitedForOnlyAsLongAsTheBound) {

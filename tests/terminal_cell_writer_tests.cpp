@@ -1,8 +1,9 @@
 // The terminal host's cell writer against a model of the terminal it writes to: a
-// small VT100 with xterm's colours, margins and wrap, written here from the
-// terminal's documented behaviour. Whatever the writer sends, with whatever scrolls,
-// erases and shortcuts it takes, the model must end up showing exactly the cells
-// asked for.
+// small VT100 with xterm's colours, margins, wrap, left and right margins and
+// repeats, written here from the terminal's documented behaviour, or one that
+// repeats only ASCII characters and has no left and right margins, as tmux 3.3a.
+// Whatever the writer sends, with whatever scrolls, erases and shortcuts it takes,
+// the model must end up showing exactly the cells asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,10 +41,34 @@ hosts::TerminalStrings Xterm() {
   s.reverse = "\x1b[7m";
   s.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   s.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  s.repeat = "%p1%c\x1b[%p2%{1}%-%db";
   s.auto_margins = true;
   s.wrap_at_next = true;
   s.erase_in_colour = true;
   return s;
+}
+
+// What a terminal is beyond its description: the model's behaviour, and what it
+// answers at start.
+struct Kind {
+  const char* name;
+  bool side_margins;  // it has DEC's left and right margins (mode 69)
+  bool margins_on;    // with mode 69 already on
+  bool repeats_any;   // REP repeats any character, not only ASCII ones
+};
+
+constexpr Kind XtermKind{"xterm", true, false, true};
+constexpr Kind XtermMarginsOnKind{"xterm with mode 69 on", true, true, true};
+constexpr Kind TmuxKind{"tmux", false, false, false};
+
+// The writer's strings for `strings` on a terminal of `kind`, as the host makes them
+// from the answers.
+hosts::TerminalStrings Answered(hosts::TerminalStrings strings, const Kind& kind) {
+  strings.side_margins = !kind.side_margins ? hosts::SideMargins::None
+                         : kind.margins_on  ? hosts::SideMargins::On
+                                            : hosts::SideMargins::Off;
+  strings.repeats_any_glyph = kind.repeats_any;
+  return strings;
 }
 
 struct ModelCell {
@@ -55,14 +80,22 @@ struct ModelCell {
 // What a VT100-like terminal with xterm's extensions does with the bytes.
 class TerminalModel {
  public:
-  TerminalModel(int lines, int columns, bool erase_in_colour)
+  TerminalModel(int lines, int columns, bool erase_in_colour, const Kind& kind = TmuxKind)
       : lines_(lines),
         columns_(columns),
         erase_in_colour_(erase_in_colour),
+        kind_(kind),
         cells_(lines * columns),
-        bottom_(lines - 1) {}
+        written_(lines * columns),
+        bottom_(lines - 1),
+        right_(columns - 1),
+        side_margins_mode_(kind.margins_on) {}
 
   const ModelCell& At(int row, int column) const { return cells_[row * columns_ + column]; }
+  // Whether a character was written to the cell, or the cell erased, since the last
+  // Forget: scrolling moves cells without writing them.
+  bool Written(int row, int column) const { return written_[row * columns_ + column]; }
+  void Forget() { written_.assign(written_.size(), false); }
 
   void Feed(const std::string& bytes) {
     for (char32_t ch : tools::DecodeUtf8(bytes)) Take(ch);
@@ -70,41 +103,56 @@ class TerminalModel {
 
  private:
   ModelCell& Cell(int row, int column) { return cells_[row * columns_ + column]; }
+  void Write(int row, int column, const ModelCell& cell) {
+    Cell(row, column) = cell;
+    written_[row * columns_ + column] = true;
+  }
   ModelCell Blank() const {
     ModelCell blank;
     if (erase_in_colour_) blank.look.background = pen_.background;
     return blank;
   }
+  // Scrolling moves the cells between the margins alone.
   void ScrollUp(int count) {
     for (int n = 0; n < count; ++n) {
       for (int r = top_; r < bottom_; ++r)
-        for (int c = 0; c < columns_; ++c) Cell(r, c) = Cell(r + 1, c);
-      for (int c = 0; c < columns_; ++c) Cell(bottom_, c) = Blank();
+        for (int c = left_; c <= right_; ++c) Cell(r, c) = Cell(r + 1, c);
+      for (int c = left_; c <= right_; ++c) Cell(bottom_, c) = Blank();
     }
   }
   void ScrollDown(int count) {
     for (int n = 0; n < count; ++n) {
       for (int r = bottom_; r > top_; --r)
-        for (int c = 0; c < columns_; ++c) Cell(r, c) = Cell(r - 1, c);
-      for (int c = 0; c < columns_; ++c) Cell(top_, c) = Blank();
+        for (int c = left_; c <= right_; ++c) Cell(r, c) = Cell(r - 1, c);
+      for (int c = left_; c <= right_; ++c) Cell(top_, c) = Blank();
+    }
+  }
+  bool InsideSideMargins() const { return column_ >= left_ && column_ <= right_; }
+  // A line feed scrolls at the bottom margin only inside the left and right ones.
+  void LineFeed() {
+    wrap_pending_ = false;
+    if (row_ == bottom_) {
+      if (InsideSideMargins()) ScrollUp(1);
+    } else if (row_ < lines_ - 1) {
+      ++row_;
     }
   }
   void Print(char32_t ch) {
+    // The line ends at the right margin for a cursor inside the margins, else at the
+    // screen's edge.
+    const int edge = InsideSideMargins() ? right_ : columns_ - 1;
     if (wrap_pending_) {
       wrap_pending_ = false;
-      column_ = 0;
-      if (row_ == bottom_) {
-        ScrollUp(1);
-      } else if (row_ < lines_ - 1) {
-        ++row_;
-      }
+      column_ = InsideSideMargins() ? left_ : 0;
+      LineFeed();
     }
-    Cell(row_, column_) = ModelCell{ch, pen_};
-    if (column_ == columns_ - 1) {
+    Write(row_, column_, ModelCell{ch, pen_});
+    if (column_ == edge) {
       wrap_pending_ = true;
     } else {
       ++column_;
     }
+    last_printed_ = ch;
   }
   int Param(std::size_t i, int otherwise) const {
     return i < params_.size() && params_[i] > 0 ? params_[i] : otherwise;
@@ -128,10 +176,36 @@ class TerminalModel {
       }
     }
   }
+  void Home() {
+    row_ = column_ = 0;
+    wrap_pending_ = false;
+  }
+  void PrivateMode(char32_t final) {
+    if (!kind_.side_margins || Param(0, 0) != 69 || params_.size() != 1) {
+      ADD_FAILURE() << "a private mode the terminal does not have: " << Param(0, 0);
+      return;
+    }
+    side_margins_mode_ = final == 'h';
+    // Leaving the mode gives the whole width back.
+    if (!side_margins_mode_) {
+      left_ = 0;
+      right_ = columns_ - 1;
+    }
+  }
   void Csi(char32_t final) {
     const int n = Param(0, 1);
+    const char32_t repeated = last_printed_;
+    last_printed_ = 0;
     // Colours leave a wrap that waits as it is; everything else here ends it.
     if (final != 'm') wrap_pending_ = false;
+    if (private_) {
+      if (final == 'h' || final == 'l') {
+        PrivateMode(final);
+      } else {
+        ADD_FAILURE() << "a private sequence the model does not know: " << static_cast<char>(final);
+      }
+      return;
+    }
     switch (final) {
       case 'H':
         row_ = std::min(Param(0, 1), lines_) - 1;
@@ -147,12 +221,21 @@ class TerminalModel {
         column_ = std::min(column_ + n, columns_ - 1);
         break;
       case 'X':
-        for (int c = column_; c < std::min(column_ + n, columns_); ++c) Cell(row_, c) = Blank();
+        for (int c = column_; c < std::min(column_ + n, columns_); ++c) Write(row_, c, Blank());
         break;
       case 'r':
         top_ = Param(0, 1) - 1;
         bottom_ = Param(1, lines_) - 1;
-        row_ = column_ = 0;
+        Home();
+        break;
+      case 's':
+        if (!side_margins_mode_) {
+          ADD_FAILURE() << "left and right margins set outside mode 69";
+          break;
+        }
+        left_ = Param(0, 1) - 1;
+        right_ = Param(1, columns_) - 1;
+        Home();
         break;
       case 'S':
         ScrollUp(n);
@@ -160,7 +243,15 @@ class TerminalModel {
       case 'T':
         ScrollDown(n);
         break;
+      case 'b':
+        // The character before, again; tmux repeats none that took more than a byte.
+        if (repeated == 0) ADD_FAILURE() << "a repeat of no character";
+        if (repeated != 0 && (repeated < 0x80 || kind_.repeats_any)) {
+          for (int i = 0; i < n; ++i) Print(repeated);
+        }
+        break;
       case 'm':
+        last_printed_ = repeated;
         Sgr();
         break;
       default:
@@ -173,15 +264,12 @@ class TerminalModel {
         if (ch == 0x1B) {
           state_ = State::Escape;
         } else if (ch == '\r') {
-          column_ = 0;
+          column_ = column_ >= left_ ? left_ : 0;
           wrap_pending_ = false;
+          last_printed_ = 0;
         } else if (ch == '\n') {
-          wrap_pending_ = false;
-          if (row_ == bottom_) {
-            ScrollUp(1);
-          } else if (row_ < lines_ - 1) {
-            ++row_;
-          }
+          LineFeed();
+          last_printed_ = 0;
         } else if (ch >= 0x20) {
           Print(ch);
         } else {
@@ -190,15 +278,17 @@ class TerminalModel {
         break;
       case State::Escape:
         state_ = State::Text;
+        if (ch != '[') last_printed_ = 0;
         if (ch == '[') {
           state_ = State::Csi;
           params_.assign(1, 0);
+          private_ = false;
         } else if (ch == '(') {
           state_ = State::Charset;
         } else if (ch == 'M') {
           wrap_pending_ = false;
           if (row_ == top_) {
-            ScrollDown(1);
+            if (InsideSideMargins()) ScrollDown(1);
           } else if (row_ > 0) {
             --row_;
           }
@@ -214,6 +304,8 @@ class TerminalModel {
           params_.back() = params_.back() * 10 + static_cast<int>(ch - '0');
         } else if (ch == ';') {
           params_.push_back(0);
+        } else if (ch == '?' && params_.size() == 1 && params_[0] == 0 && !private_) {
+          private_ = true;
         } else {
           state_ = State::Text;
           Csi(ch);
@@ -225,13 +317,19 @@ class TerminalModel {
   enum class State { Text, Escape, Charset, Csi };
   int lines_, columns_;
   bool erase_in_colour_;
+  Kind kind_;
   std::vector<ModelCell> cells_;
+  std::vector<bool> written_;
   int row_ = 0, column_ = 0;
   bool wrap_pending_ = false;
   int top_ = 0, bottom_;
+  int left_ = 0, right_;
+  bool side_margins_mode_;
+  char32_t last_printed_ = 0;
   Look pen_;
   State state_ = State::Text;
   std::vector<int> params_;
+  bool private_ = false;
 };
 
 // Screens of 80x25 text memory that change the way the reader's do: text rows that
@@ -316,6 +414,7 @@ class Screens {
 hosts::TerminalStrings Plainer() {
   hosts::TerminalStrings s = Xterm();
   s.move_column = s.move_row = s.erase = s.text_up_n = s.text_down_n = s.right_one = "";
+  s.repeat = "";
   s.erase_in_colour = false;
   return s;
 }
@@ -354,17 +453,58 @@ std::string WantedRow(const std::vector<std::uint8_t>& screen, int row) {
   return text;
 }
 
+// The rows a screen scrolls by, as the host lets the terminal scroll them: inside the
+// screen's columns where the terminal has side margins, else the whole width with
+// the blanks beside the screen kept in the terminal's own colours.
+void ScrollAsTheHostDoes(CellWriter& writer, const std::vector<std::uint8_t>& shown,
+                         const std::vector<std::uint8_t>& screen, int top, int left, bool wider) {
+  const bool within_columns = writer.CanScrollColumns();
+  const auto shift = hosts::FindRowShift(shown.data(), screen.data(), 80, within_columns);
+  if (!shift) return;
+  if (within_columns) {
+    writer.Scroll(top + shift->top, top + shift->bottom, left + shift->left, left + shift->right,
+                  shift->count);
+    return;
+  }
+  if (wider) writer.Plain();
+  writer.Scroll(top + shift->top, top + shift->bottom, shift->count);
+}
+
+void PutScreen(CellWriter& writer, const std::vector<std::uint8_t>& screen, int top, int left) {
+  for (int r = 0; r < 25; ++r) {
+    char32_t glyphs[80];
+    Look looks[80];
+    const Look* pointers[80];
+    for (int c = 0; c < 80; ++c) {
+      glyphs[c] = GlyphOf(screen[160 * r + 2 * c]);
+      looks[c] = LookOf(screen[160 * r + 2 * c + 1]);
+      pointers[c] = &looks[c];
+    }
+    writer.PutRow(top + r, left, glyphs, pointers, 80);
+  }
+}
+
 TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
   struct Size {
     int lines, columns;
   } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}};
-  for (const hosts::TerminalStrings& strings : {Xterm(), Plainer()}) {
+  struct Terminal {
+    hosts::TerminalStrings strings;
+    Kind kind;
+  } terminals[] = {
+      {Answered(Xterm(), XtermKind), XtermKind},
+      {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind},
+      {Answered(Xterm(), TmuxKind), TmuxKind},
+      {Answered(Plainer(), TmuxKind), Kind{"plainer", false, false, false}},
+  };
+  for (const Terminal& terminal_kind : terminals) {
+    const hosts::TerminalStrings& strings = terminal_kind.strings;
     for (const Size& size : sizes) {
       for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(std::string(strings.erase.empty() ? "plainer " : "xterm ") +
-                     std::to_string(size.columns) + "x" + std::to_string(size.lines) + " seed " +
-                     std::to_string(seed));
-        TerminalModel terminal(size.lines, size.columns, strings.erase_in_colour);
+        SCOPED_TRACE(std::string(terminal_kind.kind.name) + " " + std::to_string(size.columns) +
+                     "x" + std::to_string(size.lines) + " seed " + std::to_string(seed));
+        TerminalModel terminal(size.lines, size.columns, strings.erase_in_colour,
+                               terminal_kind.kind);
         CellWriter writer(strings);
         writer.Cleared(size.lines, size.columns);
         const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
@@ -372,23 +512,9 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
         std::vector<std::uint8_t> shown;
         for (int step = 0; step < 60; ++step) {
           const std::vector<std::uint8_t>& screen = screens.Now();
-          if (!shown.empty()) {
-            if (auto shift = hosts::FindRowShift(shown.data(), screen.data(), 80)) {
-              if (size.columns > 80) writer.Plain();
-              writer.Scroll(top + shift->top, top + shift->bottom, shift->count);
-            }
-          }
-          for (int r = 0; r < 25; ++r) {
-            char32_t glyphs[80];
-            Look looks[80];
-            const Look* pointers[80];
-            for (int c = 0; c < 80; ++c) {
-              glyphs[c] = GlyphOf(screen[160 * r + 2 * c]);
-              looks[c] = LookOf(screen[160 * r + 2 * c + 1]);
-              pointers[c] = &looks[c];
-            }
-            writer.PutRow(top + r, left, glyphs, pointers, 80);
-          }
+          if (!shown.empty())
+            ScrollAsTheHostDoes(writer, shown, screen, top, left, size.columns > 80);
+          PutScreen(writer, screen, top, left);
           const std::string bytes = writer.Take();
           terminal.Feed(bytes);
           shown = screen;
@@ -420,6 +546,114 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
           }
           screens.Next();
         }
+      }
+    }
+  }
+}
+
+// The pager's picture: a frame whose side cells differ from row to row, as the
+// menu's do, around rows 1 to 21 of text that starts at line `first`.
+std::vector<std::uint8_t> FramedPage(int first) {
+  static const std::uint8_t Sides[] = {0xB3, '|', 0xFA, ' ', 0xF9};
+  static const std::uint8_t SideColours[] = {0x01, 0x09, 0x08};
+  std::vector<std::uint8_t> screen(4000, 0);
+  for (int r = 0; r < 25; ++r) {
+    for (int side : {0, 79}) {
+      screen[160 * r + 2 * side] = Sides[(r * 3 + side) % std::size(Sides)];
+      screen[160 * r + 2 * side + 1] = SideColours[(r + side) % std::size(SideColours)];
+    }
+    for (int c = 1; c <= 78; ++c) {
+      const int line = first + r - 1;
+      const bool text = r >= 1 && r <= 21;
+      screen[160 * r + 2 * c] = text ? static_cast<std::uint8_t>('a' + (line * 7 + c) % 26) : ' ';
+      screen[160 * r + 2 * c + 1] = 0x03;
+    }
+  }
+  return screen;
+}
+
+TEST(TerminalCellWriter, WithSideMarginsALineDownWritesOnlyTheRowThatCameIn) {
+  struct Case {
+    Kind kind;
+    bool frame_written;
+  } cases[] = {{XtermKind, false}, {XtermMarginsOnKind, false}, {TmuxKind, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.name);
+    const hosts::TerminalStrings strings = Answered(Xterm(), c.kind);
+    TerminalModel terminal(25, 80, true, c.kind);
+    CellWriter writer(strings);
+    writer.Cleared(25, 80);
+    const std::vector<std::uint8_t> before = FramedPage(10), after = FramedPage(11);
+    PutScreen(writer, before, 0, 0);
+    terminal.Feed(writer.Take());
+    terminal.Forget();
+    ScrollAsTheHostDoes(writer, before, after, 0, 0, false);
+    PutScreen(writer, after, 0, 0);
+    terminal.Feed(writer.Take());
+    bool frame_written = false;
+    for (int r = 0; r < 25; ++r) {
+      for (int col = 0; col < 80; ++col) {
+        ASSERT_EQ(terminal.At(r, col).glyph, GlyphOf(after[160 * r + 2 * col]))
+            << "row " << r << " column " << col;
+        const bool frame = col == 0 || col == 79;
+        frame_written = frame_written || (frame && terminal.Written(r, col));
+        // The text that moved is never written again.
+        if (!frame && r >= 1 && r <= 20) {
+          EXPECT_FALSE(terminal.Written(r, col)) << "row " << r << " column " << col;
+        }
+      }
+    }
+    EXPECT_EQ(frame_written, c.frame_written);
+  }
+}
+
+TEST(TerminalCellWriter, ARunOfOneCharacterGoesOutOnceWithACountWhereThatIsSafe) {
+  // Blanks, then a bar of 74 dark shades and a rule of 40 dashes on them, each in a
+  // look of its own.
+  std::vector<std::uint8_t> blanks(4000, 0);
+  for (std::size_t i = 0; i < blanks.size(); i += 2) {
+    blanks[i] = ' ';
+    blanks[i + 1] = 0x07;
+  }
+  std::vector<std::uint8_t> screen = blanks;
+  for (int c = 2; c < 76; ++c) {
+    screen[160 * 23 + 2 * c] = 0xB2;
+    screen[160 * 23 + 2 * c + 1] = 0x38;
+  }
+  for (int c = 20; c < 60; ++c) {
+    screen[160 * 5 + 2 * c] = '-';
+    screen[160 * 5 + 2 * c + 1] = 0x07;
+  }
+  hosts::TerminalStrings no_repeat = Answered(Xterm(), XtermKind);
+  no_repeat.repeat = "";
+  struct Case {
+    const char* what;
+    hosts::TerminalStrings strings;
+    Kind kind;
+    std::size_t at_least, at_most;  // bytes
+  } cases[] = {
+      // Both runs once, with their colours and moves.
+      {"a terminal that repeats any character", Answered(Xterm(), XtermKind), XtermKind, 0, 50},
+      // The shades one by one, three bytes each, and the dashes too.
+      {"one that repeats only ASCII", Answered(Xterm(), TmuxKind), TmuxKind, 74 * 3, 74 * 3 + 30},
+      {"one that does not repeat", no_repeat, XtermKind, 74 * 3 + 40, 74 * 3 + 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalModel terminal(25, 80, true, c.kind);
+    CellWriter writer(c.strings);
+    writer.Cleared(25, 80);
+    PutScreen(writer, blanks, 0, 0);
+    terminal.Feed(writer.Take());
+    PutScreen(writer, screen, 0, 0);
+    const std::string bytes = writer.Take();
+    terminal.Feed(bytes);
+    EXPECT_GE(bytes.size(), c.at_least);
+    EXPECT_LE(bytes.size(), c.at_most);
+    for (int r = 0; r < 25; ++r) {
+      for (int col = 0; col < 80; ++col) {
+        ASSERT_EQ(terminal.At(r, col).glyph, GlyphOf(screen[160 * r + 2 * col]))
+            << "row " << r << " column " << col;
       }
     }
   }

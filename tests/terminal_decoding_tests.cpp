@@ -201,6 +201,39 @@ TEST(TerminalKeys, APasteOfEscsGivesAnEscForEach) {
   for (const PcKey& key : keys) EXPECT_EQ(key, (PcKey{Esc, 0x1B}));
 }
 
+// A terminal that answers the question for its version after kesh stopped waiting
+// sends the report among the keys: it is none, while Alt+P and whatever came at once
+// after it still are.
+TEST(TerminalKeys, ALateVersionReportIsNoKey) {
+  constexpr std::uint8_t P = 0x19, X = 0x2D;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<PcKey> keys;
+    std::size_t left;
+  } cases[] = {
+      {"xterm's report", "\x1bP>|XTerm(379)\x1b\\", {}, 0},
+      {"a report, then a key", "\x1bP>|tmux 3.3a\x1b\\x", {}, 1},
+      {"a report cut short", "\x1bP>|XTe", {}, 0},
+      {"Alt+P", "\x1bP", {PcKey{P, 0}}, 0},
+      {"Alt+P and a letter", "\x1bPx", {PcKey{P, 0}, PcKey{X, 'x'}}, 0},
+      {"Alt+P and Up", "\x1bP\x1b[A", {PcKey{P, 0}, PcKey{Up, 0}}, 0},
+      {"Alt+P and Esc", "\x1bP\x1b", {PcKey{P, 0}, PcKey{Esc, 0x1B}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t left = 0;
+    EXPECT_EQ(DecodeAll(Chars(c.bytes), &left), c.keys);
+    EXPECT_EQ(left, c.left);
+  }
+  // However many come at once, the decoder's depth does not grow with them.
+  std::string paste;
+  for (int i = 0; i < 50000; ++i) paste += "\x1bP";
+  std::size_t left = 0;
+  EXPECT_EQ(DecodeAll(Chars(paste), &left).size(), 50000u);
+  EXPECT_EQ(left, 0u);
+}
+
 TEST(TerminalKeys, LettersInEitherCaseAndWithCtrlOrAlt) {
   // The make codes of a US keyboard's letters, a to z.
   constexpr std::uint8_t Letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,

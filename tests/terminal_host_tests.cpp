@@ -1,14 +1,17 @@
 // The terminal host, run for real in tmux: the screen it shows against the machine's
 // text memory, the keys, the size notice, resizes, the terminal given back however
-// the run ends, and article bytes that never reach the terminal as themselves.
+// the run ends, and article bytes that never reach the terminal as themselves; and in
+// xterm, which has left and right margins and repeats any character.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "data/cp437.h"
 #include "data/screens.h"
@@ -17,6 +20,7 @@
 #include "support/articles.h"
 #include "support/headless.h"
 #include "support/tmux.h"
+#include "support/xvfb.h"
 #include "tool_support.h"
 #include "view/reader_view.h"
 
@@ -312,6 +316,124 @@ TEST_F(TerminalHost, ScrollsTheTextLineByLineAndByPages) {
     ExpectTerminalRestored();
     for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
+}
+
+// In xterm at 80x25, which says it has left and right margins and who it is: the
+// text scrolls inside the frame, the bar's shades go out once with a count, and the
+// screen is still exactly the machine's. xterm writes what it shows, with colours, to
+// a file on F12, and logs what it was sent.
+TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
+  for (const char* program : {"xterm", "xdotool", "Xvfb"}) {
+    if (!testing_support::HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  testing_support::VirtualDisplay display(1024, 768);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  articles_.Write("article.1_1", testing_support::NumberedLines(120, {3, 40, 41, 77}));
+  const std::string io = io_.path();
+  const std::string status = io + "/status";
+  io_.Write("run.sh", "export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8\ncd '" +
+                          articles_.path() + "'\n" + KESH_BINARY + " --terminal\necho $? > " +
+                          status + ".part\nmv " + status + ".part " + status + "\nsleep 30\n");
+  std::filesystem::create_directory(io + "/shown");
+  testing_support::Child xterm({"xterm",
+                                "-geometry",
+                                "80x25",
+                                "-fa",
+                                "Monospace",
+                                "-fs",
+                                "10",
+                                "-class",
+                                "KeshXtermText",
+                                "-l",
+                                "-lf",
+                                io + "/sent",
+                                "-xrm",
+                                "*printFileImmediate: " + io + "/shown/screen",
+                                "-xrm",
+                                "*printModeImmediate: 2",
+                                "-xrm",
+                                "*VT100.translations: #override <Key>F12: print-immediate()",
+                                "-e",
+                                "sh",
+                                io + "/run.sh"},
+                               {{"DISPLAY", display.Name()},
+                                {"LANG", "C.UTF-8"},
+                                {"LC_ALL", "C.UTF-8"},
+                                {"LSAN_OPTIONS", "detect_leaks=0"}},
+                               io);
+  const testing_support::ToolRun found = testing_support::RunTool(
+      display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", "KeshXtermText"},
+      std::chrono::seconds(30));
+  ASSERT_EQ(found.status, 0);
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  testing_support::RunTool(display, {"xdotool", "mousemove", "--window", window, "40", "40"});
+  testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", window});
+  // What xterm shows now: its lines start with their line attributes and end in a
+  // carriage return.
+  auto shown = [&]() -> PaneScreen {
+    const std::filesystem::path folder = io + "/shown";
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      std::filesystem::remove(entry.path());
+    testing_support::RunTool(display, {"xdotool", "key", "F12"});
+    for (int tries = 0; tries < 50; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string text = ReadFile(entry.path().string()), plain;
+        if (text.empty() || text.back() != '\n') continue;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+          if (text.compare(i, 3, "\x1b#5") == 0) {
+            i += 2;
+          } else if (text[i] != '\r') {
+            plain += text[i];
+          }
+        }
+        return testing_support::ParseCapture(plain);
+      }
+    }
+    return {};
+  };
+  auto expect_shown = [&](const std::string& script) {
+    const Shown expected = Expected(script);
+    std::string why;
+    EXPECT_TRUE(
+        Eventually([&] { return Shows(shown(), expected.screen, "", 80, 25, palette_, &why); }, 20))
+        << why;
+  };
+  struct Step {
+    std::vector<std::string> keys;
+    const char* script;
+  } steps[] = {
+      {{}, ""},
+      {{"Return"}, "enter"},
+      {{"Down"}, "down"},
+      {{"Down", "Down", "Down"}, "down down down"},
+      {{"Up"}, "up"},
+      {{"Next"}, "pgdn"},
+      {{"Down", "Down"}, "down down"},
+      {{"Up", "Up", "Up", "Up", "Up"}, "up up up up up"},
+      {{"End"}, "end"},
+      {{"Up", "Up"}, "up up"},
+      {{"Home"}, "home"},
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    for (const std::string& key : step.keys) {
+      testing_support::RunTool(display, {"xdotool", "key", key});
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    expect_shown(script);
+  }
+  testing_support::RunTool(display, {"xdotool", "key", "Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  testing_support::RunTool(display, {"xdotool", "key", "Escape"});
+  EXPECT_TRUE(Eventually([&] { return ReadFile(status) == "0\n"; })) << "kesh did not end";
+  // The margins were set and given back, and the bar's shade went out with a count.
+  const std::string sent = ReadFile(io + "/sent");
+  EXPECT_NE(sent.find("\x1b[?69h"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b[s\x1b[?69l"), std::string::npos);
+  EXPECT_NE(sent.find("\xe2\x96\x93\x1b["), std::string::npos);
 }
 
 TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {

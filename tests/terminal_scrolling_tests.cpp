@@ -88,4 +88,55 @@ TEST(TerminalScrolling, TakesNoShiftThatGainsTooLittle) {
   EXPECT_EQ(FindRowShift(shown.data(), wanted.data(), 200), std::nullopt);
 }
 
+TEST(TerminalScrolling, KeepsToTheColumnsThatMovedWhereTheTerminalCan) {
+  // The frame's side cells differ from row to row: a scroll of the whole width would
+  // move them too.
+  auto textured = [](std::vector<std::uint8_t> memory) {
+    for (int r = 0; r < 25; ++r) {
+      memory[160 * r] = static_cast<std::uint8_t>("|:."[r % 3]);
+      memory[160 * r + 2 * 79] = static_cast<std::uint8_t>(".|:"[r % 3]);
+    }
+    return memory;
+  };
+  // Text in every column between them, and the same blank columns 71 to 78 in every
+  // row, which gain nothing from moving.
+  auto full = [](int first) {
+    std::vector<std::string> rows = Page(first);
+    for (int r = 1; r <= 21; ++r) rows[r] = (Line(first + r - 1) + Line(first + r)).substr(0, 78);
+    return rows;
+  };
+  auto unframed = [](int first) {
+    std::vector<std::uint8_t> memory = Screen(Page(first));
+    for (int r = 1; r <= 21; ++r) {
+      const std::string line = Line(first + r - 1) + Line(first + r);
+      for (int c = 0; c < 80; ++c) memory[160 * r + 2 * c] = static_cast<std::uint8_t>(line[c]);
+    }
+    return memory;
+  };
+  auto short_lines = [](int first) {
+    std::vector<std::string> rows = Page(first);
+    for (int r = 1; r <= 21; ++r) rows[r] = rows[r].substr(0, 70);
+    return rows;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> shown, wanted;
+    bool within_columns;
+    RowShift shift;
+  } cases[] = {
+      {"text in every column: the whole width", unframed(10), unframed(11), true,
+       RowShift{1, 21, 1}},
+      {"a textured frame stays", textured(Screen(full(10))), textured(Screen(full(11))), true,
+       RowShift{1, 21, 1, 1, 78}},
+      {"and so do the blank columns", textured(Screen(short_lines(10))),
+       textured(Screen(short_lines(13))), true, RowShift{1, 21, 3, 1, 70}},
+      {"a terminal without margins moves the whole width", textured(Screen(full(12))),
+       textured(Screen(full(10))), false, RowShift{1, 21, -2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FindRowShift(c.shown.data(), c.wanted.data(), 80, c.within_columns), c.shift);
+  }
+}
+
 }  // namespace

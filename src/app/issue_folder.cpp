@@ -21,20 +21,20 @@ constexpr const char* ArticleNames = "article files (article.1_1 to article.5_7)
 enum class Holding { Articles, NoArticles, Unreadable };
 
 Holding Look(const std::string& folder, int* failure) {
-  Holding found = Holding::NoArticles;
   for (int c = 1; c <= kesh::CategoryCount; ++c) {
     for (int i = 1; i <= kesh::ItemsPerCategory; ++i) {
       if (kesh::IsBlankSlot(c, i)) continue;
       struct stat info;
       if (::stat((folder + "/" + ArticleName(c, i)).c_str(), &info) == 0) {
-        if (S_ISREG(info.st_mode)) found = Holding::Articles;
+        // One is enough: a folder that let one be found lets every one be.
+        if (S_ISREG(info.st_mode)) return Holding::Articles;
       } else if (errno == EACCES) {
         *failure = errno;
         return Holding::Unreadable;
       }
     }
   }
-  return found;
+  return Holding::NoArticles;
 }
 
 // A folder that is there, is a folder, and can be listed and searched.
@@ -68,8 +68,7 @@ bool HoldsArticles(const std::string& folder) {
   return Look(folder, &failure) == Holding::Articles;
 }
 
-bool FindIssueFolder(const std::string& given, const std::string& executable, std::string* folder,
-                     std::string* error) {
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error) {
   if (!given.empty()) {
     if (!CheckFolder(given, error)) return false;
     int failure = 0;
@@ -90,6 +89,7 @@ bool FindIssueFolder(const std::string& given, const std::string& executable, st
     return true;
   }
   std::vector<std::string> looked = {"the current folder"};
+  const std::string executable = ExecutablePath();
   if (!executable.empty()) {
     const fs::path beside = fs::path(executable).parent_path();
     // Installed, the issue is in the data folder of the same prefix; in a build

@@ -14,11 +14,10 @@ std::string ArticleName(int category, int item);
 bool HoldsArticles(const std::string& folder);
 
 // The folder to read: `given` when it is a readable folder with article files,
-// else the first of the lookup that holds any. `executable` is the program's own
-// path, which the installed issue is found from. On failure returns false with a
-// one-line message that names where it looked.
-bool FindIssueFolder(const std::string& given, const std::string& executable, std::string* folder,
-                     std::string* error);
+// else the first of the lookup that holds any. The installed issue is found from
+// the program's own path, asked for only when the current folder holds none. On
+// failure returns false with a one-line message that names where it looked.
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error);
 
 // The running program's own path ("" when the system does not tell).
 std::string ExecutablePath();

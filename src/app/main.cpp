@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string folder;
-  if (!app::FindIssueFolder(options.issue_dir, app::ExecutablePath(), &folder, &error)) {
+  if (!app::FindIssueFolder(options.issue_dir, &folder, &error)) {
     std::fprintf(stderr, "kesh: %s\n", error.c_str());
     return 1;
   }

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <optional>
 
 #include "app/interactive.h"
 #include "app/run_program.h"
@@ -10,10 +11,12 @@ namespace app {
 
 int RunInTerminal(const Options& options, std::string* error) {
   // The record file is opened first, so that a bad name fails before the session.
-  std::ofstream record_file;
+  // Without one no stream is made: the first stream sets up the C++ library's
+  // locales, a cost at every start for nothing.
+  std::optional<std::ofstream> record_file;
   if (!options.record_file.empty()) {
-    record_file.open(options.record_file, std::ios::binary | std::ios::trunc);
-    if (!record_file) {
+    record_file.emplace(options.record_file, std::ios::binary | std::ios::trunc);
+    if (!*record_file) {
       *error = "kesh: cannot write the record '" + options.record_file + "'";
       return 2;
     }
@@ -22,19 +25,21 @@ int RunInTerminal(const Options& options, std::string* error) {
   hosts::TerminalOptions terminal;
   terminal.graphics = options.terminal_graphics;
   terminal.conveniences = options.conveniences;
-  terminal.record = record_file.is_open() ? &record : nullptr;
+  terminal.vga_allowed = !options.no_vga;
+  terminal.record = record_file ? &record : nullptr;
   std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(terminal, error);
   if (!host) return 1;
   // A terminal is a VGA only where it shows pictures and reports key releases; any
-  // other shows text only, so the display check finds no VGA.
-  const int status = RunProgram(*host, host->IsVga() && !options.no_vga);
+  // other shows text only, so the display check finds no VGA. The host tells the
+  // machine once the terminal has answered.
+  const int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
   host.reset();
-  if (record_file.is_open()) {
-    record_file << record.Script(refreshes);
-    record_file.close();
-    if (!record_file && signal == 0) {
+  if (record_file) {
+    *record_file << record.Script(refreshes);
+    record_file->close();
+    if (!*record_file && signal == 0) {
       *error = "kesh: cannot write the record '" + options.record_file + "'";
       return status == 0 ? 1 : status;
     }

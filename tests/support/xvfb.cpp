@@ -121,10 +121,21 @@ VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
     problem_ = "Xvfb is not installed";
     return;
   }
+  // A server killed without its chance to clean up leaves its lock behind, and two
+  // servers starting at once can then both take over that display's number; the
+  // manager of the second finds the first's and quits. A fresh display then works.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Stop();
+    problem_.clear();
+    if (Start(width, height, window_manager)) return;
+  }
+}
+
+bool VirtualDisplay::Start(int width, int height, bool window_manager) {
   int fds[2];
   if (::pipe(fds) != 0) {
     problem_ = "no pipe for Xvfb";
-    return;
+    return false;
   }
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   // Xvfb picks a free display number and writes it to the pipe once it listens.
@@ -147,22 +158,25 @@ VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
   ::close(fds[0]);
   if (number.empty() || number.find('\n') == std::string::npos) {
     problem_ = "Xvfb did not start";
-    return;
+    return false;
   }
   name_ = ":" + number.substr(0, number.find('\n'));
-  if (!window_manager) return;
+  if (!window_manager) return true;
   manager_ = std::make_unique<Child>(std::vector<std::string>{"evilwm", "-fn", "fixed"},
                                      std::map<std::string, std::string>{{"DISPLAY", name_}});
   // The manager is ready once it has announced itself on the root window.
   for (int tries = 0; tries < 200; ++tries) {
-    if (RunTool(*this, {"wmctrl", "-m"}).status == 0) return;
+    if (RunTool(*this, {"wmctrl", "-m"}).status == 0) return true;
     if (manager_->Wait(std::chrono::milliseconds(0)) >= 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   problem_ = "evilwm did not start on the virtual display";
+  return false;
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
   for (std::unique_ptr<Child>* child : {&manager_, &server_}) {
     if (*child && (*child)->Wait(std::chrono::milliseconds(0)) < 0) {
       ::kill((*child)->Pid(), SIGTERM);
@@ -176,6 +190,16 @@ void VirtualDisplay::KillServer() {
   if (!server_) return;
   ::kill(server_->Pid(), SIGKILL);
   server_->Wait(std::chrono::seconds(5));
+  // What the server would have removed itself, so that no later display is started
+  // over a stale lock; only while the lock is still this server's.
+  const std::string number = name_.substr(1);
+  const std::string lock = "/tmp/.X" + number + "-lock";
+  std::ifstream lock_file(lock);
+  long owner = 0;
+  if (lock_file >> owner && owner == server_->Pid()) {
+    ::unlink(("/tmp/.X11-unix/X" + number).c_str());
+    ::unlink(lock.c_str());
+  }
 }
 
 ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& argv,

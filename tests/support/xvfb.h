@@ -56,6 +56,9 @@ class VirtualDisplay {
   void KillServer();
 
  private:
+  bool Start(int width, int height, bool window_manager);
+  void Stop();
+
   std::string problem_;
   std::string name_;
   std::unique_ptr<Child> server_;

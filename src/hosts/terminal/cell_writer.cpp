@@ -1,5 +1,6 @@
 #include "hosts/terminal/cell_writer.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "hosts/terminal/utf8.h"
@@ -10,15 +11,45 @@
 namespace hosts {
 namespace {
 
-// A move that a description cannot give costs more than any it can.
-constexpr std::size_t Impossible = 1 << 20;
+// Left and right margins, as DEC's terminals from the VT420 on set them: only while
+// mode 69 is on, and with no parameters back to the whole width.
+constexpr const char* SideMarginsModeOn = "\x1b[?69h";
+constexpr const char* SideMarginsModeOff = "\x1b[?69l";
+constexpr const char* WholeWidth = "\x1b[s";
+// And theirs for the whole screen's height, shorter than the description's.
+constexpr const char* WholeHeight = "\x1b[r";
 
-// Blanks to write again from here on cost more than erasing them and moving on.
-constexpr int ErasedBlanksAtLeast = 10;
+std::string SideMarginsAt(int left, int right) {
+  return "\x1b[" + std::to_string(left + 1) + ";" + std::to_string(right + 1) + "s";
+}
+
+// Two looks in which a blank shows the same: one background, the other colours
+// unseen; in reverse video only the very same look will do.
+bool BlankAlike(const Look& a, const Look& b) {
+  if (a.reverse || b.reverse) return a == b;
+  return a.background == b.background;
+}
+
+std::size_t Utf8Length(char32_t glyph) {
+  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
+}
 
 }  // namespace
 
-CellWriter::CellWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
+std::string SideMarginsReset(SideMargins margins) {
+  switch (margins) {
+    case SideMargins::None:
+      return {};
+    case SideMargins::Off:
+      return std::string(WholeWidth) + SideMarginsModeOff;
+    case SideMargins::On:
+      return WholeWidth;
+  }
+  return {};
+}
+
+CellWriter::CellWriter(TerminalStrings strings)
+    : strings_(std::move(strings)), formats_(std::make_shared<Formats>(strings_)) {}
 
 void CellWriter::Cleared(int lines, int columns) {
   lines_ = lines;
@@ -33,100 +64,167 @@ bool CellWriter::CanScroll() const {
          !strings_.text_down.empty();
 }
 
-std::string CellWriter::Formatted(const std::string& capability, int first) const {
-  if (capability.empty()) return {};
-  const char* text = tiparm(capability.c_str(), first);
-  return text != nullptr ? text : "";
+bool CellWriter::CanScrollColumns() const {
+  return CanScroll() && strings_.side_margins != SideMargins::None;
 }
 
-std::string CellWriter::Formatted(const std::string& capability, int first, int second) const {
-  if (capability.empty()) return {};
-  const char* text = tiparm(capability.c_str(), first, second);
-  return text != nullptr ? text : "";
+// The capabilities with parameters, in the order of With.
+CellWriter::Formats::Formats(const TerminalStrings& s)
+    : capabilities_{s.move,      s.move_column, s.move_row,   s.right,      s.erase, s.region,
+                    s.text_up_n, s.text_down_n, s.foreground, s.background, s.repeat} {}
+
+const std::string& CellWriter::Formats::Get(With which, int first, int second) {
+  const auto index = static_cast<std::size_t>(which);
+  const std::string& capability = capabilities_[index];
+  auto format = [&](std::string* text) {
+    // Parameters a capability does not use are never read.
+    const char* formatted =
+        capability.empty() ? nullptr : tiparm(capability.c_str(), first, second);
+    if (formatted != nullptr) *text = formatted;
+  };
+  // One small parameter: a column, a row, a count, a colour.
+  if (second == 0 && first >= 0 && first < SmallParameters) {
+    const auto at = static_cast<std::size_t>(first);
+    std::vector<std::string>& done = small_[index];
+    std::vector<bool>& known = small_known_[index];
+    if (at >= done.size()) {
+      done.resize(at + 1);
+      known.resize(at + 1);
+    }
+    if (!known[at]) {
+      format(&done[at]);
+      known[at] = true;
+    }
+    return done[at];
+  }
+  const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 |
+                            static_cast<std::uint32_t>(second);
+  auto [entry, added] = done_[index].try_emplace(key);
+  if (added) format(&entry->second);
+  return entry->second;
 }
 
-void CellWriter::Emit(const std::string& capability, int first) {
-  out_ += Formatted(capability, first);
+const std::string& CellWriter::Format(With which, int first, int second) const {
+  return formats_->Get(which, first, second);
 }
 
-void CellWriter::Emit(const std::string& capability, int first, int second) {
-  out_ += Formatted(capability, first, second);
+bool CellWriter::Shows(const Cell& cell, char32_t glyph, const Look& look) {
+  return cell.known && cell.glyph == glyph &&
+         (cell.look == look || (glyph == U' ' && BlankAlike(cell.look, look)));
 }
 
 void CellWriter::Scroll(int top, int bottom, int count) {
+  Scroll(top, bottom, 0, columns_ - 1, count);
+}
+
+void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
   const int height = bottom - top + 1;
   if (!CanScroll() || count == 0 || height < 2 || count >= height || count <= -height) return;
-  // The rows that come in are blanks in the terminal's own colours, unless it erases
-  // in the current ones and those are not its own.
+  if (top < 0 || bottom >= lines_ || left < 0 || right >= columns_ || right <= left) return;
+  const bool whole_rows = left == 0 && right == columns_ - 1;
+  if (!whole_rows && !CanScrollColumns()) return;
+  // The cells that come in are blanks in the terminal's own colours, or in the
+  // current ones where it erases in those.
   Cell incoming;
-  incoming.known =
-      !strings_.erase_in_colour || (look_known_ && look_.background < 0 && !look_.reverse);
-  Emit(strings_.region, top, bottom);
+  if (strings_.erase_in_colour) {
+    incoming.known = look_known_ && !look_.reverse;
+    incoming.look = look_;
+  }
+  if (!whole_rows && strings_.side_margins == SideMargins::Off) out_ += SideMarginsModeOn;
+  out_ += Format(With::Region, top, bottom);
+  if (!whole_rows) out_ += SideMarginsAt(left, right);
+  // Line by line from where the text leaves, or all at once, whichever is shorter.
+  const int lines = std::abs(count);
+  std::string by_line = Format(With::Move, count > 0 ? bottom : top, left);
+  for (int i = 0; i < lines; ++i) by_line += count > 0 ? strings_.text_up : strings_.text_down;
+  const std::string at_once = Format(count > 0 ? With::TextUpN : With::TextDownN, lines);
+  out_ += !at_once.empty() && at_once.size() < by_line.size() ? at_once : by_line;
   if (count > 0) {
-    Emit(strings_.move, bottom, 0);
-    if (count > 1 && !strings_.text_up_n.empty()) {
-      Emit(strings_.text_up_n, count);
-    } else {
-      for (int i = 0; i < count; ++i) out_ += strings_.text_up;
-    }
     for (int row = top; row <= bottom; ++row) {
-      for (int column = 0; column < columns_; ++column)
+      for (int column = left; column <= right; ++column)
         At(row, column) = row + count <= bottom ? At(row + count, column) : incoming;
     }
   } else {
-    Emit(strings_.move, top, 0);
-    if (count < -1 && !strings_.text_down_n.empty()) {
-      Emit(strings_.text_down_n, -count);
-    } else {
-      for (int i = 0; i < -count; ++i) out_ += strings_.text_down;
-    }
     for (int row = bottom; row >= top; --row) {
-      for (int column = 0; column < columns_; ++column)
+      for (int column = left; column <= right; ++column)
         At(row, column) = row + count >= top ? At(row + count, column) : incoming;
     }
   }
-  Emit(strings_.region, 0, lines_ - 1);
+  if (whole_rows) {
+    out_ += Format(With::Region, 0, lines_ - 1);
+  } else {
+    out_ += SideMarginsReset(strings_.side_margins);
+    out_ += WholeHeight;
+  }
   cursor_known_ = false;
 }
 
-void CellWriter::MoveTo(int row, int column, bool printing) {
-  if (cursor_known_ && row_ == row && column_ == column) return;
+std::string CellWriter::FromColumnZero(int column) const {
+  if (column == 0) return {};
+  std::string best = Format(With::MoveColumn, column);
+  auto consider = [&best](std::string way) {
+    if (!way.empty() && (best.empty() || way.size() < best.size())) best = std::move(way);
+  };
+  consider(Format(With::Right, column));
+  if (column == 1) consider(std::string(strings_.right_one));
+  return best;
+}
+
+bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) const {
+  way->clear();
+  if (cursor_known_ && row_ == row && column_ == column) return true;
   // A wrap that waits puts the next character at the start of the next row; anything
   // but a character still acts on the last column.
-  if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0) return;
-  std::string best = Formatted(strings_.move, row, column);
-  if (best.empty()) best.assign(Impossible, ' ');
+  if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0)
+    return true;
+  std::string best = Format(With::Move, row, column);
+  auto consider = [&best](std::string candidate) {
+    if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
+      best = std::move(candidate);
+  };
   const bool pending_wrap = cursor_known_ && column_ == columns_;
   if (cursor_known_ && !pending_wrap) {
-    auto consider = [&best](std::string&& way) {
-      if (!way.empty() && way.size() < best.size()) best = std::move(way);
-    };
     if (row == row_) {
-      consider(Formatted(strings_.move_column, column));
+      consider(Format(With::MoveColumn, column));
       if (column == 0) consider("\r");
       if (column > column_) {
         consider(column == column_ + 1 && !strings_.right_one.empty()
                      ? std::string(strings_.right_one)
-                     : Formatted(strings_.right, column - column_));
+                     : Format(With::Right, column - column_));
         // Writing again what the cells between already show may be shorter still.
         std::string again;
-        bool same = true;
+        bool same = look_known_;
         for (int c = column_; c < column && same; ++c) {
           const Cell& cell = At(row, c);
-          same = cell.known && cell.look == look_ && look_known_;
+          same = Shows(cell, cell.glyph, look_);
           if (same) AppendUtf8(cell.glyph, &again);
-          if (again.size() >= best.size()) same = false;
+          if (!best.empty() && again.size() >= best.size()) same = false;
         }
         if (same) consider(std::move(again));
       } else if (column > 0 && !strings_.right.empty()) {
-        consider("\r" + Formatted(strings_.right, column));
+        consider("\r" + Format(With::Right, column));
       }
     } else if (column == column_) {
-      consider(Formatted(strings_.move_row, row));
+      consider(Format(With::MoveRow, row));
+    }
+    // A row or two down from the start of the row: with the region the whole screen
+    // between writes, a line feed here never scrolls, and after a carriage return it
+    // lands in column 0 whether or not the terminal's driver adds one of its own.
+    if (row > row_ && row - row_ <= 2) {
+      const std::string along = FromColumnZero(column);
+      if (column == 0 || !along.empty())
+        consider("\r" + std::string(static_cast<std::size_t>(row - row_), '\n') + along);
     }
   }
-  if (best.size() >= Impossible) return;
-  out_ += best;
+  if (best.empty()) return false;
+  *way = std::move(best);
+  return true;
+}
+
+void CellWriter::MoveTo(int row, int column, bool printing) {
+  std::string way;
+  if (!WayTo(row, column, printing, &way)) return;
+  out_ += way;
   cursor_known_ = true;
   row_ = row;
   column_ = column;
@@ -146,26 +244,42 @@ void CellWriter::SetLook(const Look& look) {
   if (look.bold && !look_.bold) out_ += strings_.bold;
   if (look.reverse && !look_.reverse) out_ += strings_.reverse;
   if (look.foreground >= 0 && look.foreground != look_.foreground)
-    Emit(strings_.foreground, look.foreground);
+    out_ += Format(With::Foreground, look.foreground);
   if (look.background >= 0 && look.background != look_.background)
-    Emit(strings_.background, look.background);
+    out_ += Format(With::Background, look.background);
   look_ = look;
   look_known_ = true;
+}
+
+const Look& CellWriter::LookToWrite(char32_t glyph, const Look& look) const {
+  return glyph == U' ' && look_known_ && BlankAlike(look_, look) ? look_ : look;
+}
+
+bool CellWriter::CanRepeat(char32_t glyph) const {
+  if (strings_.repeat.empty() || glyph < 0x20 || glyph == 0x7F) return false;
+  return glyph < 0x80 || strings_.repeats_any_glyph;
+}
+
+std::string CellWriter::RepeatSuffix(int count) const {
+  // The description's string writes the character itself first: with a stand-in,
+  // the rest follows any glyph.
+  std::string text = Format(With::Repeat, 'x', count);
+  if (text.empty() || text.front() != 'x') return {};
+  return text.substr(1);
 }
 
 void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   if (row < 0 || row >= lines_ || column < 0 || column >= columns_) return;
   Cell& cell = At(row, column);
-  const Cell wanted{glyph, look, true};
-  if (cell == wanted) return;
+  if (Shows(cell, glyph, look)) return;
   const bool last_column = column == columns_ - 1;
   // A terminal that wraps at once would scroll the whole screen after its last cell.
   if (last_column && row == lines_ - 1 && strings_.auto_margins && !strings_.wrap_at_next) return;
   MoveTo(row, column);
   if (!cursor_known_) return;
-  SetLook(look);
+  SetLook(LookToWrite(glyph, look));
   AppendUtf8(glyph, &out_);
-  cell = wanted;
+  cell = Cell{glyph, look_, true};
   if (!last_column) {
     ++column_;
   } else if (strings_.auto_margins && strings_.wrap_at_next) {
@@ -176,35 +290,88 @@ void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   }
 }
 
+void CellWriter::WriteRepeated(int row, int column, char32_t glyph, const Look& look, int count) {
+  MoveTo(row, column);
+  if (!cursor_known_) return;
+  SetLook(LookToWrite(glyph, look));
+  AppendUtf8(glyph, &out_);
+  out_ += RepeatSuffix(count);
+  for (int c = column; c < column + count; ++c) At(row, c) = Cell{glyph, look_, true};
+  column_ += count;
+}
+
 void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look* const* looks,
                         int count) {
   if (row < 0 || row >= lines_) return;
+  auto wrong = [&](int i) {
+    const int c = column + i;
+    return c >= 0 && c < columns_ && !Shows(At(row, c), glyphs[i], *looks[i]);
+  };
   for (int i = 0; i < count;) {
+    const char32_t glyph = glyphs[i];
     const Look& look = *looks[i];
-    // An erase leaves the terminal's own colours where it does not erase in the
-    // current ones.
-    const bool erasable = !strings_.erase.empty() && (strings_.erase_in_colour || look == Look{}) &&
-                          glyphs[i] == U' ';
-    int end = i;
-    int last_wrong = -1;
-    while (erasable && end < count && glyphs[end] == U' ' && *looks[end] == look) {
-      const int c = column + end;
-      if (c >= 0 && c < columns_ && !(At(row, c) == Cell{U' ', look, true})) last_wrong = end;
-      ++end;
-    }
-    if (last_wrong - i + 1 >= ErasedBlanksAtLeast && column + i >= 0 &&
-        column + last_wrong < columns_ && !(At(row, column + i) == Cell{U' ', look, true})) {
-      MoveTo(row, column + i, false);
-      if (cursor_known_) {
-        SetLook(look);
-        Emit(strings_.erase, last_wrong - i + 1);
-        for (int c = column + i; c <= column + last_wrong; ++c) At(row, c) = Cell{U' ', look, true};
-      }
-      i = last_wrong + 1;
+    const int at = column + i;
+    if (!wrong(i)) {
+      ++i;
       continue;
     }
-    Put(row, column + i, glyphs[i], look);
-    ++i;
+    // The run of this glyph in this look from here, to its last wrong cell.
+    int last_wrong = i;
+    for (int end = i + 1;
+         end < count && column + end < columns_ && glyphs[end] == glyph && *looks[end] == look;
+         ++end) {
+      if (wrong(end)) last_wrong = end;
+    }
+    const int run = last_wrong - i + 1;
+    if (run >= 2) {
+      int next_wrong = last_wrong + 1;
+      while (next_wrong < count && !wrong(next_wrong)) ++next_wrong;
+      const bool more = next_wrong < count;
+      // One by one costs at least the glyphs; a count or an erase what it says, and
+      // an erase also the way on past the run.
+      std::size_t best = static_cast<std::size_t>(run) * Utf8Length(glyph);
+      enum class How { OneByOne, Erase, Repeat } how = How::OneByOne;
+      // An erase leaves the terminal's own colours where it does not erase in the
+      // current ones.
+      const bool erasable = glyph == U' ' && !strings_.erase.empty() && !look.reverse &&
+                            (strings_.erase_in_colour || look.background < 0);
+      if (erasable) {
+        std::size_t cost = Format(With::Erase, run).size();
+        if (more) {
+          std::string on = Format(With::MoveColumn, column + next_wrong);
+          const std::string right = Format(With::Right, column + next_wrong - at);
+          if (on.empty() || (!right.empty() && right.size() < on.size())) on = right;
+          cost += on.empty() ? Format(With::Move, row, column + next_wrong).size() : on.size();
+        }
+        if (cost < best) {
+          best = cost;
+          how = How::Erase;
+        }
+      }
+      // A count never reaches the last column, where the cursor would wait to wrap.
+      if (CanRepeat(glyph) && column + last_wrong < columns_ - 1) {
+        const std::string suffix = RepeatSuffix(run);
+        if (!suffix.empty() && Utf8Length(glyph) + suffix.size() < best) how = How::Repeat;
+      }
+      if (how == How::Erase) {
+        MoveTo(row, at, false);
+        if (cursor_known_) {
+          if (strings_.erase_in_colour) SetLook(LookToWrite(U' ', look));
+          out_ += Format(With::Erase, run);
+          const Cell blank{U' ', strings_.erase_in_colour ? look_ : Look{}, true};
+          for (int c = at; c <= column + last_wrong; ++c) At(row, c) = blank;
+        }
+        i = last_wrong + 1;
+        continue;
+      }
+      if (how == How::Repeat) {
+        WriteRepeated(row, at, glyph, look, run);
+        i = last_wrong + 1;
+        continue;
+      }
+    }
+    // One by one, the whole run: what costs more for it costs more for its rest too.
+    for (; i <= last_wrong; ++i) Put(row, column + i, glyph, look);
   }
 }
 

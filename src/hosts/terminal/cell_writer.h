@@ -1,16 +1,23 @@
 // The terminal's cells as this program last wrote them, and the fewest bytes it
 // knows to bring them to what they should be: the cursor moved the shortest way the
-// terminal offers, colours set only where they change, and rows moved by the
-// terminal's own scrolling instead of being written again.
+// terminal offers, colours set only where they change, runs of one character sent
+// once with a count, and rows moved by the terminal's own scrolling (inside left and
+// right margins where it has them) instead of being written again.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "hosts/terminal/terminal_abilities.h"
 
 namespace hosts {
 
 // What the terminal's description says, as its raw strings (still to be given their
-// parameters); empty where it has none.
+// parameters), empty where it has none; and what the terminal said of itself.
 struct TerminalStrings {
   std::string move;         // cup: row, column
   std::string move_column;  // hpa: column
@@ -29,10 +36,17 @@ struct TerminalStrings {
   std::string reverse;
   std::string foreground;        // setaf: colour
   std::string background;        // setab: colour
+  std::string repeat;            // rep: a character, how many times
   bool auto_margins = false;     // am: the cursor wraps after the last column
   bool wrap_at_next = false;     // xenl: and only with the next character
   bool erase_in_colour = false;  // bce
+  // Asked of the terminal at start.
+  SideMargins side_margins = SideMargins::None;
+  bool repeats_any_glyph = false;  // rep repeats more than ASCII characters
 };
+
+// What puts a terminal whose margins were left set back to its whole width.
+std::string SideMarginsReset(SideMargins margins);
 
 // How a cell shows: terminal colour numbers (-1: the terminal's own), bold and
 // reverse video.
@@ -48,14 +62,23 @@ class CellWriter {
  public:
   explicit CellWriter(TerminalStrings strings);
 
+  // What the terminal said of itself, once it has answered.
+  void Learn(SideMargins margins, bool repeats_any_glyph) {
+    strings_.side_margins = margins;
+    strings_.repeats_any_glyph = repeats_any_glyph;
+  }
+
   // The terminal was cleared to `lines` x `columns` blanks in its own colours.
   void Cleared(int lines, int columns);
 
   bool CanScroll() const;
+  // Whether a scroll can keep to some of the columns.
+  bool CanScrollColumns() const;
   // Moves the text of rows `top` to `bottom` up by `count` rows (down for a negative
-  // count). The rows that come in are blank, in the terminal's own colours after
-  // Plain().
+  // count), in columns `left` to `right` alone where those are not the whole width.
+  // The rows that come in are blank, in the terminal's own colours after Plain().
   void Scroll(int top, int bottom, int count);
+  void Scroll(int top, int bottom, int left, int right, int count);
 
   // Shows `glyph` in `look` at a cell unless the cell shows it already. Cells given
   // in reading order cost the fewest bytes.
@@ -86,15 +109,62 @@ class CellWriter {
   };
 
   Cell& At(int row, int column) { return cells_[row * columns_ + column]; }
-  // Puts the cursor on a cell, for a character to be written there if `printing`.
+  const Cell& At(int row, int column) const { return cells_[row * columns_ + column]; }
+  // Whether a cell shows `glyph` in `look` to the eye: a blank shows its background
+  // alone.
+  static bool Shows(const Cell& cell, char32_t glyph, const Look& look);
+  // The bytes that put the cursor on a cell, for a character to be written there if
+  // `printing`; false when the description offers no way.
+  bool WayTo(int row, int column, bool printing, std::string* way) const;
+  // Puts the cursor on a cell, as WayTo.
   void MoveTo(int row, int column, bool printing = true);
+  // The bytes that move the cursor along its row, from column 0, to `column`.
+  std::string FromColumnZero(int column) const;
   void SetLook(const Look& look);
-  void Emit(const std::string& capability, int first);
-  void Emit(const std::string& capability, int first, int second);
-  std::string Formatted(const std::string& capability, int first) const;
-  std::string Formatted(const std::string& capability, int first, int second) const;
+  // The look to write a character in: a blank keeps the current colours where they
+  // show the same.
+  const Look& LookToWrite(char32_t glyph, const Look& look) const;
+  // Whether `glyph` can be sent once with a count.
+  bool CanRepeat(char32_t glyph) const;
+  // What follows a character to have it `count` times in all.
+  std::string RepeatSuffix(int count) const;
+  // Writes `count` cells of a row from `column` in one glyph and look, with a count.
+  void WriteRepeated(int row, int column, char32_t glyph, const Look& look, int count);
+  // The description's capabilities with parameters.
+  enum class With : std::uint8_t {
+    Move,
+    MoveColumn,
+    MoveRow,
+    Right,
+    Erase,
+    Region,
+    TextUpN,
+    TextDownN,
+    Foreground,
+    Background,
+    Repeat,
+    Count
+  };
+  // Each capability formatted once for each set of parameters it is given: the
+  // formatting reads the capability anew every time. Shared by a writer's copies.
+  class Formats {
+   public:
+    explicit Formats(const TerminalStrings& strings);
+    const std::string& Get(With which, int first, int second);
+
+   private:
+    static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
+    static constexpr int SmallParameters = 512;
+    std::array<std::string, Count> capabilities_;
+    std::array<std::vector<std::string>, Count> small_;
+    std::array<std::vector<bool>, Count> small_known_;
+    std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
+  };
+  // Empty where the description has no such capability.
+  const std::string& Format(With which, int first, int second = 0) const;
 
   TerminalStrings strings_;
+  std::shared_ptr<Formats> formats_;
   int lines_ = 0, columns_ = 0;
   std::vector<Cell> cells_;
   // The cursor: unknown after anything whose effect on it the description leaves

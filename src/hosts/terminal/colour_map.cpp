@@ -1,7 +1,5 @@
 #include "hosts/terminal/colour_map.h"
 
-#include <cmath>
-
 #include "machine/display.h"
 
 namespace hosts {
@@ -21,18 +19,34 @@ struct Lab {
   double l, a, b;
 };
 
+// The n-th root of a positive t by Newton's method from above the root, which comes
+// down to it: for the sixteen text colours this does what the maths library would,
+// which is then never loaded at all.
+double Root(double t, int n) {
+  double y = t > 1 ? t : 1;
+  for (;;) {
+    double power = 1;
+    for (int i = 1; i < n; ++i) power *= y;
+    const double next = ((n - 1) * y + t / power) / n;
+    if (!(next < y)) return y;
+    y = next;
+  }
+}
+
 Lab LabOf(const std::uint8_t* rgb) {
   double linear[3];
   for (int i = 0; i < 3; ++i) {
     const double c = rgb[i] / 255.0;
-    linear[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    // ((c + 0.055) / 1.055) to the power 2.4, as its square times the square of its
+    // fifth root.
+    const double d = (c + 0.055) / 1.055;
+    const double fifth = Root(d, 5);
+    linear[i] = c <= 0.04045 ? c / 12.92 : d * d * fifth * fifth;
   }
   const double x = (0.4124 * linear[0] + 0.3576 * linear[1] + 0.1805 * linear[2]) / 0.95047;
   const double y = 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2];
   const double z = (0.0193 * linear[0] + 0.1192 * linear[1] + 0.9505 * linear[2]) / 1.08883;
-  auto f = [](double t) {
-    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
-  };
+  auto f = [](double t) { return t > 216.0 / 24389 ? Root(t, 3) : (24389.0 / 27 * t + 16) / 116; };
   return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 

@@ -19,9 +19,10 @@ namespace hosts {
 namespace {
 
 // The glyphs are Unicode; a terminal today takes UTF-8 even where the locale was left
-// unset, as it often is over SSH.
+// unset, as it often is over SSH. Only the characters' category matters to curses:
+// the others are not loaded.
 void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
@@ -48,7 +49,7 @@ std::string Capability(const char* name) {
 std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool mouse,
                                                    std::string* error) {
   std::unique_ptr<CursesSession> session(new CursesSession);
-  session->previous_locale_ = std::setlocale(LC_ALL, nullptr);
+  session->previous_locale_ = std::setlocale(LC_CTYPE, nullptr);
   UseUtf8Locale();
   const int in_copy = ::dup(in_fd), out_copy = ::dup(out_fd);
   session->in_ = in_copy >= 0 ? ::fdopen(in_copy, "r") : nullptr;
@@ -76,6 +77,9 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool m
   // Esc alone is known once this long has passed with no more bytes; the user's own
   // ESCDELAY stands.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  // Input waiting never cuts an update short: the terminal's answers may be on their
+  // way while the first screen goes out.
+  typeahead(-1);
   raw();
   noecho();
   nonl();
@@ -123,7 +127,7 @@ CursesSession::~CursesSession() {
   }
   if (in_ != nullptr) std::fclose(in_);
   if (out_ != nullptr) std::fclose(out_);
-  std::setlocale(LC_ALL, previous_locale_.c_str());
+  std::setlocale(LC_CTYPE, previous_locale_.c_str());
 }
 
 std::string CursesSession::RestoreBytes() const {
@@ -158,6 +162,7 @@ TerminalStrings CursesSession::Strings() const {
   strings.reverse = Capability("rev");
   strings.foreground = Capability("setaf");
   strings.background = Capability("setab");
+  strings.repeat = Capability("rep");
   strings.auto_margins = tigetflag("am") > 0;
   strings.wrap_at_next = tigetflag("xenl") > 0;
   strings.erase_in_colour = tigetflag("bce") > 0;

@@ -270,50 +270,70 @@ std::vector<PcKey> DecodeKeys(TerminalInput first, const PendingInput& pending,
   // Esc, Enter, a key that curses already knew) was typed quickly on its own: both
   // keys count, and the second starts over, in a loop, since a paste may hold any
   // number of Escs.
-  std::optional<TerminalInput> next;
   for (;;) {
-    if (!IsCharacter(first, Esc)) {
-      add(Decode(first, false, name_of));
-      return keys;
-    }
-    next = pending();
-    if (!next || !(next->key_code || next->value < 0x20 || next->value == 0x7F)) break;
-    add(Key(scan::Esc, false));
-    first = *next;
-  }
-  if (!next) {
-    add(Key(scan::Esc, false));
-  } else if (IsCharacter(next, 'O')) {
-    std::optional<TerminalInput> final = pending();
-    if (!final || final->key_code) {
-      add(Typed('O', true));
-      if (final) add(Decode(*final, false, name_of));
-    } else {
-      add(FromSs3(final->value, false));
-    }
-  } else if (IsCharacter(next, '[')) {
-    std::string params;
+    std::optional<TerminalInput> next;
     for (;;) {
-      std::optional<TerminalInput> byte = pending();
-      if (!byte) {
-        if (params.empty()) add(Typed('[', true));
-        break;
+      if (!IsCharacter(first, Esc)) {
+        add(Decode(first, false, name_of));
+        return keys;
       }
-      if (byte->key_code) {
-        add(Decode(*byte, false, name_of));
-        break;
-      }
-      if (byte->value >= 0x20 && byte->value <= 0x3F) {
-        params += static_cast<char>(byte->value);
-        continue;
-      }
-      if (byte->value >= 0x40 && byte->value <= 0x7E) add(FromCsi(params, byte->value, false));
-      break;
+      next = pending();
+      if (!next || !(next->key_code || next->value < 0x20 || next->value == 0x7F)) break;
+      add(Key(scan::Esc, false));
+      first = *next;
     }
-  } else {
-    add(Decode(*next, true, name_of));
+    if (!next) {
+      add(Key(scan::Esc, false));
+    } else if (IsCharacter(next, 'O')) {
+      std::optional<TerminalInput> final = pending();
+      if (!final || final->key_code) {
+        add(Typed('O', true));
+        if (final) add(Decode(*final, false, name_of));
+      } else {
+        add(FromSs3(final->value, false));
+      }
+    } else if (IsCharacter(next, 'P')) {
+      // A terminal's report of its name and version (ESC P > | ... ESC \) that came
+      // too late to be read as an answer is no key; Alt+P and whatever came at once
+      // after it are keys, the second started over.
+      std::optional<TerminalInput> after = pending();
+      if (IsCharacter(after, '>')) {
+        for (bool escaped = false;;) {
+          const std::optional<TerminalInput> byte = pending();
+          if (!byte || (escaped && IsCharacter(byte, '\\'))) break;
+          escaped = IsCharacter(byte, Esc);
+        }
+      } else {
+        add(Decode(*next, true, name_of));
+        if (after) {
+          first = *after;
+          continue;
+        }
+      }
+    } else if (IsCharacter(next, '[')) {
+      std::string params;
+      for (;;) {
+        std::optional<TerminalInput> byte = pending();
+        if (!byte) {
+          if (params.empty()) add(Typed('[', true));
+          break;
+        }
+        if (byte->key_code) {
+          add(Decode(*byte, false, name_of));
+          break;
+        }
+        if (byte->value >= 0x20 && byte->value <= 0x3F) {
+          params += static_cast<char>(byte->value);
+          continue;
+        }
+        if (byte->value >= 0x40 && byte->value <= 0x7E) add(FromCsi(params, byte->value, false));
+        break;
+      }
+    } else {
+      add(Decode(*next, true, name_of));
+    }
+    return keys;
   }
-  return keys;
 }
 
 }  // namespace hosts

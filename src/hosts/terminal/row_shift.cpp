@@ -9,23 +9,71 @@ namespace {
 
 constexpr int Rows = kesh::ScreenRows, Columns = kesh::ScreenColumns;
 
+// The cells of a screen's rows, two bytes each as one number, to be compared a row
+// at a time.
+using Cells = std::uint16_t[Rows][Columns];
+
+void ReadCells(const std::uint8_t* screen, Cells& cells) {
+  std::memcpy(cells, screen, sizeof(Cells));
+}
+
 // How many cells of row `r` of `a` equal those of row `s` of `b`.
-int EqualCells(const std::uint8_t* a, int r, const std::uint8_t* b, int s) {
-  const std::uint8_t* x = a + r * kesh::RowBytes;
-  const std::uint8_t* y = b + s * kesh::RowBytes;
-  if (std::memcmp(x, y, kesh::RowBytes) == 0) return Columns;
+int EqualCells(const Cells& a, int r, const Cells& b, int s) {
   int equal = 0;
-  for (int c = 0; c < kesh::RowBytes; c += 2) equal += x[c] == y[c] && x[c + 1] == y[c + 1];
+  for (int c = 0; c < Columns; ++c) equal += a[r][c] == b[s][c];
   return equal;
+}
+
+bool Same(const std::uint8_t* a, int r, const std::uint8_t* b, int s, int c) {
+  const int i = r * kesh::RowBytes + 2 * c, j = s * kesh::RowBytes + 2 * c;
+  return a[i] == b[j] && a[i + 1] == b[j + 1];
+}
+
+// The columns of `shift` where it gains the most: the whole width unless a narrower
+// block of columns gains more.
+void KeepToColumns(const std::uint8_t* shown, const std::uint8_t* wanted, RowShift* shift) {
+  int gain[Columns] = {};
+  const int count = shift->count;
+  for (int r = shift->top; r <= shift->bottom; ++r) {
+    const int from = r + count;
+    const bool moved = from >= shift->top && from <= shift->bottom;
+    for (int c = 0; c < Columns; ++c) {
+      if (moved) gain[c] += Same(wanted, r, shown, from, c);
+      gain[c] -= Same(wanted, r, shown, r, c);
+    }
+  }
+  int whole = 0;
+  for (int c = 0; c < Columns; ++c) whole += gain[c];
+  // The block of columns with the largest sum of gains.
+  int best = whole, best_left = 0, best_right = Columns - 1;
+  int sum = 0, left = 0;
+  for (int c = 0; c < Columns; ++c) {
+    if (sum <= 0) {
+      sum = 0;
+      left = c;
+    }
+    sum += gain[c];
+    if (sum > best && c > left) {
+      best = sum;
+      best_left = left;
+      best_right = c;
+    }
+  }
+  shift->left = best_left;
+  shift->right = best_right;
 }
 
 }  // namespace
 
 std::optional<RowShift> FindRowShift(const std::uint8_t* shown, const std::uint8_t* wanted,
-                                     int minimum_gain) {
+                                     int minimum_gain, bool within_columns) {
+  static_assert(sizeof(Cells) == kesh::ScreenRows * kesh::RowBytes);
+  Cells wanted_cells, shown_cells;
+  ReadCells(wanted, wanted_cells);
+  ReadCells(shown, shown_cells);
   int equal[Rows][Rows];
   for (int r = 0; r < Rows; ++r) {
-    for (int s = 0; s < Rows; ++s) equal[r][s] = EqualCells(wanted, r, shown, s);
+    for (int s = 0; s < Rows; ++s) equal[r][s] = EqualCells(wanted_cells, r, shown_cells, s);
   }
   std::optional<RowShift> best;
   int best_gain = minimum_gain - 1;
@@ -56,6 +104,7 @@ std::optional<RowShift> FindRowShift(const std::uint8_t* shown, const std::uint8
       }
     }
   }
+  if (best && within_columns) KeepToColumns(shown, wanted, &*best);
   return best;
 }
 

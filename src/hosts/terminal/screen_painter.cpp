@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "data/cp437.h"
 #include "hosts/terminal/curses_session.h"
@@ -21,8 +22,8 @@ constexpr int ScrollGainInCells = ScreenPainter::Columns;
 
 }  // namespace
 
-ScreenPainter::ScreenPainter(CursesSession& session)
-    : session_(session), palette_(session.palette()), writer_(session.Strings()) {}
+ScreenPainter::ScreenPainter(CursesSession& session, TerminalStrings strings)
+    : session_(session), palette_(session.palette()), writer_(std::move(strings)) {}
 
 void ScreenPainter::Present(std::string_view hint) {
   if (LINES != lines_ || COLS != columns_) {
@@ -107,26 +108,36 @@ void ScreenPainter::DrawCells(bool all) {
   const std::uint8_t* screen = machine::TextScreen;
   if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
   std::optional<RowShift> shift;
-  if (!all && writer_.CanScroll()) shift = FindRowShift(shown_, screen, ScrollGainInCells);
+  const bool within_columns = writer_.CanScrollColumns();
+  if (!all && writer_.CanScroll())
+    shift = FindRowShift(shown_, screen, ScrollGainInCells, within_columns);
   if (!shift) {
     WriteCells(writer_, top, left);
   } else {
     // The scroll is taken only where it comes out shorter than writing the rows again.
     CellWriter scrolled = writer_;
-    // Rows scroll the terminal's whole width: the blanks beside the screen must stay
-    // blanks in the terminal's own colours.
-    if (columns_ > Columns) scrolled.Plain();
-    scrolled.Scroll(top + shift->top, top + shift->bottom, shift->count);
+    if (within_columns) {
+      scrolled.Scroll(top + shift->top, top + shift->bottom, left + shift->left,
+                      left + shift->right, shift->count);
+    } else {
+      // Rows scroll the terminal's whole width: the blanks beside the screen must
+      // stay blanks in the terminal's own colours.
+      if (columns_ > Columns) scrolled.Plain();
+      scrolled.Scroll(top + shift->top, top + shift->bottom, shift->count);
+    }
     WriteCells(scrolled, top, left);
-    WriteCells(writer_, top, left);
-    if (scrolled.PendingBytes() < writer_.PendingBytes()) writer_ = std::move(scrolled);
+    // Writing the rows again is given up as soon as it costs more.
+    if (!WriteCells(writer_, top, left, scrolled.PendingBytes()) ||
+        scrolled.PendingBytes() < writer_.PendingBytes())
+      writer_ = std::move(scrolled);
   }
   std::memcpy(shown_, screen, sizeof shown_);
 }
 
-void ScreenPainter::WriteCells(CellWriter& writer, int top, int left) {
+bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {
   const std::uint8_t* screen = machine::TextScreen;
   for (int r = 0; r < Rows; ++r) {
+    if (writer.PendingBytes() > at_most) return false;
     char32_t glyphs[Columns];
     const Look* looks[Columns];
     for (int c = 0; c < Columns; ++c) {
@@ -139,6 +150,7 @@ void ScreenPainter::WriteCells(CellWriter& writer, int top, int left) {
     }
     writer.PutRow(top + r, left, glyphs, looks, Columns);
   }
+  return true;
 }
 
 const Look& ScreenPainter::LookFor(std::uint8_t attribute) {

@@ -4,6 +4,7 @@
 // that text cannot show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -17,7 +18,8 @@ class CursesSession;
 
 class ScreenPainter {
  public:
-  explicit ScreenPainter(CursesSession& session);
+  // Writes with `strings`: the terminal's description and what it said of itself.
+  ScreenPainter(CursesSession& session, TerminalStrings strings);
 
   // Brings the terminal up to the display as it is now, and the line under the
   // screen to `hint` (UTF-8, at most 80 columns), sending only what changed.
@@ -25,6 +27,11 @@ class ScreenPainter {
   // The next Present draws everything again, the terminal cleared first (after a
   // resize, or when the terminal comes back from a stop).
   void Repaint() { repaint_ = true; }
+  // What the terminal said of itself: its side margins, and whether it repeats any
+  // character.
+  void Learn(SideMargins margins, bool repeats_any_glyph) {
+    writer_.Learn(margins, repeats_any_glyph);
+  }
   // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.
@@ -45,7 +52,8 @@ class ScreenPainter {
   enum class Showing { Nothing, Text, Picture, TooSmall };
 
   void DrawCells(bool all);
-  void WriteCells(CellWriter& writer, int top, int left);
+  // Whether it wrote them all before the bytes to send passed `at_most`.
+  bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
   void DrawNotice(const char* first, const char* second);
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);

@@ -153,8 +153,16 @@ void AnswerReader::TakeCsi() {
   const char marker = params.empty() ? '\0' : params.front();
   if (marker == '?') params.remove_prefix(1);
   const std::vector<int> numbers = Numbers(params);
+  const bool report = sequence_.size() >= 4 && sequence_[sequence_.size() - 2] == '$';
   if (marker == '?' && final == 'u') {
     abilities_.keyboard_protocol = true;
+  } else if (marker == '?' && final == 'y' && report) {
+    // A mode's report: 1 and 3 for set, 2 for reset; 0 (unknown) and 4 (never
+    // settable) leave the terminal without that mode.
+    if (numbers.size() >= 2 && numbers[0] == 69) {
+      if (numbers[1] == 1 || numbers[1] == 3) abilities_.side_margins = SideMargins::On;
+      if (numbers[1] == 2) abilities_.side_margins = SideMargins::Off;
+    }
   } else if (marker == '?' && final == 'c') {
     ++attribute_answers_;
     for (std::size_t i = 1; i < numbers.size(); ++i) {
@@ -179,6 +187,10 @@ void AnswerReader::TakeString() {
   // sequence_ is Esc, the introducer and the string, without its terminator.
   std::string_view text(sequence_);
   text.remove_prefix(2);
+  if (sequence_[1] == 'P' && text.substr(0, 2) == ">|") {
+    abilities_.version = text.substr(2);
+    return;
+  }
   if (sequence_[1] != '_' || text.empty() || text.front() != 'G') return;
   const std::size_t semicolon = text.find(';');
   if (semicolon == std::string_view::npos) return;
@@ -195,8 +207,17 @@ void AnswerReader::TakeString() {
   if (ours && message == "OK") abilities_.kitty_graphics = true;
 }
 
-std::string KeyboardQuery() {
-  return "\x1b[?u\x1b[c";
+bool RepeatsAnyGlyph(std::string_view version) {
+  for (std::string_view name : {"XTerm(", "kitty("}) {
+    if (version.substr(0, name.size()) == name) return true;
+  }
+  return false;
+}
+
+std::string FirstQuery() {
+  // The keyboard's flags, whether mode 69 (left and right margins) is known, and the
+  // terminal's name and version.
+  return "\x1b[?u\x1b[?69$p\x1b[>0q\x1b[c";
 }
 
 std::string PictureQuery(GraphicsRequest request, bool sixel) {
@@ -210,10 +231,40 @@ std::string PictureQuery(GraphicsRequest request, bool sixel) {
   return query + "\x1b[16t\x1b[c";
 }
 
+TerminalQuestions::TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request,
+                                     std::chrono::milliseconds bound)
+    : in_fd_(in_fd), out_fd_(out_fd), request_(request), deadline_(Clock::now() + bound) {
+  if (request_ == GraphicsRequest::Off) return;
+  WriteAll(out_fd_, FirstQuery());
+  asked_ = 1;
+}
+
+TerminalAbilities TerminalQuestions::Collect() {
+  if (asked_ == 0) return {};
+  AnswerReader reader;
+  bool answered = AwaitAnswers(in_fd_, reader, asked_, deadline_);
+  if (answered && (reader.abilities().keyboard_protocol || request_ != GraphicsRequest::Auto)) {
+    WriteAll(out_fd_, PictureQuery(request_, reader.abilities().sixel));
+    ++asked_;
+    answered = AwaitAnswers(in_fd_, reader, asked_, deadline_);
+  }
+  TerminalAbilities abilities = reader.abilities();
+  abilities.answers_outstanding = asked_ - reader.attribute_answers();
+  // A terminal that answered the keyboard query but is late with the picture answers
+  // will still send them, and the program would take them for keys: they are read
+  // here, though too late to count.
+  if (!answered && asked_ == 2 && reader.attribute_answers() == 1) {
+    AwaitAnswers(in_fd_, reader, asked_, deadline_ + LateAnswersTime);
+    abilities.typeahead = reader.abilities().typeahead;
+  }
+  asked_ = 0;
+  abilities.cell = WindowCellSize(in_fd_, abilities.cell);
+  return abilities;
+}
+
 TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
                               std::chrono::milliseconds bound) {
   if (request == GraphicsRequest::Off) return {};
-  const Clock::time_point deadline = Clock::now() + bound;
   // Answers are read as they come, neither echoed nor held for a line.
   termios saved;
   const bool have_modes = ::tcgetattr(in_fd, &saved) == 0;
@@ -224,26 +275,9 @@ TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(in_fd, TCSANOW, &raw);
   }
-  AnswerReader reader;
-  int asked = 1;
-  WriteAll(out_fd, KeyboardQuery());
-  bool answered = AwaitAnswers(in_fd, reader, asked, deadline);
-  if (answered && (reader.abilities().keyboard_protocol || request != GraphicsRequest::Auto)) {
-    WriteAll(out_fd, PictureQuery(request, reader.abilities().sixel));
-    ++asked;
-    answered = AwaitAnswers(in_fd, reader, asked, deadline);
-  }
-  TerminalAbilities abilities = reader.abilities();
-  abilities.answers_outstanding = asked - reader.attribute_answers();
-  // A terminal that answered the keyboard query but is late with the picture answers
-  // will still send them, and the program would take them for keys: they are read
-  // here, though too late to count.
-  if (!answered && asked == 2 && reader.attribute_answers() == 1) {
-    AwaitAnswers(in_fd, reader, asked, deadline + LateAnswersTime);
-    abilities.typeahead = reader.abilities().typeahead;
-  }
+  TerminalQuestions questions(in_fd, out_fd, request, bound);
+  TerminalAbilities abilities = questions.Collect();
   if (have_modes) ::tcsetattr(in_fd, TCSANOW, &saved);
-  abilities.cell = WindowCellSize(in_fd, abilities.cell);
   return abilities;
 }
 

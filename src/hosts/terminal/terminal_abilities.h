@@ -1,6 +1,7 @@
-// What a terminal can do beyond text, asked of the terminal itself at start: the
-// keyboard protocol that reports key releases, and a way to show pictures. A terminal
-// that has both can be a VGA; every other one stays a text display.
+// What a terminal can do beyond what its description says, asked of the terminal
+// itself at start: the keyboard protocol that reports key releases, and a way to show
+// pictures (a terminal that has both can be a VGA; every other one stays a text
+// display); left and right margins, and its name and version.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,9 @@ struct CellSize {
   bool operator==(const CellSize&) const = default;
 };
 
+// Left and right margins (DEC's mode 69): none, or there and switched on or off now.
+enum class SideMargins : std::uint8_t { None, Off, On };
+
 struct TerminalAbilities {
   bool keyboard_protocol = false;         // it answered the query for its keyboard flags
   bool kitty_graphics = false;            // it accepted the query image
@@ -28,6 +32,8 @@ struct TerminalAbilities {
   int colour_registers = 0;               // sixel colour registers; 0 when it did not say
   int sixel_width = 0, sixel_height = 0;  // the largest sixel picture; 0 when not said
   CellSize cell;
+  SideMargins side_margins = SideMargins::None;
+  std::string version;  // its name and version as it reported them (XTVERSION)
   // Device attribute answers still to come when the wait ended: a terminal this slow
   // answers after the program has started, and those bytes are no keys.
   int answers_outstanding = 0;
@@ -61,16 +67,40 @@ class AnswerReader {
   std::string sequence_;  // from the Esc on
 };
 
-// The bytes of the queries. The keyboard first, with the device attributes behind
-// it; the picture queries only go to a terminal that answered that, so that no
-// terminal that would show or misread them (a multiplexer takes the graphics query
-// for a title) ever gets them.
-std::string KeyboardQuery();
+// Whether the terminal that reported `version` repeats any glyph, not only ASCII
+// ones, with REP: some repeat nothing after a character that took more than a byte.
+bool RepeatsAnyGlyph(std::string_view version);
+
+// The bytes of the queries. The keyboard, the margins and the version first, with
+// the device attributes behind them; the picture queries only go to a terminal that
+// answered that, so that no terminal that would show or misread them (a multiplexer
+// takes the graphics query for a title) ever gets them.
+std::string FirstQuery();
 std::string PictureQuery(GraphicsRequest request, bool sixel);
 
-// Asks the terminal on `in_fd` and `out_fd` and waits for its answers, `bound` at most
-// in all; the terminal's modes are as they were when it returns. Asks nothing under
-// GraphicsRequest::Off.
+// The questions to a terminal on `in_fd` and `out_fd`, asked at once, and their
+// answers collected later, `bound` after the asking at most: the terminal answers
+// while the program gets on with its start. The terminal's modes must let the
+// answers in as they come and unechoed, as curses' raw mode does. Nothing is asked
+// under GraphicsRequest::Off.
+class TerminalQuestions {
+ public:
+  TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request,
+                    std::chrono::milliseconds bound);
+  // Waits for the answers (asking about pictures in between, where that is due);
+  // once only.
+  TerminalAbilities Collect();
+  bool Pending() const { return asked_ > 0; }
+
+ private:
+  int in_fd_, out_fd_;
+  GraphicsRequest request_;
+  std::chrono::steady_clock::time_point deadline_;
+  int asked_ = 0;
+};
+
+// Asks the terminal and waits for its answers, `bound` at most in all, in modes of
+// its own; the terminal's modes are as they were when it returns.
 TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
                               std::chrono::milliseconds bound);
 

@@ -27,6 +27,7 @@ constexpr auto RefreshPeriod =
 TerminalHost::TerminalHost() = default;
 
 TerminalHost::~TerminalHost() {
+  ForgetQuestions();
   BackgroundRestore anyway;
   if (painter_) painter_->Plain();
   painter_.reset();
@@ -47,27 +48,56 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
   host->record_ = options.record;
   host->conveniences_ = options.conveniences;
-  // Asked before curses starts, so that the answers are not taken for keys.
-  const TerminalAbilities abilities =
-      AskTerminal(STDIN_FILENO, out_fd, options.graphics, AnswerTime);
-  const GraphicsProtocol protocol = ChooseGraphics(options.graphics, abilities);
+  host->graphics_ = options.graphics;
+  host->vga_allowed_ = options.vga_allowed;
   host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
-  host->painter_ = std::make_unique<ScreenPainter>(*host->session_);
-  std::string restore = host->session_->RestoreBytes();
+  // Asked once curses has the terminal in raw mode, where the answers come unechoed;
+  // they are collected when the first screen is out, before any key is read.
+  host->questions_ =
+      std::make_unique<TerminalQuestions>(STDIN_FILENO, out_fd, options.graphics, AnswerTime);
+  host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
+  host->signals_->SetRestoreBytes(host->session_->RestoreBytes());
+  return host;
+}
+
+void TerminalHost::Learn() {
+  if (!questions_) return;
+  const TerminalAbilities abilities = questions_->Collect();
+  questions_.reset();
+  painter_->Learn(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
+  // Margins are set only for a moment, but a crash may come in that moment.
+  std::string restore = SideMarginsReset(abilities.side_margins) + session_->RestoreBytes();
+  const GraphicsProtocol protocol = ChooseGraphics(graphics_, abilities);
   if (protocol != GraphicsProtocol::None) {
-    CursesSession* session = host->session_.get();
-    host->vga_ = std::make_unique<TerminalVga>(
+    CursesSession* session = session_.get();
+    vga_ = std::make_unique<TerminalVga>(
         protocol, abilities, STDIN_FILENO, RefreshPeriod,
         [session](const std::string& bytes) { session->Write(bytes); });
-    if (host->vga_->KeyboardProtocol()) host->session_->ReadBytes();
-    host->painter_->LeavePicturesToTerminal();
-    restore = host->vga_->EndBytes() + restore;
-  } else {
-    host->session_->Unread(abilities.typeahead);
+    painter_->LeavePicturesToTerminal();
+    restore = vga_->EndBytes() + restore;
   }
-  host->signals_->SetRestoreBytes(restore);
-  return host;
+  // Keys typed while the terminal answered, read as the keys that follow them.
+  if (vga_ && vga_->KeyboardProtocol()) {
+    session_->ReadBytes();
+    vga_->Take(abilities.typeahead, Clock::now());
+  } else {
+    session_->Unread(abilities.typeahead);
+  }
+  signals_->SetRestoreBytes(restore);
+  if (!vga_) return;
+  // The program asks for the display long after its first key; by then it is known.
+  if (vga_allowed_) machine::SetVgaPresent(true);
+  // The keys come by the keyboard protocol from now on: it goes on at once.
+  vga_->Present(Clock::now());
+  painter_->OthersWrote();
+}
+
+// The answers still to come are read before the terminal goes back to its own
+// modes, in which they would show.
+void TerminalHost::ForgetQuestions() {
+  if (questions_) questions_->Collect();
+  questions_.reset();
 }
 
 void TerminalHost::Present() {
@@ -93,6 +123,7 @@ void TerminalHost::TakeSignals() {
     throw machine::ProgramEnd{128 + signal, false};
   }
   if (signals_->TakeStop()) {
+    Learn();
     {
       BackgroundRestore anyway;
       painter_->Plain();
@@ -110,6 +141,7 @@ void TerminalHost::TakeSignals() {
 // burst (a paste) waits in the terminal rather than overflowing the BIOS queue. While
 // the program waits for the retrace, every key that came is taken.
 bool TerminalHost::TakeInput(bool until_key) {
+  Learn();
   for (std::uint8_t make : late_releases_) {
     machine::KeyRelease(make);
     if (record_) record_->Release(make, machine::Refreshes(), waits_);
@@ -307,6 +339,7 @@ void TerminalHost::AwaitRetrace() {
 }
 
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
+  ForgetQuestions();
   final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;
   if (painter_) painter_->Plain();

@@ -23,6 +23,7 @@ class TerminalVga;
 
 struct TerminalOptions {
   GraphicsRequest graphics = GraphicsRequest::Auto;  // --terminal-graphics
+  bool vga_allowed = true;                           // not --no-vga
   SessionRecord* record = nullptr;                   // receives every key event, when given
   Conveniences conveniences;  // the hint line, the pager's reader keys, the mouse
 };
@@ -40,7 +41,9 @@ class TerminalHost : public machine::Host {
 
   // The signal from outside that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
-  // Whether this terminal shows pictures and reports key releases: a VGA.
+  // Whether this terminal shows pictures and reports key releases: a VGA. Known once
+  // the terminal has answered, when the first screen is out; the host then tells the
+  // machine.
   bool IsVga() const { return vga_ != nullptr; }
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
@@ -49,6 +52,9 @@ class TerminalHost : public machine::Host {
   using Clock = std::chrono::steady_clock;
 
   TerminalHost();
+  // Takes the terminal's answers, at the first key read or stop: what it can do.
+  void Learn();
+  void ForgetQuestions();
   // Presents, then takes events until some came.
   void Pump();
   // Refreshes go on while the program waits for a key; they are counted as they come.
@@ -71,6 +77,9 @@ class TerminalHost : public machine::Host {
   std::unique_ptr<CursesSession> session_;
   std::unique_ptr<ScreenPainter> painter_;
   std::unique_ptr<TerminalVga> vga_;
+  std::unique_ptr<TerminalQuestions> questions_;
+  GraphicsRequest graphics_ = GraphicsRequest::Auto;
+  bool vga_allowed_ = true;
   RefreshPacer pacer_{Clock::now()};
   SessionRecord* record_ = nullptr;
   std::uint64_t waits_ = 0;
