@@ -174,7 +174,9 @@ bool VirtualDisplay::Start(int width, int height, bool window_manager) {
   return false;
 }
 
-VirtualDisplay::~VirtualDisplay() { Stop(); }
+VirtualDisplay::~VirtualDisplay() {
+  Stop();
+}
 
 void VirtualDisplay::Stop() {
   for (std::unique_ptr<Child>* child : {&manager_, &server_}) {
