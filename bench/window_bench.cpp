@@ -3,11 +3,7 @@
 // program, and how much memory the program keeps. Prints figures; fails on none.
 //
 //   window_bench [KESH_BINARY]   (default: the kesh beside this build's bench folder)
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,57 +22,19 @@
 #include "game/testing.h"
 #include "hosts/window/window_host.h"
 #include "machine/host.h"
+#include "support/processes.h"
 
 namespace {
 
+using bench_support::DefaultKesh;
+using bench_support::Spawn;
+using bench_support::StartXvfb;
+using bench_support::Stop;
 using Clock = std::chrono::steady_clock;
 
 constexpr int PacedFrames = 700;
 constexpr int IdleSeconds = 10;
 constexpr int PlaySeconds = 10;
-
-pid_t Spawn(const std::vector<std::string>& argv) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
-
-// Xvfb on a display number of its own choosing; DISPLAY is set for what follows.
-pid_t StartXvfb() {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                           "1280x1024x24", "-nolisten", "tcp"});
-  ::close(fds[1]);
-  std::string number;
-  pollfd ready{fds[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) > 0) {
-    char buffer[16];
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    number.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  if (number.find('\n') == std::string::npos) return -1;
-  ::setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-  return pid;
-}
 
 int Xdotool(const std::string& args) {
   return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
@@ -186,14 +144,6 @@ void MeasureProgram(const std::string& kesh) {
               StatusLine(pid, "VmRSS").c_str(), StatusLine(pid, "VmHWM").c_str(),
               StatusLine(pid, "Threads").c_str());
   Stop(pid);  // SIGTERM ends the session
-}
-
-std::string DefaultKesh() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "kesh";
-  std::string self(path, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/')) + "/../kesh";
 }
 
 }  // namespace

@@ -19,35 +19,11 @@ namespace fs = std::filesystem;
 using testing_support::Area;
 using testing_support::Capture;
 using testing_support::KeshWindow;
+using testing_support::Size;
 using testing_support::VirtualDisplay;
+using testing_support::WaitUntilShown;
 
 constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
-
-// Polls the window until it shows `picture` in `area`; the program takes a moment
-// to see the keys.
-struct Size {
-  int width, height;
-};
-
-std::string WaitUntilShown(const VirtualDisplay& display, const KeshWindow& kesh,
-                           const machine::Picture& picture, Size window, Area area) {
-  std::string difference = "no capture";
-  for (int tries = 0; tries < 50; ++tries) {
-    Capture capture;
-    std::string error;
-    if (!testing_support::CaptureWindow(display, kesh.Window(), &capture, &error)) {
-      difference = error;
-    } else if (capture.width != window.width || capture.height != window.height) {
-      difference =
-          "window of " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
-    } else {
-      difference = testing_support::CompareShown(capture, picture, area);
-      if (difference.empty()) return "";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return difference;
-}
 
 std::string WindowName(const VirtualDisplay& display, const KeshWindow& kesh) {
   return testing_support::RunTool(display, {"xdotool", "getwindowname", kesh.Window()}).out;

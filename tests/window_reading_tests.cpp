@@ -19,34 +19,11 @@ namespace {
 using testing_support::Area;
 using testing_support::Capture;
 using testing_support::KeshWindow;
+using testing_support::Size;
 using testing_support::VirtualDisplay;
+using testing_support::WaitUntilShown;
 
 constexpr int WindowWidth = 1067, WindowHeight = 800;
-
-struct Size {
-  int width, height;
-};
-
-// Polls the window until it shows `picture` in `area` of a window of `window`.
-std::string WaitUntilShown(const VirtualDisplay& display, const KeshWindow& kesh,
-                           const machine::Picture& picture, Size window, Area area) {
-  std::string difference = "no capture";
-  for (int tries = 0; tries < 50; ++tries) {
-    Capture capture;
-    std::string error;
-    if (!testing_support::CaptureWindow(display, kesh.Window(), &capture, &error)) {
-      difference = error;
-    } else if (capture.width != window.width || capture.height != window.height) {
-      difference =
-          "window of " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
-    } else {
-      difference = testing_support::CompareShown(capture, picture, area);
-      if (difference.empty()) return "";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return difference;
-}
 
 // The picture a headless run of `keys` ends with.
 std::unique_ptr<machine::Picture> AfterKeys(const std::string& keys) {

@@ -380,4 +380,24 @@ std::string CompareShown(const Capture& capture, const machine::Picture& picture
   return "";
 }
 
+std::string WaitUntilShown(const VirtualDisplay& display, const KeshWindow& kesh,
+                           const machine::Picture& picture, Size window, Area area) {
+  std::string difference = "no capture";
+  for (int tries = 0; tries < 50; ++tries) {
+    Capture capture;
+    std::string error;
+    if (!CaptureWindow(display, kesh.Window(), &capture, &error)) {
+      difference = error;
+    } else if (capture.width != window.width || capture.height != window.height) {
+      difference =
+          "window of " + std::to_string(capture.width) + "x" + std::to_string(capture.height);
+    } else {
+      difference = CompareShown(capture, picture, area);
+      if (difference.empty()) return "";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return difference;
+}
+
 }  // namespace testing_support

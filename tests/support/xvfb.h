@@ -125,4 +125,12 @@ struct Area {
 // is not a whole repeat is smoothed). Otherwise the first pixel that is wrong.
 std::string CompareShown(const Capture& capture, const machine::Picture& picture, Area area);
 
+struct Size {
+  int width, height;
+};
+// Polls the window until it shows `picture` in `area` of a window of `window`: empty
+// then, otherwise what was wrong last. The program takes a moment to see the keys.
+std::string WaitUntilShown(const VirtualDisplay& display, const KeshWindow& kesh,
+                           const machine::Picture& picture, Size window, Area area);
+
 }  // namespace testing_support
