@@ -60,7 +60,7 @@ TEST(Package, BuildsPassesLintianAndRunsUnpacked) {
   // The libraries come from dpkg-shlibdeps, each with the version it needs.
   const ProcessResult depends = RunTool({"dpkg-deb", "--field", deb, "Depends"});
   for (const char* library : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libncursesw6 (>= ",
-                              "libpng16-16 (>= ", "libstdc++6 (>= "}) {
+                              "libpng16-16 (>= ", "libgcc-s1 (>= "}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
   const ProcessResult description = RunTool({"dpkg-deb", "--field", deb, "Description"});
