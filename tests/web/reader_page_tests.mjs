@@ -9,22 +9,12 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 
 import {AssertSamePicture, Canvas, CellCentre, Headless, Hold, Matches, RowText, Settled, Tap} from './page_checks.mjs';
-import {LaunchChromium, LoadPlaywright, Serve, SourceDir, WebDir} from './support.mjs';
+import {OpenPage, SourceDir} from './support.mjs';
 
 const HoldMs = 300;  // long enough for a ship to move by a good number of rows
 
 test('the reader on a web page', async (t) => {
-  const playwright = await LoadPlaywright();
-  const server = await Serve(WebDir());
-  const chromium = await LaunchChromium(playwright);
-  t.after(async () => {
-    await chromium.close();
-    await server.close();
-  });
-  const page = await chromium.context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
+  const {page, problems, server, chromium} = await OpenPage(t, {consoleErrors: true});
   await page.goto(server.url);
   await Settled(page, 'key');
 
@@ -121,16 +111,7 @@ test('the reader on a web page', async (t) => {
 });
 
 test('what the page adds for a reader: hints, the mouse, reader keys, text for a screen reader', async (t) => {
-  const playwright = await LoadPlaywright();
-  const server = await Serve(WebDir());
-  const chromium = await LaunchChromium(playwright);
-  t.after(async () => {
-    await chromium.close();
-    await server.close();
-  });
-  const page = await chromium.context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
+  const {page, problems, server} = await OpenPage(t);
   // Without the service worker, whose fetches the page's routes would not see.
   await page.goto(`${server.url}?no-offline`);
   await Settled(page, 'key');
@@ -264,17 +245,7 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
 });
 
 test('in a browser that cannot give a canvas to a worker, the page runs the machine itself', async (t) => {
-  const playwright = await LoadPlaywright();
-  const server = await Serve(WebDir());
-  const chromium = await LaunchChromium(playwright);
-  t.after(async () => {
-    await chromium.close();
-    await server.close();
-  });
-  const page = await chromium.context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
   await page.addInitScript(() => delete HTMLCanvasElement.prototype.transferControlToOffscreen);
   await page.goto(`${server.url}?no-offline`);
   await Settled(page, 'key');

@@ -114,6 +114,26 @@ export async function LaunchChromium(playwright, options = {}) {
   };
 }
 
+// The built page served and open in Chromium for test `t`, all of it closed when
+// the test ends. `problems` collects the page's uncaught errors and, with
+// `consoleErrors`, what it logs as errors.
+export async function OpenPage(t, {context = {}, consoleErrors = false} = {}) {
+  const playwright = await LoadPlaywright();
+  const server = await Serve(WebDir());
+  const chromium = await LaunchChromium(playwright, context);
+  t.after(async () => {
+    await chromium.close();
+    await server.close();
+  });
+  const page = await chromium.context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  if (consoleErrors) {
+    page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
+  }
+  return {page, problems, server, chromium};
+}
+
 // An 8-bit RGB or RGBA PNG as {width, height, rgb}.
 export function ReadPng(file) {
   const bytes = readFileSync(file);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {Canvas, CellCentre, Matches, Settled} from './page_checks.mjs';
-import {LaunchChromium, LoadPlaywright, Serve, WebDir} from './support.mjs';
+import {OpenPage} from './support.mjs';
 
 const Phone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
 
@@ -32,16 +32,7 @@ async function Centre(page, selector) {
 }
 
 test('the reader on a phone', async (t) => {
-  const playwright = await LoadPlaywright();
-  const server = await Serve(WebDir());
-  const chromium = await LaunchChromium(playwright, Phone);
-  t.after(async () => {
-    await chromium.close();
-    await server.close();
-  });
-  const page = await chromium.context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
+  const {page, problems, server} = await OpenPage(t, {context: Phone});
   await page.goto(`${server.url}?no-offline`);
   await Settled(page, 'key');
   const session = await page.context().newCDPSession(page);
