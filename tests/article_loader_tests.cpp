@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -45,6 +46,14 @@ class Loader : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path previous_;
 };
+
+TEST_F(Loader, ProgramLoadClearsTheBufferALongArticleFilled) {
+  dir_.Write("article.1_1", std::string(kesh::ArticleCapacity, 'x'));
+  ASSERT_TRUE(Load(1, 1));
+  kesh::LoadProgram();
+  EXPECT_TRUE(std::all_of(std::begin(kesh::ArticleBuffer), std::end(kesh::ArticleBuffer),
+                          [](std::uint8_t byte) { return byte == 0; }));
+}
 
 TEST_F(Loader, NamesTheFileAfterTheCurrentItem) {
   for (int c = 1; c <= 5; ++c) {

@@ -108,6 +108,35 @@ TEST_F(Machine, DisplayCheckAnswersWhetherThereIsAVga) {
   machine::SetVgaPresent(true);
 }
 
+// Memory that was zero at start, as the frame space and the program's buffers are.
+alignas(4096) std::uint8_t Arena[6 * 4096];
+
+TEST(ClearMemory, ZeroesExactlyTheBlockWhereverItStartsAndEnds) {
+  struct Case {
+    std::size_t offset, bytes;
+  } cases[] = {
+      {0, 0},      {0, 1},        {0, 4096},    {0, 6 * 4096}, {1, 4095},
+      {1, 4096},   {4095, 2},     {100, 8192},  {4096, 4096},  {4097, 3 * 4096 + 7},
+      {4000, 200}, {3, 5 * 4096}, {4096, 4095}, {8191, 8194},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.bytes << " bytes");
+    std::memset(Arena, 0xA5, sizeof Arena);
+    machine::ClearMemory(Arena + c.offset, c.bytes);
+    for (std::size_t i = 0; i < sizeof Arena; ++i) {
+      const bool inside = i >= c.offset && i < c.offset + c.bytes;
+      ASSERT_EQ(Arena[i], inside ? 0 : 0xA5) << "byte " << i;
+    }
+  }
+}
+
+TEST_F(Machine, PowerOnClearsAFrameSpaceThatWasUsed) {
+  std::memset(machine::GraphicsFrame, 0x3C, sizeof machine::GraphicsFrame);
+  machine::PowerOn();
+  EXPECT_TRUE(std::all_of(std::begin(machine::GraphicsFrame), std::end(machine::GraphicsFrame),
+                          [](std::uint8_t pixel) { return pixel == 0; }));
+}
+
 class Files : public Machine {
  protected:
   void SetUp() override {

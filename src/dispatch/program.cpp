@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "game/reward.h"
+#include "machine/machine.h"
 #include "shell/shell.h"
 #include "viewer/article_loader.h"
 #include "viewer/pager.h"
@@ -17,7 +18,7 @@ namespace kesh {
 void LoadProgram() {
   MenuState = InitialMenuState;
   ReaderActivity = Activity::Menu;
-  std::memset(ArticleBuffer, 0, sizeof ArticleBuffer);
+  machine::ClearMemory(ArticleBuffer, sizeof ArticleBuffer);
   ArticleTextEnd = TextStart;
   std::memcpy(ArticleFileName, "article.R_R", sizeof ArticleFileName);
   Pager = PagerVariables{};

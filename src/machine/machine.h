@@ -25,6 +25,11 @@ extern std::uint8_t TextScreen[TextScreenBytes];
 // accepted and never shown.
 extern std::uint8_t GraphicsFrame[FrameSpaceBytes];
 
+// Sets `bytes` of memory from `block` to zero. Only for memory that was zero when
+// the program started: an array of static storage without an initializer, or the
+// heap; cheap where the memory was never used.
+void ClearMemory(void* block, std::size_t bytes);
+
 // BIOS video.
 void SetVideoMode(std::uint8_t mode);
 void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line);

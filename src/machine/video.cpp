@@ -45,7 +45,7 @@ void ResetVideo() {
   Video.cursor_end = 0x07;
   LoadBiosColours();
   ClearTextScreen();
-  std::memset(GraphicsFrame, 0, sizeof GraphicsFrame);
+  ClearMemory(GraphicsFrame, sizeof GraphicsFrame);
 }
 
 }  // namespace detail

@@ -55,6 +55,8 @@ void CellWriter::Cleared(int lines, int columns) {
   lines_ = lines;
   columns_ = columns;
   cells_.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(columns), Cell{});
+  // A screen written whole takes a few bytes a cell.
+  out_.reserve(cells_.size() * 2);
   cursor_known_ = false;
   look_known_ = false;
 }
@@ -102,6 +104,24 @@ const std::string& CellWriter::Formats::Get(With which, int first, int second) {
   auto [entry, added] = done_[index].try_emplace(key);
   if (added) format(&entry->second);
   return entry->second;
+}
+
+const std::string& CellWriter::Formats::Suffix(int count) {
+  static const std::string none;
+  if (count < 0 || count >= SmallParameters) return none;
+  const auto at = static_cast<std::size_t>(count);
+  if (at >= suffixes_.size()) {
+    suffixes_.resize(at + 1);
+    suffix_known_.resize(at + 1);
+  }
+  if (!suffix_known_[at]) {
+    // The description's string writes the character itself first: with a stand-in,
+    // the rest follows any glyph.
+    const std::string& text = Get(With::Repeat, 'x', count);
+    if (!text.empty() && text.front() == 'x') suffixes_[at] = text.substr(1);
+    suffix_known_[at] = true;
+  }
+  return suffixes_[at];
 }
 
 const std::string& CellWriter::Format(With which, int first, int second) const {
@@ -222,6 +242,8 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
 }
 
 void CellWriter::MoveTo(int row, int column, bool printing) {
+  // Cells in reading order find the cursor where it should be.
+  if (cursor_known_ && row_ == row && column_ == column) return;
   std::string way;
   if (!WayTo(row, column, printing, &way)) return;
   out_ += way;
@@ -260,12 +282,8 @@ bool CellWriter::CanRepeat(char32_t glyph) const {
   return glyph < 0x80 || strings_.repeats_any_glyph;
 }
 
-std::string CellWriter::RepeatSuffix(int count) const {
-  // The description's string writes the character itself first: with a stand-in,
-  // the rest follows any glyph.
-  std::string text = Format(With::Repeat, 'x', count);
-  if (text.empty() || text.front() != 'x') return {};
-  return text.substr(1);
+const std::string& CellWriter::RepeatSuffix(int count) const {
+  return formats_->Suffix(count);
 }
 
 void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
@@ -338,10 +356,10 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       if (erasable) {
         std::size_t cost = Format(With::Erase, run).size();
         if (more) {
-          std::string on = Format(With::MoveColumn, column + next_wrong);
-          const std::string right = Format(With::Right, column + next_wrong - at);
-          if (on.empty() || (!right.empty() && right.size() < on.size())) on = right;
-          cost += on.empty() ? Format(With::Move, row, column + next_wrong).size() : on.size();
+          std::size_t on = Format(With::MoveColumn, column + next_wrong).size();
+          const std::size_t right = Format(With::Right, column + next_wrong - at).size();
+          if (on == 0 || (right != 0 && right < on)) on = right;
+          cost += on == 0 ? Format(With::Move, row, column + next_wrong).size() : on;
         }
         if (cost < best) {
           best = cost;
@@ -350,7 +368,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       }
       // A count never reaches the last column, where the cursor would wait to wrap.
       if (CanRepeat(glyph) && column + last_wrong < columns_ - 1) {
-        const std::string suffix = RepeatSuffix(run);
+        const std::string& suffix = RepeatSuffix(run);
         if (!suffix.empty() && Utf8Length(glyph) + suffix.size() < best) how = How::Repeat;
       }
       if (how == How::Erase) {

@@ -126,8 +126,9 @@ class CellWriter {
   const Look& LookToWrite(char32_t glyph, const Look& look) const;
   // Whether `glyph` can be sent once with a count.
   bool CanRepeat(char32_t glyph) const;
-  // What follows a character to have it `count` times in all.
-  std::string RepeatSuffix(int count) const;
+  // What follows a character to have it `count` times in all; empty where nothing
+  // does.
+  const std::string& RepeatSuffix(int count) const;
   // Writes `count` cells of a row from `column` in one glyph and look, with a count.
   void WriteRepeated(int row, int column, char32_t glyph, const Look& look, int count);
   // The description's capabilities with parameters.
@@ -151,6 +152,8 @@ class CellWriter {
    public:
     explicit Formats(const TerminalStrings& strings);
     const std::string& Get(With which, int first, int second);
+    // The repeat capability's string after the character, for a count.
+    const std::string& Suffix(int count);
 
    private:
     static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
@@ -159,6 +162,8 @@ class CellWriter {
     std::array<std::vector<std::string>, Count> small_;
     std::array<std::vector<bool>, Count> small_known_;
     std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
+    std::vector<std::string> suffixes_;
+    std::vector<bool> suffix_known_;
   };
   // Empty where the description has no such capability.
   const std::string& Format(With which, int first, int second = 0) const;

@@ -92,7 +92,6 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool m
     *error = "kesh: cannot read the terminal's keys";
     return nullptr;
   }
-  keypad(session->input_, TRUE);
   nodelay(session->input_, TRUE);
   if (mouse) {
     // Presses alone, at once: a click acts when the button goes down.
@@ -190,8 +189,11 @@ void CursesSession::Write(const std::string& bytes) {
   }
 }
 
+void CursesSession::ReadKeys() {
+  keypad(input_, TRUE);
+}
+
 void CursesSession::ReadBytes() {
-  keypad(input_, FALSE);
   // Mouse reports would come in among the keys, as bytes no one reads.
   if (mouse_) mousemask(0, nullptr);
   mouse_ = false;

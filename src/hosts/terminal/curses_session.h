@@ -44,8 +44,11 @@ class CursesSession {
 
   // Sends bytes to the terminal as they are, after all that curses has sent.
   void Write(const std::string& bytes);
-  // From now on input comes as the bytes the terminal sent, no key sequences matched:
-  // for a terminal that reports its keys in a protocol of its own.
+  // From now on input comes as keys, the sequences of the terminal's description
+  // matched. Learning them takes a while, so it waits until the first screen is out.
+  void ReadKeys();
+  // Or as the bytes the terminal sent, no key sequences matched: for a terminal that
+  // reports its keys in a protocol of its own.
   void ReadBytes();
   // Input that came before curses started, read again first.
   void Unread(const std::string& bytes);

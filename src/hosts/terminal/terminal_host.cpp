@@ -82,6 +82,7 @@ void TerminalHost::Learn() {
     session_->ReadBytes();
     vga_->Take(abilities.typeahead, Clock::now());
   } else {
+    session_->ReadKeys();
     session_->Unread(abilities.typeahead);
   }
   signals_->SetRestoreBytes(restore);

@@ -67,16 +67,22 @@ void OnCrash(int signal) {
 }
 
 // A signal that came in ignored stays ignored, as whoever started us asked (nohup,
-// a shell's trap ''); it could not end the process anyway.
+// a shell's trap ''); it could not end the process anyway. One call per signal at
+// every start: the old action comes back from the call that sets ours, and an
+// ignored one is put back, with the signal blocked meanwhile so that none is taken
+// by our handler in between.
 bool Install(int signal, void (*handler)(int), int flags) {
-  struct sigaction current {};
-  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return false;
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigfillset(&action.sa_mask);
-  installed[signal] = ::sigaction(signal, &action, &previous[signal]) == 0;
-  return installed[signal];
+  if (::sigaction(signal, &action, &previous[signal]) != 0) return false;
+  if (previous[signal].sa_handler == SIG_IGN) {
+    ::sigaction(signal, &previous[signal], nullptr);
+    return false;
+  }
+  installed[signal] = true;
+  return true;
 }
 
 std::vector<int> EndingSignals() {
@@ -103,9 +109,17 @@ TerminalSignals::TerminalSignals(int tty_fd) {
     stack.ss_size = sizeof crash_stack;
     own_stack = ::sigaltstack(&stack, nullptr) == 0;
   }
+  // Blocked while the handlers go in, SIGQUIT too, which comes from outside though
+  // it is handled as a crash.
+  const std::vector<int> ending = EndingSignals();
+  sigset_t installing;
+  sigemptyset(&installing);
+  for (int signal : ending) sigaddset(&installing, signal);
+  for (int signal : {SIGTSTP, SIGCONT, SIGWINCH, SIGQUIT}) sigaddset(&installing, signal);
+  ::sigprocmask(SIG_BLOCK, &installing, &previous_mask);
   sigset_t waited;
   sigemptyset(&waited);
-  for (int signal : EndingSignals()) {
+  for (int signal : ending) {
     if (Install(signal, OnEnd, 0)) sigaddset(&waited, signal);
   }
   if (Install(SIGTSTP, OnStop, 0)) sigaddset(&waited, SIGTSTP);
@@ -114,7 +128,12 @@ TerminalSignals::TerminalSignals(int tty_fd) {
   sigaddset(&waited, SIGWINCH);
   for (int signal : CrashSignals) Install(signal, OnCrash, SA_ONSTACK);
 
-  ::sigprocmask(SIG_BLOCK, &waited, &previous_mask);
+  // The waited signals stay blocked between waits; the others are as they came.
+  sigset_t blocked = previous_mask;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&waited, signal) == 1) sigaddset(&blocked, signal);
+  }
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   wait_mask = previous_mask;
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&waited, signal) == 1) sigdelset(&wait_mask, signal);

@@ -3,21 +3,24 @@
 namespace hosts {
 
 void AppendUtf8(char32_t ch, std::string* out) {
+  char bytes[4];
+  std::size_t n = 0;
   if (ch < 0x80) {
-    *out += static_cast<char>(ch);
+    bytes[n++] = static_cast<char>(ch);
   } else if (ch < 0x800) {
-    *out += static_cast<char>(0xC0 | (ch >> 6));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
+    bytes[n++] = static_cast<char>(0xC0 | (ch >> 6));
+    bytes[n++] = static_cast<char>(0x80 | (ch & 0x3F));
   } else if (ch < 0x10000) {
-    *out += static_cast<char>(0xE0 | (ch >> 12));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
+    bytes[n++] = static_cast<char>(0xE0 | (ch >> 12));
+    bytes[n++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (ch & 0x3F));
   } else {
-    *out += static_cast<char>(0xF0 | (ch >> 18));
-    *out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
+    bytes[n++] = static_cast<char>(0xF0 | (ch >> 18));
+    bytes[n++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    bytes[n++] = static_cast<char>(0x80 | (ch & 0x3F));
   }
+  out->append(bytes, n);
 }
 
 std::u32string DecodeUtf8(std::string_view text) {
