@@ -169,8 +169,19 @@ TerminalStrings CursesSession::Strings() const {
 }
 
 void CursesSession::Clear() {
-  clearok(curscr, TRUE);
+  const std::string clear = Capability("clear");
+  if (clear.empty()) {
+    clearok(curscr, TRUE);
+    doupdate();
+    return;
+  }
+  // What curses still has to send goes first (after a stop, the terminal taken
+  // back); the clear is ours, in the terminal's own colours, where curses would go
+  // over every cell of its own idea of the screen to make it.
+  clearok(curscr, FALSE);
+  clearok(newscr, FALSE);
   doupdate();
+  Write(Capability("sgr0") + Capability("op") + clear);
 }
 
 void CursesSession::Leave() {
@@ -194,6 +205,7 @@ void CursesSession::ReadKeys() {
 }
 
 void CursesSession::ReadBytes() {
+  keypad(input_, FALSE);
   // Mouse reports would come in among the keys, as bytes no one reads.
   if (mouse_) mousemask(0, nullptr);
   mouse_ = false;

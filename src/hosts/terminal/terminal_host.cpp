@@ -63,6 +63,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
 
 void TerminalHost::Learn() {
   if (!questions_) return;
+  // The description's keys are learnt while the terminal answers.
+  session_->ReadKeys();
   const TerminalAbilities abilities = questions_->Collect();
   questions_.reset();
   painter_->Learn(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
@@ -82,7 +84,6 @@ void TerminalHost::Learn() {
     session_->ReadBytes();
     vga_->Take(abilities.typeahead, Clock::now());
   } else {
-    session_->ReadKeys();
     session_->Unread(abilities.typeahead);
   }
   signals_->SetRestoreBytes(restore);
