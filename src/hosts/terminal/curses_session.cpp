@@ -168,12 +168,12 @@ TerminalStrings CursesSession::Strings() const {
   return strings;
 }
 
-void CursesSession::Clear() {
+std::string CursesSession::Clear() {
   const std::string clear = Capability("clear");
   if (clear.empty()) {
     clearok(curscr, TRUE);
     doupdate();
-    return;
+    return {};
   }
   // What curses still has to send goes first (after a stop, the terminal taken
   // back); the clear is ours, in the terminal's own colours, where curses would go
@@ -181,7 +181,7 @@ void CursesSession::Clear() {
   clearok(curscr, FALSE);
   clearok(newscr, FALSE);
   doupdate();
-  Write(Capability("sgr0") + Capability("op") + clear);
+  return Capability("sgr0") + Capability("op") + clear;
 }
 
 void CursesSession::Leave() {

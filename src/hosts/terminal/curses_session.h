@@ -36,8 +36,10 @@ class CursesSession {
   // The strings of the terminal's description that cells are written with.
   TerminalStrings Strings() const;
 
-  // Clears the terminal to blanks in its own colours.
-  void Clear();
+  // Clears the terminal to blanks in its own colours: what curses has to send goes
+  // out at once, and the bytes of the clear itself are returned, to go out first
+  // with what follows.
+  std::string Clear();
 
   // Gives the terminal back for a while, as for a stop; the next update takes it again.
   void Leave();

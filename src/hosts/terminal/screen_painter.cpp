@@ -35,8 +35,10 @@ void ScreenPainter::Present(std::string_view hint) {
                          : machine::VideoMode() == machine::GraphicsMode ? Showing::Picture
                                                                          : Showing::Text;
   const bool all = repaint_ || wanted != showing_;
+  // One write for it all: a terminal shows no half-drawn screen, and reads it at once.
+  std::string out = std::exchange(first_, {});
   if (all) {
-    session_.Clear();
+    out += session_.Clear();
     writer_.Cleared(lines_, columns_);
   }
   switch (wanted) {
@@ -59,7 +61,8 @@ void ScreenPainter::Present(std::string_view hint) {
   }
   showing_ = wanted;
   repaint_ = false;
-  session_.Write(writer_.Take());
+  out += writer_.Take();
+  session_.Write(out);
 }
 
 void ScreenPainter::Plain() {

@@ -38,6 +38,8 @@ class ScreenPainter {
   void Plain();
   // Pictures were written to the terminal beside the cells.
   void OthersWrote() { writer_.Unsettle(); }
+  // Bytes to go out first with the next Present, in the same write.
+  void SendWithNext(std::string bytes) { first_ += bytes; }
 
   static constexpr int Columns = 80, Rows = 25;
 
@@ -68,6 +70,7 @@ class ScreenPainter {
   bool repaint_ = true;
   bool pictures_elsewhere_ = false;
   int lines_ = 0, columns_ = 0;
+  std::string first_;
 };
 
 }  // namespace hosts

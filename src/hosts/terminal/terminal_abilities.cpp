@@ -232,10 +232,15 @@ std::string PictureQuery(GraphicsRequest request, bool sixel) {
 }
 
 TerminalQuestions::TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request,
-                                     std::chrono::milliseconds bound)
+                                     std::chrono::milliseconds bound,
+                                     const std::function<void(std::string)>& send)
     : in_fd_(in_fd), out_fd_(out_fd), request_(request), deadline_(Clock::now() + bound) {
   if (request_ == GraphicsRequest::Off) return;
-  WriteAll(out_fd_, FirstQuery());
+  if (send) {
+    send(FirstQuery());
+  } else {
+    WriteAll(out_fd_, FirstQuery());
+  }
   asked_ = 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -82,11 +83,12 @@ std::string PictureQuery(GraphicsRequest request, bool sixel);
 // answers collected later, `bound` after the asking at most: the terminal answers
 // while the program gets on with its start. The terminal's modes must let the
 // answers in as they come and unechoed, as curses' raw mode does. Nothing is asked
-// under GraphicsRequest::Off.
+// under GraphicsRequest::Off. With `send`, the first questions go to it instead, to
+// be sent with the first bytes the program sends anyway, before Collect.
 class TerminalQuestions {
  public:
-  TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request,
-                    std::chrono::milliseconds bound);
+  TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request, std::chrono::milliseconds bound,
+                    const std::function<void(std::string)>& send = nullptr);
   // Waits for the answers (asking about pictures in between, where that is due);
   // once only.
   TerminalAbilities Collect();

@@ -52,11 +52,13 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->vga_allowed_ = options.vga_allowed;
   host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
-  // Asked once curses has the terminal in raw mode, where the answers come unechoed;
-  // they are collected when the first screen is out, before any key is read.
-  host->questions_ =
-      std::make_unique<TerminalQuestions>(STDIN_FILENO, out_fd, options.graphics, AnswerTime);
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
+  // Asked once curses has the terminal in raw mode, where the answers come unechoed,
+  // with the first screen; collected when it is out, before any key is read.
+  ScreenPainter* painter = host->painter_.get();
+  host->questions_ = std::make_unique<TerminalQuestions>(
+      STDIN_FILENO, out_fd, options.graphics, AnswerTime,
+      [painter](std::string bytes) { painter->SendWithNext(std::move(bytes)); });
   host->signals_->SetRestoreBytes(host->session_->RestoreBytes());
   return host;
 }
