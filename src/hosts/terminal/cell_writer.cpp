@@ -293,10 +293,18 @@ void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   const bool last_column = column == columns_ - 1;
   // A terminal that wraps at once would scroll the whole screen after its last cell.
   if (last_column && row == lines_ - 1 && strings_.auto_margins && !strings_.wrap_at_next) return;
-  MoveTo(row, column);
-  if (!cursor_known_) return;
-  SetLook(LookToWrite(glyph, look));
-  AppendUtf8(glyph, &out_);
+  // Cells in reading order, in the look of the one before: nothing to move or set.
+  if (!cursor_known_ || row_ != row || column_ != column) {
+    MoveTo(row, column);
+    if (!cursor_known_) return;
+  }
+  const Look& wanted = LookToWrite(glyph, look);
+  if (!look_known_ || !(wanted == look_)) SetLook(wanted);
+  if (glyph < 0x80) {
+    out_ += static_cast<char>(glyph);
+  } else {
+    AppendUtf8(glyph, &out_);
+  }
   cell = Cell{glyph, look_, true};
   if (!last_column) {
     ++column_;
