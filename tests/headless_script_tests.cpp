@@ -2,13 +2,18 @@
 // malformed or exhausted script ends the run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/png_file.h"
 #include "hosts/headless/script.h"
+#include "machine/display.h"
 #include "support/headless.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -141,18 +146,28 @@ TEST(HeadlessScript, APressQueuesTheKeyAndAReleaseOnlyMovesTheLatch) {
   EXPECT_EQ(run["released"].json["queue"], nlohmann::json::array());
 }
 
+// The program writes its pictures through the module it loads; they read back as the
+// pictures of the same run in this process.
 TEST(HeadlessScript, SnapshotsCarryScreenFrameJsonAndPicture) {
   testing_support::TempDir dir;
   auto result =
       RunKesh({"--headless", "--keys", "snap:one esc", "--snap-dir", dir.path() + "/deep/er"});
   EXPECT_EQ(result.status, 0) << result.err;
+  int status = 0;
+  auto expected = testing_support::HeadlessPictures("snap:one esc", &status);
   namespace fs = std::filesystem;
   for (const char* label : {"one", "final"}) {
     const fs::path base = fs::path(dir.path()) / "deep/er" / label;
     EXPECT_EQ(fs::file_size(base.string() + ".screen"), 4000u) << label;
     EXPECT_EQ(fs::file_size(base.string() + ".frame"), 65536u) << label;
     EXPECT_TRUE(fs::exists(base.string() + ".json")) << label;
-    EXPECT_TRUE(fs::exists(base.string() + ".png")) << label;
+    auto written = std::make_unique<machine::Picture>();
+    std::string error;
+    ASSERT_TRUE(hosts::ReadPng(base.string() + ".png", *written, &error)) << error;
+    ASSERT_EQ(expected.count(label), 1u) << label;
+    EXPECT_EQ(written->width, 720) << label;
+    EXPECT_EQ(written->height, 400) << label;
+    EXPECT_EQ(std::memcmp(written->rgb, expected[label]->rgb, sizeof written->rgb), 0) << label;
   }
 }
 

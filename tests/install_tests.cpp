@@ -1,6 +1,6 @@
 // kesh installed into a staging folder under a prefix of its own, then run from
-// folders elsewhere: it finds the issue installed with it, reads a folder it is
-// given, refuses one without articles, exports text, and its manual page, desktop
+// folders elsewhere: it finds the issue and the modules installed with it, reads a
+// folder it is given, refuses one without articles, exports text, and its manual page, desktop
 // entry and metadata pass their linters.
 #include <gtest/gtest.h>
 
@@ -63,6 +63,11 @@ TEST_F(Installed, FindsItsOwnIssueFromAnEmptyFolder) {
   EXPECT_EQ(snap["where"], "pager");
   EXPECT_EQ(snap["pager"]["LineCount"],
             testing_support::CarriageReturns(staged_.Path("share/kesh/issue/article.1_1")));
+  // The picture is written by the module installed with the program.
+  int width = 0, height = 0;
+  EXPECT_TRUE(testing_support::PngSize(empty_.path() + "/snaps/open.png", &width, &height));
+  EXPECT_EQ(width, 720);
+  EXPECT_EQ(height, 400);
 }
 
 TEST_F(Installed, ReadsTheFolderItIsGiven) {

@@ -1,6 +1,7 @@
 // The Debian package: built with CPack, holding the installed files and the
 // libraries dpkg-shlibdeps found, passing lintian without an error or a warning,
-// and working when unpacked into a folder of its own (never into this system).
+// and working when unpacked into a folder of its own (never into this system): the
+// program finds its issue and its pictures module there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,7 +61,7 @@ TEST(Package, BuildsPassesLintianAndRunsUnpacked) {
   // The libraries come from dpkg-shlibdeps, each with the version it needs.
   const ProcessResult depends = RunTool({"dpkg-deb", "--field", deb, "Depends"});
   for (const char* library : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libncursesw6 (>= ",
-                              "libpng16-16 (>= ", "libgcc-s1 (>= "}) {
+                              "libpng16-16 (>= ", "zlib1g (>= ", "libgcc-s1 (>= "}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
   const ProcessResult description = RunTool({"dpkg-deb", "--field", deb, "Description"});
@@ -85,6 +86,14 @@ TEST(Package, BuildsPassesLintianAndRunsUnpacked) {
   const ProcessResult cat = RunTool({root.path() + "/usr/bin/kesh", "--cat", "2.3"}, empty.path());
   EXPECT_EQ(cat.status, 0) << cat.err;
   EXPECT_NE(cat.out.find("M O D E   1 3 h   M A G I C"), std::string::npos);
+  // And the pictures module it came with.
+  const ProcessResult snap = RunTool(
+      {root.path() + "/usr/bin/kesh", "--headless", "--keys", "snap:menu esc", "--snap-dir", "s"},
+      empty.path());
+  EXPECT_EQ(snap.status, 0) << snap.err;
+  int width = 0, height = 0;
+  EXPECT_TRUE(testing_support::PngSize(empty.path() + "/s/menu.png", &width, &height));
+  EXPECT_EQ(width, 720);
 }
 
 }  // namespace

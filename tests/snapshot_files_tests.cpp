@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/headless.h"
+#include "support/process.h"
 
 namespace {
 
@@ -100,6 +101,54 @@ TEST(SnapshotFiles, AFolderThatCannotBeMadeOrWrittenInIsRefusedBeforeTheRun) {
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "kesh: " + read_only.string() + ": cannot write: Permission denied\n");
     EXPECT_TRUE(fs::is_empty(read_only));
+  }
+}
+
+// Given the program alone in a folder, or beside a file that is no module, or beside a
+// module of another build, when a run takes a snapshot, then the picture fails as
+// any picture that cannot be written does: status 4 and one line that names the
+// module's file and why it could not be loaded; the rest of the snapshot is written.
+TEST(SnapshotFiles, WithoutItsPicturesModuleTheSnapshotFailsWithOneLine) {
+  struct Case {
+    const char* what;
+    std::string beside;  // copied beside the program as its pictures module; empty: none
+    std::string contents;
+    std::string reason;  // after "cannot load the pictures module: ", from the program's folder
+  } cases[] = {
+      {"no module", "", "",
+       "kesh-pictures.so is neither beside the program nor in {}/../" KESH_MODULE_DIR},
+      {"a file that is no library", "", "not a shared object", "{}/kesh-pictures.so: "},
+      {"a module of another build", KESH_OTHER_BUILD_PICTURES, "",
+       "kesh-pictures.so is of another build"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path program = fs::path(dir.path()) / "kesh";
+    fs::copy_file(KESH_BINARY, program);
+    const fs::path module = fs::path(dir.path()) / "kesh-pictures.so";
+    if (!c.beside.empty()) fs::copy_file(c.beside, module);
+    if (!c.contents.empty()) dir.Write("kesh-pictures.so", c.contents);
+    std::string reason = c.reason;
+    if (const std::size_t at = reason.find("{}"); at != std::string::npos)
+      reason.replace(at, 2, dir.path());
+
+    const std::string snaps = dir.path() + "/snaps";
+    testing_support::ProcessRun run;
+    run.argv = {program.string(),
+                "--headless",
+                "--keys",
+                "snap:menu esc",
+                "--snap-dir",
+                snaps,
+                std::string(KESH_SOURCE_DIR) + "/issue"};
+    const testing_support::ProcessResult result = testing_support::RunProcess(run);
+    EXPECT_EQ(result.status, 4) << c.what;
+    const std::string line =
+        "kesh: " + snaps + "/menu.png: cannot load the pictures module: " + reason;
+    EXPECT_EQ(result.err.substr(0, line.size()), line) << c.what;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.what << ": one line";
+    EXPECT_FALSE(fs::exists(snaps + "/menu.png")) << c.what;
+    EXPECT_TRUE(fs::exists(snaps + "/menu.json")) << c.what;
   }
 }
 

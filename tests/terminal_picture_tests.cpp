@@ -123,34 +123,56 @@ TEST(PictureChanges, StayNearWhatChanged) {
   EXPECT_LT(pixels, 4 * (25 * 19 + 23 * 25));
 }
 
-// The whole picture, then every change applied, reads back as the pictures sent.
-TEST(KittyGraphics, CommandsRebuildThePicturesSent) {
-  std::mt19937 random(5);
-  Pixels picture(static_cast<std::size_t>(Width) * Height * 3);
-  for (auto& byte : picture) byte = static_cast<std::uint8_t>(random());  // past one piece
-  const PicturePlacement place = hosts::PlaceOnCells({9, 18}, 100, 30);
-  KittyTerminal terminal;
-  terminal.Take(hosts::KittyShow(picture.data(), Width, Height, place));
-  ASSERT_EQ(terminal.Images().count(hosts::KittyImageId), 1u);
-  const testing_support::KittyImage& shown = terminal.Images().at(hosts::KittyImageId);
-  EXPECT_EQ(shown.rgb, picture);
-  EXPECT_EQ(shown.row, place.row);
-  EXPECT_EQ(shown.column, place.column);
-  EXPECT_EQ(shown.put.at("c"), std::to_string(place.columns));
-  EXPECT_EQ(shown.put.at("r"), std::to_string(place.rows));
-  EXPECT_EQ(shown.put.at("X"), std::to_string(place.offset_x));
-  EXPECT_EQ(shown.put.at("C"), "1") << "the cursor stays";
-  EXPECT_GT(terminal.Commands(), 0);
+// A pictures module whose zlib always fails.
+bool FailToPack(const std::uint8_t*, std::size_t, std::vector<std::uint8_t>*) {
+  return false;
+}
 
-  const Pixels before = picture;
-  Paint(picture, 0, 0, 3, 3, 1);
-  Paint(picture, 310, 190, 10, 10, 2);
-  for (const Area& area : hosts::ChangedAreas(before.data(), picture.data(), Width, Height))
-    terminal.Take(hosts::KittyReplace(picture.data(), Width, area));
-  EXPECT_EQ(terminal.Images().at(hosts::KittyImageId).rgb, picture);
-  terminal.Take(hosts::KittyRemove());
-  EXPECT_TRUE(terminal.Images().empty());
-  EXPECT_TRUE(terminal.Problems().empty()) << terminal.Problems().front();
+// The whole picture, then every change applied, reads back as the pictures sent:
+// packed with zlib, and as they are where there is nothing to pack with or packing
+// fails.
+TEST(KittyGraphics, CommandsRebuildThePicturesSent) {
+  hosts::PicturesModule failing = *hosts::Pictures(nullptr);
+  failing.zlib_pack = FailToPack;
+  struct Case {
+    const char* what;
+    const hosts::PicturesModule* packer;
+    bool packed;
+  } cases[] = {
+      {"packed", hosts::Pictures(nullptr), true},
+      {"without a pictures module", nullptr, false},
+      {"when zlib fails", &failing, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::mt19937 random(5);
+    Pixels picture(static_cast<std::size_t>(Width) * Height * 3);
+    for (auto& byte : picture) byte = static_cast<std::uint8_t>(random());  // past one piece
+    const PicturePlacement place = hosts::PlaceOnCells({9, 18}, 100, 30);
+    KittyTerminal terminal;
+    terminal.Take(hosts::KittyShow(picture.data(), Width, Height, place, c.packer));
+    ASSERT_EQ(terminal.Images().count(hosts::KittyImageId), 1u);
+    const testing_support::KittyImage& shown = terminal.Images().at(hosts::KittyImageId);
+    EXPECT_EQ(shown.rgb, picture);
+    EXPECT_EQ(shown.put.count("o") == 1, c.packed);
+    EXPECT_EQ(shown.row, place.row);
+    EXPECT_EQ(shown.column, place.column);
+    EXPECT_EQ(shown.put.at("c"), std::to_string(place.columns));
+    EXPECT_EQ(shown.put.at("r"), std::to_string(place.rows));
+    EXPECT_EQ(shown.put.at("X"), std::to_string(place.offset_x));
+    EXPECT_EQ(shown.put.at("C"), "1") << "the cursor stays";
+    EXPECT_GT(terminal.Commands(), 0);
+
+    const Pixels before = picture;
+    Paint(picture, 0, 0, 3, 3, 1);
+    Paint(picture, 310, 190, 10, 10, 2);
+    for (const Area& area : hosts::ChangedAreas(before.data(), picture.data(), Width, Height))
+      terminal.Take(hosts::KittyReplace(picture.data(), Width, area, c.packer));
+    EXPECT_EQ(terminal.Images().at(hosts::KittyImageId).rgb, picture);
+    terminal.Take(hosts::KittyRemove());
+    EXPECT_TRUE(terminal.Images().empty());
+    EXPECT_TRUE(terminal.Problems().empty()) << terminal.Problems().front();
+  }
 }
 
 TEST(FrameWindow, LetsAsManyTravelAsTheQuickestRoundTripHolds) {

@@ -1,5 +1,5 @@
 // Which host kesh picks when DISPLAY names a desktop that does not answer: never a
-// window that nobody can see.
+// window that nobody can see; and which of its modules each kind of run loads.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,22 +66,37 @@ TEST_F(DeadDesktop, AutomaticChoiceFallsBackToTheTerminal) {
   EXPECT_EQ(result.err, "kesh: standard input is not a terminal\n");
 }
 
-// SDL and the libraries it brings are loaded only to open a window: never for the
-// help, the headless host or the terminal, and not even looked for when the
-// environment names no desktop. The dynamic loader says what it loads.
-TEST(WindowModule, IsLoadedOnlyWhenADesktopIsNamed) {
+// Each of the program's modules, with the libraries it brings, is loaded only when it
+// is needed. SDL only to open a window: never for the help, the headless host or the
+// terminal, and not even looked for when the environment names no desktop. libpng and
+// zlib only for the first picture written. The dynamic loader says what it loads.
+TEST(ProgramModules, AreLoadedOnlyWhenNeeded) {
+  testing_support::TempDir snaps;
   struct Case {
     const char* what;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> env;
-    bool loads;
+    bool window, pictures;
   } cases[] = {
-      {"--help", {"--help"}, {{"DISPLAY", ":0"}}, false},
-      {"--version", {"--version"}, {}, false},
-      {"the headless host", {"--headless", "--keys", "esc"}, {{"DISPLAY", ":0"}}, false},
-      {"--terminal", {"--terminal"}, {{"DISPLAY", ":0"}}, false},
-      {"the automatic choice without a desktop", {}, {}, false},
-      {"the automatic choice with a desktop named", {}, {{"DISPLAY", DeadDisplay()}}, true},
+      {"--help", {"--help"}, {{"DISPLAY", ":0"}}, false, false},
+      {"--version", {"--version"}, {}, false, false},
+      {"the headless host", {"--headless", "--keys", "esc"}, {{"DISPLAY", ":0"}}, false, false},
+      {"a headless snapshot",
+       {"--headless", "--keys", "snap:menu esc", "--snap-dir", snaps.path()},
+       {},
+       false,
+       true},
+      {"--terminal", {"--terminal"}, {{"DISPLAY", ":0"}}, false, false},
+      {"the automatic choice without a desktop", {}, {}, false, false},
+      {"the automatic choice with a desktop named", {}, {{"DISPLAY", DeadDisplay()}}, true, false},
+  };
+  struct Library {
+    const char* file;
+    bool Case::*loaded;
+  } libraries[] = {
+      {"kesh-window.so", &Case::window},     {"libSDL2", &Case::window},
+      {"kesh-pictures.so", &Case::pictures}, {"libpng16.so", &Case::pictures},
+      {"libz.so", &Case::pictures},
   };
   for (const Case& c : cases) {
     testing_support::ProcessRun run;
@@ -96,8 +111,14 @@ TEST(WindowModule, IsLoadedOnlyWhenADesktopIsNamed) {
     run.timeout = std::chrono::seconds(20);
     const testing_support::ProcessResult result = testing_support::RunProcess(run);
     const std::string& loader = result.err;
-    EXPECT_EQ(loader.find("kesh-window.so") != std::string::npos, c.loads) << c.what;
-    EXPECT_EQ(loader.find("libSDL2") != std::string::npos, c.loads) << c.what;
+    for (const Library& library : libraries) {
+      EXPECT_EQ(loader.find(library.file) != std::string::npos, c.*library.loaded)
+          << c.what << ": " << library.file;
+    }
+#if !KESH_RUNTIME_BRINGS_LIBM
+    // Unless the C++ or the sanitizers' runtime brings it, libm comes with libpng or SDL.
+    EXPECT_EQ(loader.find("libm.so") != std::string::npos, c.window || c.pictures) << c.what;
+#endif
   }
 }
 
@@ -114,7 +135,7 @@ TEST(WindowModule, AnInstalledProgramFindsItsModule) {
   run.timeout = std::chrono::seconds(20);
   const testing_support::ProcessResult result = testing_support::RunProcess(run);
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find(staged.Path("bin/../" KESH_WINDOW_MODULE_DIR "/kesh-window.so")),
+  EXPECT_NE(result.err.find(staged.Path("bin/../" KESH_MODULE_DIR "/kesh-window.so")),
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("kesh: cannot open the display"), std::string::npos) << result.err;

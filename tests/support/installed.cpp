@@ -22,7 +22,8 @@ std::string StagedInstall::Path(const std::string& relative) const {
 std::vector<std::string> InstalledFiles() {
   std::vector<std::string> files = {
       "bin/kesh",
-      std::string(KESH_WINDOW_MODULE_DIR) + "/kesh-window.so",
+      std::string(KESH_MODULE_DIR) + "/kesh-window.so",
+      std::string(KESH_MODULE_DIR) + "/kesh-pictures.so",
       "share/man/man1/kesh.1.gz",
       "share/applications/io.github.kesh_reader.kesh.desktop",
       "share/metainfo/io.github.kesh_reader.kesh.metainfo.xml",

@@ -78,7 +78,8 @@ std::string TerminalPicture::RemoveBytes() const {
 
 std::string TerminalPicture::Whole(const machine::Picture& picture,
                                    const PicturePlacement& place) const {
-  if (protocol_ == GraphicsProtocol::Kitty) return KittyShow(picture.rgb, Width, Height, place);
+  if (protocol_ == GraphicsProtocol::Kitty)
+    return KittyShow(picture.rgb, Width, Height, place, Pictures(nullptr));
   return SixelCells(picture.rgb, Width, Height, place, cell_, {0, 0, place.columns, place.rows});
 }
 
@@ -86,7 +87,8 @@ std::string TerminalPicture::Changes(const machine::Picture& picture) const {
   std::string bytes;
   const std::vector<Area> areas = ChangedAreas(sent_.data(), picture.rgb, Width, Height);
   if (protocol_ == GraphicsProtocol::Kitty) {
-    for (const Area& area : areas) bytes += KittyReplace(picture.rgb, Width, area);
+    const PicturesModule* packer = Pictures(nullptr);
+    for (const Area& area : areas) bytes += KittyReplace(picture.rgb, Width, area, packer);
   } else {
     for (const CellArea& cells : CellsToRedraw(areas, Width, Height, place_, cell_))
       bytes += SixelCells(picture.rgb, Width, Height, place_, cell_, cells);
