@@ -1,4 +1,5 @@
-// Pictures as PNG files, 8-bit RGB.
+// Pictures as PNG files, 8-bit RGB, coded by the pictures module, which the program
+// loads at the first picture: a module that cannot be loaded fails that picture.
 #pragma once
 
 #include <cstdint>
