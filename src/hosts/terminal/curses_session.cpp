@@ -84,7 +84,9 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool m
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
+  // Curses never puts the cursor anywhere after an update: it is hidden.
   leaveok(stdscr, TRUE);
+  leaveok(newscr, TRUE);
   // Keys are read through a pad, which curses never refreshes on its own: the cells
   // are ours to write.
   session->input_ = newpad(1, 1);
@@ -93,17 +95,8 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool m
     return nullptr;
   }
   nodelay(session->input_, TRUE);
-  if (mouse) {
-    // Presses alone, at once: a click acts when the button goes down.
-    mouseinterval(0);
-    session->mouse_ = mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED |
-                                    BUTTON4_PRESSED | BUTTON5_PRESSED,
-                                nullptr) != 0;
-  }
-  curs_set(0);
-  SetKeyModes(in_copy);
-  def_prog_mode();
-
+  // Curses sends what it has at each of the calls below that changes a mode; the
+  // colours go first, to go out with them rather than on their own.
   if (has_colors() && start_color() == OK) {
     const ColourAbilities abilities{COLORS, can_change_color() == TRUE, tigetflag("RGB") > 0};
     session->palette_ = ChoosePalette(abilities);
@@ -115,6 +108,17 @@ std::unique_ptr<CursesSession> CursesSession::Open(int in_fd, int out_fd, bool m
       }
     }
   }
+  curs_set(0);
+  if (mouse) {
+    // Presses alone, at once: a click acts when the button goes down.
+    mouseinterval(0);
+    session->mouse_ = mousemask(BUTTON1_PRESSED | BUTTON2_PRESSED | BUTTON3_PRESSED |
+                                    BUTTON4_PRESSED | BUTTON5_PRESSED,
+                                nullptr) != 0;
+  }
+  SetKeyModes(in_copy);
+  def_prog_mode();
+
   return session;
 }
 
