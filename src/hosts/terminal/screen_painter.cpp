@@ -65,6 +65,10 @@ void ScreenPainter::Present(std::string_view hint) {
   session_.Write(out);
 }
 
+void ScreenPainter::SendPending() {
+  if (!first_.empty()) session_.Write(std::exchange(first_, {}));
+}
+
 void ScreenPainter::Plain() {
   writer_.Plain();
   session_.Write(writer_.Take());

@@ -38,8 +38,10 @@ class ScreenPainter {
   void Plain();
   // Pictures were written to the terminal beside the cells.
   void OthersWrote() { writer_.Unsettle(); }
-  // Bytes to go out first with the next Present, in the same write.
+  // Bytes to go out first with the next Present, in the same write; or at once, if
+  // they are still waiting.
   void SendWithNext(std::string bytes) { first_ += bytes; }
+  void SendPending();
 
   static constexpr int Columns = 80, Rows = 25;
 

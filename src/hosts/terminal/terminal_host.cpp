@@ -67,6 +67,8 @@ void TerminalHost::Learn() {
   if (!questions_) return;
   // The description's keys are learnt while the terminal answers.
   session_->ReadKeys();
+  // Questions still waiting for the first screen (a stop before it) go out now.
+  painter_->SendPending();
   const TerminalAbilities abilities = questions_->Collect();
   questions_.reset();
   painter_->Learn(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
@@ -100,6 +102,7 @@ void TerminalHost::Learn() {
 // The answers still to come are read before the terminal goes back to its own
 // modes, in which they would show.
 void TerminalHost::ForgetQuestions() {
+  if (questions_ && painter_) painter_->SendPending();
   if (questions_) questions_->Collect();
   questions_.reset();
 }
