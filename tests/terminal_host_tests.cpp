@@ -361,13 +361,9 @@ TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
                                 {"LC_ALL", "C.UTF-8"},
                                 {"LSAN_OPTIONS", "detect_leaks=0"}},
                                io);
-  const testing_support::ToolRun found = testing_support::RunTool(
-      display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", "KeshXtermText"},
-      std::chrono::seconds(30));
-  ASSERT_EQ(found.status, 0);
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  testing_support::RunTool(display, {"xdotool", "mousemove", "--window", window, "40", "40"});
-  testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", window});
+  const std::string window =
+      testing_support::FocusWindowOfClass(display, "KeshXtermText", std::chrono::seconds(30));
+  ASSERT_FALSE(window.empty());
   // What xterm shows now: its lines start with their line attributes and end in a
   // carriage return.
   auto shown = [&]() -> PaneScreen {

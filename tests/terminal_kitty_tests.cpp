@@ -126,13 +126,9 @@ class KittyGame : public ::testing::Test {
                                            {"PS1", "$ "},
                                            {"LSAN_OPTIONS", "detect_leaks=0"}},
         io_.path(), io_.path() + "/kitty-output.txt");
-    const testing_support::ToolRun found = testing_support::RunTool(
-        *display_, {"xdotool", "search", "--sync", "--onlyvisible", "--class", "kesh-kitty"},
-        std::chrono::seconds(60));
-    ASSERT_EQ(found.status, 0) << ReadFile(io_.path() + "/kitty-output.txt");
-    window_ = found.out.substr(0, found.out.find('\n'));
-    Xdotool({"mousemove", "--window", window_, "40", "40"});
-    Xdotool({"windowfocus", "--sync", window_});
+    window_ =
+        testing_support::FocusWindowOfClass(*display_, "kesh-kitty", std::chrono::seconds(60));
+    ASSERT_FALSE(window_.empty()) << ReadFile(io_.path() + "/kitty-output.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the shell's prompt
   }
 

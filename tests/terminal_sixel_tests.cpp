@@ -236,13 +236,9 @@ TEST(SixelInXterm, ShowsTheGameAndLeavesItOnEsc) {
       {"xterm", "-ti", "vt340", "-xrm", "XTerm*numColorRegisters: 256", "-geometry", "100x30",
        "-fa", "Monospace", "-fs", "10", "-class", "KeshXterm", "-e", "sh", io.path() + "/run.sh"},
       {{"DISPLAY", display.Name()}, {"LSAN_OPTIONS", "detect_leaks=0"}}, io.path());
-  const testing_support::ToolRun found = testing_support::RunTool(
-      display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", "KeshXterm"},
-      std::chrono::seconds(30));
-  ASSERT_EQ(found.status, 0);
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  testing_support::RunTool(display, {"xdotool", "mousemove", "--window", window, "40", "40"});
-  testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", window});
+  const std::string window =
+      testing_support::FocusWindowOfClass(display, "KeshXterm", std::chrono::seconds(30));
+  ASSERT_FALSE(window.empty());
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   for (const char* key : {"v", "i", "r", "u", "s", "space"}) {
     testing_support::RunTool(display, {"xdotool", "key", key});

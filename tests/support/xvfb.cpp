@@ -204,6 +204,18 @@ void VirtualDisplay::KillServer() {
   }
 }
 
+std::string FocusWindowOfClass(const VirtualDisplay& display, const std::string& window_class,
+                               std::chrono::milliseconds timeout) {
+  const ToolRun found = RunTool(
+      display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", window_class}, timeout);
+  if (found.status != 0) return {};
+  const std::string window = found.out.substr(0, found.out.find('\n'));
+  if (window.empty()) return {};
+  RunTool(display, {"xdotool", "mousemove", "--window", window, "40", "40"});
+  RunTool(display, {"xdotool", "windowfocus", "--sync", window});
+  return window;
+}
+
 ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& argv,
                 std::chrono::milliseconds timeout) {
   ProcessRun run;

@@ -80,6 +80,12 @@ struct Capture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // rows of width * 3 bytes
 };
+// The first visible window of X class `window_class` once one is mapped (waiting at
+// most `timeout`), with the pointer in it and the keyboard's focus on it: how a test
+// types into a terminal emulator. Empty when none came.
+std::string FocusWindowOfClass(const VirtualDisplay& display, const std::string& window_class,
+                               std::chrono::milliseconds timeout);
+
 // A window's contents through xwd.
 bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Capture* capture,
                    std::string* error);
