@@ -60,7 +60,7 @@ TEST(Package, BuildsPassesLintianAndRunsUnpacked) {
 
   // The libraries come from dpkg-shlibdeps, each with the version it needs.
   const ProcessResult depends = RunTool({"dpkg-deb", "--field", deb, "Depends"});
-  for (const char* library : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libncursesw6 (>= ",
+  for (const char* library : {"libc6 (>= ", "libsdl2-2.0-0 (>= ", "libtinfo6 (>= ",
                               "libpng16-16 (>= ", "zlib1g (>= ", "libgcc-s1 (>= "}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }

@@ -2,6 +2,7 @@
 // and the VGA's text colours to the terminal's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <set>
@@ -11,9 +12,6 @@
 #include "hosts/terminal/colour_map.h"
 #include "hosts/terminal/key_decoder.h"
 
-// Last: curses defines macros with common names.
-#include <curses.h>
-
 namespace {
 
 using hosts::PcKey;
@@ -22,8 +20,16 @@ using hosts::TerminalInput;
 TerminalInput Ch(std::uint32_t ch) {
   return {false, ch};
 }
-TerminalInput Code(int code) {
-  return {true, static_cast<std::uint32_t>(code)};
+// The key codes of these tests, each the place of its capability's name here.
+std::vector<std::string>& CodeNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+TerminalInput Code(const std::string& name) {
+  std::vector<std::string>& names = CodeNames();
+  auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) found = names.insert(names.end(), name);
+  return {true, static_cast<std::uint32_t>(found - names.begin())};
 }
 std::vector<TerminalInput> Chars(const std::string& text) {
   std::vector<TerminalInput> inputs;
@@ -31,12 +37,10 @@ std::vector<TerminalInput> Chars(const std::string& text) {
   return inputs;
 }
 
-constexpr int ExtendedCode = KEY_MAX + 20;
-
 // Decodes the keys that the first of `inputs` starts; `left` says how many inputs
 // they did not take.
-std::vector<PcKey> DecodeAll(const std::vector<TerminalInput>& inputs, std::size_t* left = nullptr,
-                             const std::string& extended_name = "") {
+std::vector<PcKey> DecodeAll(const std::vector<TerminalInput>& inputs,
+                             std::size_t* left = nullptr) {
   std::deque<TerminalInput> queue(inputs.begin() + 1, inputs.end());
   auto pending = [&]() -> std::optional<TerminalInput> {
     if (queue.empty()) return std::nullopt;
@@ -44,8 +48,8 @@ std::vector<PcKey> DecodeAll(const std::vector<TerminalInput>& inputs, std::size
     queue.pop_front();
     return next;
   };
-  auto name_of = [&](std::uint32_t code) {
-    return code == static_cast<std::uint32_t>(ExtendedCode) ? extended_name : std::string();
+  auto name_of = [](std::uint32_t code) {
+    return code < CodeNames().size() ? CodeNames()[code] : std::string();
   };
   std::vector<PcKey> keys = hosts::DecodeKeys(inputs.front(), pending, name_of);
   if (left != nullptr) *left = queue.size();
@@ -72,49 +76,58 @@ TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
     const char* what;
     std::vector<TerminalInput> inputs;
     std::vector<PcKey> keys;
-    std::string extended_name = "";
   } cases[] = {
       {"Esc alone", {Ch(0x1B)}, {PcKey{Esc, 0x1B}}},
       {"Enter", {Ch('\r')}, {PcKey{Enter, '\r'}}},
       {"Ctrl+Enter", {Ch('\n')}, {PcKey{Enter, '\n'}}},
-      {"keypad Enter", {Code(KEY_ENTER)}, {PcKey{Enter, '\r'}}},
+      {"keypad Enter", {Code("kent")}, {PcKey{Enter, '\r'}}},
       {"Tab", {Ch('\t')}, {PcKey{Tab, '\t'}}},
-      {"Shift+Tab", {Code(KEY_BTAB)}, {PcKey{Tab, 0}}},
+      {"Shift+Tab", {Code("kcbt")}, {PcKey{Tab, 0}}},
       {"Backspace as DEL", {Ch(0x7F)}, {PcKey{Backspace, 0x08}}},
       {"Backspace as BS", {Ch(0x08)}, {PcKey{Backspace, 0x08}}},
-      {"Backspace key code", {Code(KEY_BACKSPACE)}, {PcKey{Backspace, 0x08}}},
+      {"Backspace key code", {Code("kbs")}, {PcKey{Backspace, 0x08}}},
       {"Space", {Ch(' ')}, {PcKey{Space, ' '}}},
       {"Ctrl+Space", {Ch(0)}, {PcKey{Space, ' '}}},
-      {"Up", {Code(KEY_UP)}, {PcKey{Up, 0}}},
-      {"Down", {Code(KEY_DOWN)}, {PcKey{Down, 0}}},
-      {"Left", {Code(KEY_LEFT)}, {PcKey{Left, 0}}},
-      {"Right", {Code(KEY_RIGHT)}, {PcKey{Right, 0}}},
-      {"PgUp", {Code(KEY_PPAGE)}, {PcKey{PgUp, 0}}},
-      {"PgDn", {Code(KEY_NPAGE)}, {PcKey{PgDn, 0}}},
-      {"Home", {Code(KEY_HOME)}, {PcKey{Home, 0}}},
-      {"End", {Code(KEY_END)}, {PcKey{End, 0}}},
-      {"Ins", {Code(KEY_IC)}, {PcKey{Ins, 0}}},
-      {"Del", {Code(KEY_DC)}, {PcKey{Del, 0}}},
-      {"Shift+Up", {Code(KEY_SR)}, {PcKey{Up, 0}}},
-      {"Shift+Right", {Code(KEY_SRIGHT)}, {PcKey{Right, 0}}},
-      {"Shift+F1 as F13", {Code(KEY_F(13))}, {PcKey{0x3B, 0}}},
-      {"Ctrl+F12 as F36", {Code(KEY_F(36))}, {PcKey{0x58, 0}}},
-      // The keypad by curses' key codes, numeric mode (the same codes as the block
+      {"Up", {Code("kcuu1")}, {PcKey{Up, 0}}},
+      {"Down", {Code("kcud1")}, {PcKey{Down, 0}}},
+      {"Left", {Code("kcub1")}, {PcKey{Left, 0}}},
+      {"Right", {Code("kcuf1")}, {PcKey{Right, 0}}},
+      {"PgUp", {Code("kpp")}, {PcKey{PgUp, 0}}},
+      {"PgDn", {Code("knp")}, {PcKey{PgDn, 0}}},
+      {"Home", {Code("khome")}, {PcKey{Home, 0}}},
+      {"End", {Code("kend")}, {PcKey{End, 0}}},
+      {"Ins", {Code("kich1")}, {PcKey{Ins, 0}}},
+      {"Del", {Code("kdch1")}, {PcKey{Del, 0}}},
+      {"Shift+Up", {Code("kri")}, {PcKey{Up, 0}}},
+      {"Shift+Right", {Code("kRIT")}, {PcKey{Right, 0}}},
+      {"Shift+F1 as F13", {Code("kf13")}, {PcKey{0x3B, 0}}},
+      {"Ctrl+F12 as F36", {Code("kf36")}, {PcKey{0x58, 0}}},
+      {"Find as Home", {Code("kfnd")}, {PcKey{Home, 0}}},
+      {"Select as End", {Code("kslt")}, {PcKey{End, 0}}},
+      {"Shift+Down", {Code("kind")}, {PcKey{Down, 0}}},
+      {"Shift+Left", {Code("kLFT")}, {PcKey{Left, 0}}},
+      {"Shift+PgDn", {Code("kNXT")}, {PcKey{PgDn, 0}}},
+      {"F63, the last F-key a description names", {Code("kf63")}, {PcKey{0x3D, 0}}},
+      {"no F0", {Code("kf0")}, {}},
+      {"no F64", {Code("kf64")}, {}},
+      {"no F-key by a name that goes on", {Code("kf1x")}, {}},
+      // The keypad by its capabilities, numeric mode (the same ones as the block
       // of six and the arrows) and application mode.
-      {"keypad 7", {Code(KEY_A1)}, {PcKey{Home, 0}}},
-      {"keypad 9", {Code(KEY_A3)}, {PcKey{PgUp, 0}}},
-      {"keypad 5", {Code(KEY_B2)}, {PcKey{Keypad5, 0}}},
-      {"keypad 1", {Code(KEY_C1)}, {PcKey{End, 0}}},
-      {"keypad 3", {Code(KEY_C3)}, {PcKey{PgDn, 0}}},
-      {"keypad 8 by name", {Code(ExtendedCode)}, {PcKey{Up, 0}}, "ka2"},
-      {"keypad 4 by name", {Code(ExtendedCode)}, {PcKey{Left, 0}}, "kb1"},
-      {"keypad 6 by name", {Code(ExtendedCode)}, {PcKey{Right, 0}}, "kb3"},
-      {"keypad 2 by name", {Code(ExtendedCode)}, {PcKey{Down, 0}}, "kc2"},
-      {"keypad + by name", {Code(ExtendedCode)}, {PcKey{KeypadPlus, '+'}}, "kpADD"},
-      {"keypad 0 by name", {Code(ExtendedCode)}, {PcKey{Ins, 0}}, "kpZRO"},
-      {"Ctrl+Up by name", {Code(ExtendedCode)}, {PcKey{Up, 0}}, "kUP5"},
-      {"Alt+Del by name", {Code(ExtendedCode)}, {PcKey{Del, 0}}, "kDC3"},
-      {"unknown extended key", {Code(ExtendedCode)}, {}, "kxIN"},
+      {"keypad 7", {Code("ka1")}, {PcKey{Home, 0}}},
+      {"keypad 9", {Code("ka3")}, {PcKey{PgUp, 0}}},
+      {"keypad 5", {Code("kb2")}, {PcKey{Keypad5, 0}}},
+      {"keypad 5 as Begin", {Code("kbeg")}, {PcKey{Keypad5, 0}}},
+      {"keypad 1", {Code("kc1")}, {PcKey{End, 0}}},
+      {"keypad 3", {Code("kc3")}, {PcKey{PgDn, 0}}},
+      {"keypad 8 by name", {Code("ka2")}, {PcKey{Up, 0}}},
+      {"keypad 4 by name", {Code("kb1")}, {PcKey{Left, 0}}},
+      {"keypad 6 by name", {Code("kb3")}, {PcKey{Right, 0}}},
+      {"keypad 2 by name", {Code("kc2")}, {PcKey{Down, 0}}},
+      {"keypad + by name", {Code("kpADD")}, {PcKey{KeypadPlus, '+'}}},
+      {"keypad 0 by name", {Code("kpZRO")}, {PcKey{Ins, 0}}},
+      {"Ctrl+Up by name", {Code("kUP5")}, {PcKey{Up, 0}}},
+      {"Alt+Del by name", {Code("kDC3")}, {PcKey{Del, 0}}},
+      {"unknown extended key", {Code("kxIN")}, {}},
       {"application keypad 0", Chars("\x1bOp"), {PcKey{Ins, 0}}},
       {"application keypad 1", Chars("\x1bOq"), {PcKey{End, 0}}},
       {"application keypad 2", Chars("\x1bOr"), {PcKey{Down, 0}}},
@@ -165,8 +178,8 @@ TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
       {"Esc then Up at once", Chars("\x1b\x1b[A"), {PcKey{Esc, 0x1B}, PcKey{Up, 0}}},
       {"Alt+O", Chars("\x1bO"), {PcKey{0x18, 0}}},
       {"Alt+[", Chars("\x1b["), {PcKey{0x1A, 0}}},
-      {"Esc then a key curses knew, at once",
-       {Ch(0x1B), Code(KEY_UP)},
+      {"Esc then a key of the description, at once",
+       {Ch(0x1B), Code("kcuu1")},
        {PcKey{Esc, 0x1B}, PcKey{Up, 0}}},
       {"Esc then Enter at once", Chars("\x1b\r"), {PcKey{Esc, 0x1B}, PcKey{Enter, '\r'}}},
       {"Alt+Space", Chars("\x1b "), {PcKey{Space, 0}}},
@@ -176,11 +189,11 @@ TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
       {"Ctrl+6", {Ch(0x1E)}, {PcKey{0x07, 0x1E}}},
       {"Ctrl+-", {Ch(0x1F)}, {PcKey{0x0C, 0x1F}}},
       {"a character no US keyboard types", {Ch(U'é')}, {}},
-      {"a key code with no PC key", {Code(KEY_MOUSE)}, {}},
+      {"a key code of no key", {TerminalInput{true, 12345}}, {}},
   };
   for (const Case& c : cases) {
     std::size_t left = 0;
-    const std::vector<PcKey> keys = DecodeAll(c.inputs, &left, c.extended_name);
+    const std::vector<PcKey> keys = DecodeAll(c.inputs, &left);
     ASSERT_EQ(keys.size(), c.keys.size()) << c.what;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       EXPECT_EQ(keys[i].make_code, c.keys[i].make_code) << c.what;
@@ -301,7 +314,7 @@ TEST(TerminalKeys, FunctionKeys) {
   constexpr std::uint8_t Makes[12] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40,
                                       0x41, 0x42, 0x43, 0x44, 0x57, 0x58};
   for (int n = 1; n <= 12; ++n) {
-    EXPECT_EQ(Decode({Code(KEY_F(n))}), (PcKey{Makes[n - 1], 0})) << "F" << n;
+    EXPECT_EQ(Decode({Code("kf" + std::to_string(n))}), (PcKey{Makes[n - 1], 0})) << "F" << n;
   }
 }
 
@@ -410,9 +423,9 @@ TEST(TerminalColours, PaletteFollowsWhatTheTerminalCanDo) {
 }
 
 TEST(TerminalColours, RedefinedComponentsComeBackExactly) {
-  // A terminal turns curses' 0-1000 back into 0-255 as value * 255 / 1000.
+  // A terminal turns initc's 0-1000 back into 0-255 as value * 255 / 1000.
   for (int component = 0; component < 256; ++component) {
-    const int value = hosts::CursesComponent(static_cast<std::uint8_t>(component));
+    const int value = hosts::PaletteComponent(static_cast<std::uint8_t>(component));
     EXPECT_LE(value, 1000);
     EXPECT_EQ(value * 255 / 1000, component) << component;
   }

@@ -3,10 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "hosts/terminal/terminal_description.h"
 #include "hosts/terminal/utf8.h"
-
-// After the standard headers: curses defines macros with common names.
-#include <curses.h>
 
 namespace hosts {
 namespace {
@@ -78,12 +76,7 @@ CellWriter::Formats::Formats(const TerminalStrings& s)
 const std::string& CellWriter::Formats::Get(With which, int first, int second) {
   const auto index = static_cast<std::size_t>(which);
   const std::string& capability = capabilities_[index];
-  auto format = [&](std::string* text) {
-    // Parameters a capability does not use are never read.
-    const char* formatted =
-        capability.empty() ? nullptr : tiparm(capability.c_str(), first, second);
-    if (formatted != nullptr) *text = formatted;
-  };
+  auto format = [&](std::string* text) { *text = description::Format(capability, first, second); };
   // One small parameter: a column, a row, a count, a colour.
   if (second == 0 && first >= 0 && first < SmallParameters) {
     const auto at = static_cast<std::size_t>(first);

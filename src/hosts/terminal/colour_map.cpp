@@ -77,7 +77,7 @@ int NearestXterm256(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return best;
 }
 
-short CursesComponent(std::uint8_t component) {
+short PaletteComponent(std::uint8_t component) {
   return static_cast<short>((component * 1000 + 254) / 255);
 }
 

@@ -8,7 +8,7 @@ namespace hosts {
 // What the terminal can do with colour, from its description.
 struct ColourAbilities {
   int colours = 0;            // 0 for a terminal without colour
-  bool can_redefine = false;  // its palette entries can be set (curses can_change_color)
+  bool can_redefine = false;  // its palette entries can be set (ccc, initc)
   bool direct = false;        // colour numbers are 24-bit RGB values
 };
 
@@ -49,8 +49,9 @@ int NearestOtherOfEight(int dos, int taken);
 // to an 8-bit colour.
 int NearestXterm256(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
-// The value 0 to 1000 that curses takes for a colour component, chosen so that the
-// terminal, which scales it back by 255/1000 and drops the fraction, gets `component`.
-short CursesComponent(std::uint8_t component);
+// The value 0 to 1000 that a description's initc takes for a colour component,
+// chosen so that the terminal, which scales it back by 255/1000 and drops the
+// fraction, gets `component`.
+short PaletteComponent(std::uint8_t component);
 
 }  // namespace hosts

@@ -5,9 +5,6 @@
 
 #include "machine/host.h"
 
-// After the standard headers: curses defines macros with common names.
-#include <curses.h>
-
 namespace hosts {
 namespace {
 
@@ -74,7 +71,7 @@ struct NamedKey {
   std::uint8_t make_code;
 };
 
-// The keypad's keys that terminal descriptions name beyond curses' own.
+// The keypad's keys that terminal descriptions name beyond the standard ones.
 constexpr NamedKey KeypadNames[] = {
     {"ka2", scan::Up},      {"kb1", scan::Left},   {"kb3", scan::Right}, {"kc2", scan::Down},
     {"kp5", Keypad5},       {"kpZRO", Ins},        {"kpDOT", Del},       {"kpADD", KeypadPlus},
@@ -99,63 +96,34 @@ std::optional<PcKey> FromName(std::string_view name, bool alt) {
   return std::nullopt;
 }
 
+// The keys of the terminal's description by their capability's standard name.
+constexpr NamedKey StandardNames[] = {
+    {"kcuu1", scan::Up},   {"kri", scan::Up},      {"kcud1", scan::Down}, {"kind", scan::Down},
+    {"kcub1", scan::Left}, {"kcuf1", scan::Right}, {"khome", scan::Home}, {"ka1", scan::Home},
+    {"kfnd", scan::Home},  {"kend", scan::End},    {"kc1", scan::End},    {"kslt", scan::End},
+    {"kpp", scan::PgUp},   {"ka3", scan::PgUp},    {"knp", scan::PgDn},   {"kc3", scan::PgDn},
+    {"kb2", Keypad5},      {"kbeg", Keypad5},      {"kich1", Ins},        {"kdch1", Del},
+    {"kbs", Backspace},    {"kent", scan::Enter},
+};
+
 std::optional<PcKey> FromKeyCode(std::uint32_t code, bool alt, const KeyNamer& name_of) {
+  if (!name_of) return std::nullopt;
+  const std::string name = name_of(code);
+  const std::string_view view = name;
   // Terminals give the shifted and controlled F-keys as F13 and up.
-  if (code >= static_cast<std::uint32_t>(KEY_F(1)) &&
-      code <= static_cast<std::uint32_t>(KEY_F(63))) {
-    return Key(FunctionKey(static_cast<int>(code - KEY_F(1)) % 12 + 1), alt);
+  const std::string_view digits = view.starts_with("kf") ? view.substr(2) : std::string_view();
+  if (!digits.empty() && digits.size() <= 2 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int number = 0;
+    for (char digit : digits) number = number * 10 + (digit - '0');
+    if (number < 1 || number > 63) return std::nullopt;
+    return Key(FunctionKey((number - 1) % 12 + 1), alt);
   }
-  switch (code) {
-    case KEY_UP:
-    case KEY_SR:
-      return Key(scan::Up, alt);
-    case KEY_DOWN:
-    case KEY_SF:
-      return Key(scan::Down, alt);
-    case KEY_LEFT:
-    case KEY_SLEFT:
-      return Key(scan::Left, alt);
-    case KEY_RIGHT:
-    case KEY_SRIGHT:
-      return Key(scan::Right, alt);
-    case KEY_HOME:
-    case KEY_SHOME:
-    case KEY_A1:
-    case KEY_FIND:
-      return Key(scan::Home, alt);
-    case KEY_END:
-    case KEY_SEND:
-    case KEY_C1:
-    case KEY_SELECT:
-      return Key(scan::End, alt);
-    case KEY_PPAGE:
-    case KEY_SPREVIOUS:
-    case KEY_A3:
-      return Key(scan::PgUp, alt);
-    case KEY_NPAGE:
-    case KEY_SNEXT:
-    case KEY_C3:
-      return Key(scan::PgDn, alt);
-    case KEY_B2:
-    case KEY_BEG:
-      return Key(Keypad5, alt);
-    case KEY_IC:
-    case KEY_SIC:
-      return Key(Ins, alt);
-    case KEY_DC:
-    case KEY_SDC:
-      return Key(Del, alt);
-    case KEY_BACKSPACE:
-      return Key(Backspace, alt);
-    case KEY_ENTER:
-      return Key(scan::Enter, alt);
-    case KEY_BTAB:
-      return Key(Tab, alt, Shift::Shift);
-    default:
-      break;
+  if (view == "kcbt") return Key(Tab, alt, Shift::Shift);
+  for (const NamedKey& entry : StandardNames) {
+    if (entry.name == view) return Key(entry.make_code, alt);
   }
-  if (code > KEY_MAX && name_of) return FromName(name_of(code), alt);
-  return std::nullopt;
+  return FromName(view, alt);
 }
 
 // ESC O x: the keypad in application mode, and the cursor and F1-F4 keys of some
@@ -267,7 +235,7 @@ std::vector<PcKey> DecodeKeys(TerminalInput first, const PendingInput& pending,
   };
   // An Esc with nothing after it is the Esc key, and with a printable character at
   // once after it, Alt with that character. Anything else right after it (another
-  // Esc, Enter, a key that curses already knew) was typed quickly on its own: both
+  // Esc, Enter, a key of the description) was typed quickly on its own: both
   // keys count, and the second starts over, in a loop, since a paste may hold any
   // number of Escs.
   for (;;) {

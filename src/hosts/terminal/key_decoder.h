@@ -1,5 +1,5 @@
-// Terminal keys as PC keys: what curses reads, turned into the make codes of scan code
-// set 1 and the characters the BIOS gives for them.
+// Terminal keys as PC keys: what the terminal sends, turned into the make codes of
+// scan code set 1 and the characters the BIOS gives for them.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,8 @@
 
 namespace hosts {
 
-// One read from curses: a character, or a curses key code (KEY_UP, KEY_F(1), ...).
+// One input from the terminal: a character, or a key code, which stands for a key of
+// the terminal's description or for a mouse report.
 struct TerminalInput {
   bool key_code;
   std::uint32_t value;
@@ -26,8 +27,8 @@ struct PcKey {
 // nothing once none is waiting.
 using PendingInput = std::function<std::optional<TerminalInput>()>;
 
-// The name curses gives a key code of the terminal's extended keys ("kUP5" for
-// Ctrl+Up); empty for codes it does not know.
+// The name of the capability that gives a key code's key in the terminal's
+// description ("kcuu1" for Up, "kUP5" for Ctrl+Up); empty for codes of no key.
 using KeyNamer = std::function<std::string(std::uint32_t code)>;
 
 // Decodes the keys that `first` starts, taking the rest of an escape sequence, or

@@ -6,13 +6,10 @@
 #include <utility>
 
 #include "data/cp437.h"
-#include "hosts/terminal/curses_session.h"
 #include "hosts/terminal/row_shift.h"
+#include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/utf8.h"
 #include "machine/host.h"
-
-// After the standard headers: curses defines macros with common names.
-#include <curses.h>
 
 namespace hosts {
 namespace {
@@ -22,13 +19,13 @@ constexpr int ScrollGainInCells = ScreenPainter::Columns;
 
 }  // namespace
 
-ScreenPainter::ScreenPainter(CursesSession& session, TerminalStrings strings)
+ScreenPainter::ScreenPainter(TerminalSession& session, TerminalStrings strings)
     : session_(session), palette_(session.palette()), writer_(std::move(strings)) {}
 
 void ScreenPainter::Present(std::string_view hint) {
-  if (LINES != lines_ || COLS != columns_) {
-    lines_ = LINES;
-    columns_ = COLS;
+  if (session_.Lines() != lines_ || session_.Columns() != columns_) {
+    lines_ = session_.Lines();
+    columns_ = session_.Columns();
     repaint_ = true;
   }
   const Showing wanted = lines_ < Rows || columns_ < Columns             ? Showing::TooSmall

@@ -14,12 +14,12 @@
 
 namespace hosts {
 
-class CursesSession;
+class TerminalSession;
 
 class ScreenPainter {
  public:
   // Writes with `strings`: the terminal's description and what it said of itself.
-  ScreenPainter(CursesSession& session, TerminalStrings strings);
+  ScreenPainter(TerminalSession& session, TerminalStrings strings);
 
   // Brings the terminal up to the display as it is now, and the line under the
   // screen to `hint` (UTF-8, at most 80 columns), sending only what changed.
@@ -62,7 +62,7 @@ class ScreenPainter {
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);
 
-  CursesSession& session_;
+  TerminalSession& session_;
   Palette palette_;
   CellWriter writer_;
   Look looks_[256];

@@ -82,7 +82,7 @@ std::string PictureQuery(GraphicsRequest request, bool sixel);
 // The questions to a terminal on `in_fd` and `out_fd`, asked at once, and their
 // answers collected later, `bound` after the asking at most: the terminal answers
 // while the program gets on with its start. The terminal's modes must let the
-// answers in as they come and unechoed, as curses' raw mode does. Nothing is asked
+// answers in as they come and unechoed, as raw mode does. Nothing is asked
 // under GraphicsRequest::Off. With `send`, the first questions go to it instead, to
 // be sent with the first bytes the program sends anyway, before Collect.
 class TerminalQuestions {

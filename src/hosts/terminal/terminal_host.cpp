@@ -8,9 +8,9 @@
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
-#include "hosts/terminal/curses_session.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
+#include "hosts/terminal/terminal_session.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/terminal/terminal_vga.h"
 
@@ -44,16 +44,18 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   // Output goes to the terminal even when standard output was sent elsewhere.
   const int out_fd = ::isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
   std::unique_ptr<TerminalHost> host(new TerminalHost);
-  // The handlers come first, so that curses leaves those signals to us.
+  // The handlers come first: a signal that comes while the terminal is taken finds them.
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
   host->record_ = options.record;
   host->conveniences_ = options.conveniences;
   host->graphics_ = options.graphics;
   host->vga_allowed_ = options.vga_allowed;
-  host->session_ = CursesSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
+  host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
-  // Asked once curses has the terminal in raw mode, where the answers come unechoed,
+  // The terminal is taken with the first screen, before the questions.
+  host->painter_->SendWithNext(host->session_->Take());
+  // Asked once the terminal is in raw mode, where the answers come unechoed,
   // with the first screen; collected when it is out, before any key is read.
   ScreenPainter* painter = host->painter_.get();
   host->questions_ = std::make_unique<TerminalQuestions>(
@@ -76,7 +78,7 @@ void TerminalHost::Learn() {
   std::string restore = SideMarginsReset(abilities.side_margins) + session_->RestoreBytes();
   const GraphicsProtocol protocol = ChooseGraphics(graphics_, abilities);
   if (protocol != GraphicsProtocol::None) {
-    CursesSession* session = session_.get();
+    TerminalSession* session = session_.get();
     vga_ = std::make_unique<TerminalVga>(
         protocol, abilities, STDIN_FILENO, RefreshPeriod,
         [session](const std::string& bytes) { session->Write(bytes); });
@@ -142,6 +144,10 @@ void TerminalHost::TakeSignals() {
   }
   // Someone else may have had the terminal while we were stopped.
   if (signals_->TakeContinue()) RepaintAll();
+  if (signals_->TakeResize()) {
+    session_->FindSize();
+    RepaintAll();
+  }
 }
 
 // One key at a time, as typed: the program answers each before the next, and a
@@ -156,17 +162,9 @@ bool TerminalHost::TakeInput(bool until_key) {
   late_releases_.clear();
   if (vga_ && vga_->KeyboardProtocol()) return TakeProtocolKeys(until_key);
   bool happened = false;
-  auto next = [&]() -> std::optional<TerminalInput> {
-    std::optional<TerminalInput> input = session_->Read();
-    if (input && CursesSession::IsResize(*input)) {
-      RepaintAll();
-      happened = true;
-      return std::nullopt;
-    }
-    return input;
-  };
+  auto next = [&]() -> std::optional<TerminalInput> { return session_->Read(); };
   while (std::optional<TerminalInput> input = next()) {
-    if (CursesSession::IsMouse(*input)) {
+    if (TerminalSession::IsMouse(*input)) {
       if (Point()) {
         if (until_key) return true;
         happened = true;
@@ -198,10 +196,7 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
   bool happened = false;
   std::string bytes;
   while (std::optional<TerminalInput> input = session_->Read()) {
-    if (CursesSession::IsResize(*input)) {
-      RepaintAll();
-      happened = true;
-    } else if (!input->key_code && input->value < 0x80) {
+    if (!input->key_code && input->value < 0x80) {
       bytes += static_cast<char>(input->value);
     }
   }
@@ -254,11 +249,11 @@ void TerminalHost::Tap(const KeyTap& tap) {
 }
 
 bool TerminalHost::Point() {
-  const std::optional<CursesSession::MouseReport> report = session_->Mouse();
+  const std::optional<MouseReport> report = session_->Mouse();
   if (!report) return false;
   const view::ReaderView reader = view::Current();
   const ScreenPainter::Cell cell = painter_->ScreenCellAt(report->row, report->column);
-  using What = CursesSession::MouseReport::What;
+  using What = MouseReport::What;
   KeyTaps taps;
   switch (report->what) {
     case What::Left:

@@ -16,7 +16,7 @@
 
 namespace hosts {
 
-class CursesSession;
+class TerminalSession;
 class ScreenPainter;
 class TerminalSignals;
 class TerminalVga;
@@ -74,7 +74,7 @@ class TerminalHost : public machine::Host {
   Conveniences conveniences_;
   bool translated_[128] = {};  // keys whose press went to the pager as another key
   std::unique_ptr<TerminalSignals> signals_;
-  std::unique_ptr<CursesSession> session_;
+  std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<ScreenPainter> painter_;
   std::unique_ptr<TerminalVga> vga_;
   std::unique_ptr<TerminalQuestions> questions_;

@@ -26,6 +26,7 @@ constexpr int FixedEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGUSR1,  SIGUS
 volatile std::sig_atomic_t end_signal = 0;
 volatile std::sig_atomic_t stop_came = 0;
 volatile std::sig_atomic_t continue_came = 0;
+volatile std::sig_atomic_t resize_came = 0;
 int tty = -1;
 termios tty_modes;
 bool have_tty_modes = false;
@@ -47,6 +48,9 @@ void OnStop(int) {
 }
 void OnContinue(int) {
   continue_came = 1;
+}
+void OnResize(int) {
+  resize_came = 1;
 }
 
 void OnCrash(int signal) {
@@ -97,6 +101,7 @@ TerminalSignals::TerminalSignals(int tty_fd) {
   end_signal = 0;
   stop_came = 0;
   continue_came = 0;
+  resize_came = 0;
   restore_length = 0;
   tty = tty_fd;
   have_tty_modes = ::tcgetattr(tty_fd, &tty_modes) == 0;
@@ -125,6 +130,7 @@ TerminalSignals::TerminalSignals(int tty_fd) {
   if (Install(SIGTSTP, OnStop, 0)) sigaddset(&waited, SIGTSTP);
   Install(SIGCONT, OnContinue, 0);
   sigaddset(&waited, SIGCONT);
+  Install(SIGWINCH, OnResize, 0);
   sigaddset(&waited, SIGWINCH);
   for (int signal : CrashSignals) Install(signal, OnCrash, SA_ONSTACK);
 
@@ -190,6 +196,12 @@ bool TerminalSignals::TakeStop() {
 bool TerminalSignals::TakeContinue() {
   const bool came = continue_came != 0;
   continue_came = 0;
+  return came;
+}
+
+bool TerminalSignals::TakeResize() {
+  const bool came = resize_came != 0;
+  resize_came = 0;
   return came;
 }
 

@@ -38,6 +38,8 @@ class TerminalSignals {
   // Whether a SIGTSTP or a SIGCONT came since the last call.
   bool TakeStop();
   bool TakeContinue();
+  // Whether the terminal was resized (SIGWINCH) since the last call.
+  bool TakeResize();
 
   // Stops the process as SIGTSTP does by default and returns once it is continued.
   void StopHere();

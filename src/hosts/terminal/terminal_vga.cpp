@@ -111,8 +111,8 @@ bool TerminalVga::TakePictureOff() {
 }
 
 void TerminalVga::Present(Clock::time_point now) {
-  // Only once curses has drawn, and so taken the alternate screen whose protocol
-  // flags these are.
+  // Only once the first screen is out, and so the alternate screen taken, whose
+  // protocol flags these are.
   Begin();
   if (machine::VideoMode() != machine::GraphicsMode) return;
   winsize size{};

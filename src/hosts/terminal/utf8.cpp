@@ -23,15 +23,15 @@ void AppendUtf8(char32_t ch, std::string* out) {
   out->append(bytes, n);
 }
 
+int Utf8Length(unsigned char lead) {
+  return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+}
+
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string chars;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80         ? 1
-                       : (lead >> 5) == 6  ? 2
-                       : (lead >> 4) == 14 ? 3
-                       : (lead >> 3) == 30 ? 4
-                                           : 0;
+    const int length = Utf8Length(lead);
     if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) {
       chars += U'\uFFFD';
       ++i;

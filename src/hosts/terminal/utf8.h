@@ -8,6 +8,10 @@ namespace hosts {
 
 void AppendUtf8(char32_t ch, std::string* out);
 
+// How many bytes the character that `lead` starts takes; 0 for a byte that starts
+// none.
+int Utf8Length(unsigned char lead);
+
 // The characters of well-formed UTF-8 text; a byte that starts no character is
 // taken as U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
