@@ -123,6 +123,11 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
        "\x1b[<"},
       {"a release is passed over", {"\x1b[<0;10;5mq"}, {"ch:71"}, 0, "\x1b[<"},
       {"a motion is passed over", {"\x1b[<32;10;5Mq"}, {"ch:71"}, 0, "\x1b[<"},
+      {"the buttons past the wheel's are passed over",
+       {"\x1b[<128;10;5M\x1b[<130;10;5M\x1b[<256;10;5Mq"},
+       {"ch:71"},
+       0,
+       "\x1b[<"},
       {"a report in two arrivals", {"\x1b[<0;1", "0;5M"}, {"mouse:left 4,9"}, 0, "\x1b[<"},
       {"a report of two numbers is passed over", {"\x1b[<0;10Mq"}, {"ch:71"}, 0, "\x1b[<"},
       {"a report cut by a key", {"\x1b[<0;10\x1b[A"}, {"key:kcuu1"}, 0, "\x1b[<"},
@@ -144,6 +149,11 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
        0,
        "\x1b[M"},
       {"an older report cut short", {"\x1b[M!"}, {}, 1, "\x1b[M"},
+      {"an older press of a button past the wheel's is passed over",
+       {std::string("\x1b[M") + char(32 + 129) + char(33) + char(33) + "q"},
+       {"ch:71"},
+       0,
+       "\x1b[M"},
   };
   for (const Case& c : cases) {
     KeyReader reader;

@@ -13,8 +13,12 @@ bool IsControl(char byte) {
   return value < 0x20 || value == 0x7F;
 }
 
-// The button bits of a report: 64 marks the wheel, 32 a motion, the two lowest bits
-// which button, 3 for a release in the older reports.
+// The button bits of a report: 64 marks the wheel, 32 a motion, 4, 8 and 16 the
+// modifiers held, the two lowest bits which button, 3 for a release in the older
+// reports. 128 and up are the buttons past the wheel's (back, forward), which are
+// none of the three.
+constexpr int KnownBits = 64 | 16 | 8 | 4 | 3;
+
 MouseReport::What ButtonOf(int bits) {
   using What = MouseReport::What;
   if ((bits & 64) != 0) {
@@ -156,7 +160,7 @@ KeyReader::Found KeyReader::ReadMouseReport(bool final, std::optional<TerminalIn
     Drop(length);
     if ((bits & 64) == 0 && (bits & 3) == 3) return Found::Skipped;
   }
-  if (bits < 0 || (bits & 32) != 0) return Found::Skipped;
+  if (bits < 0 || (bits & ~KnownBits) != 0) return Found::Skipped;
   mouse_ = MouseReport{row, column, ButtonOf(bits)};
   *input = TerminalInput{true, MouseCode};
   return Found::Input;
