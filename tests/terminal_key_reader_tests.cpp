@@ -98,6 +98,17 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
       {"a character cut short", {"\xe2\x82"}, {"ch:E2", "ch:82"}, 1},
       {"a character cut by another", {"\xe2\x82q"}, {"ch:E2", "ch:82", "ch:71"}, 0},
       {"a byte that starts none", {"\xff\x80"}, {"ch:FF", "ch:80"}, 0},
+      // A character has one form: another, or a surrogate, or one past U+10FFFF, is
+      // read as its bytes, and its start is not waited on.
+      {"a second form of a letter", {"\xc1\x81"}, {"ch:C1", "ch:81"}, 0},
+      {"a second form of Esc", {"\xc0\x9b[A"}, {"ch:C0", "ch:9B", "ch:5B", "ch:41"}, 0},
+      {"a longer second form", {"\xe0\x81\x81"}, {"ch:E0", "ch:81", "ch:81"}, 0},
+      {"the start of a second form", {"\xe0\x80"}, {"ch:E0", "ch:80"}, 0},
+      {"the longest second form", {"\xf0\x80\x81\x81"}, {"ch:F0", "ch:80", "ch:81", "ch:81"}, 0},
+      {"a surrogate", {"\xed\xa0\x80"}, {"ch:ED", "ch:A0", "ch:80"}, 0},
+      {"the last character", {"\xf4\x8f\xbf\xbf"}, {"ch:10FFFF"}, 0},
+      {"past the last", {"\xf4\x90\x80\x80"}, {"ch:F4", "ch:90", "ch:80", "ch:80"}, 0},
+      {"a start past the last", {"\xf5\x80\x80\x80"}, {"ch:F5", "ch:80", "ch:80", "ch:80"}, 0},
       {"a key", {"\x1b[A"}, {"key:kcuu1"}, 0},
       {"keys back to back", {"\x1b[A\x1b[B"}, {"key:kcuu1", "key:kcud1"}, 0},
       {"the longer of two sequences", {"\x1b[2;5~"}, {"key:kIC5"}, 0},

@@ -189,9 +189,11 @@ KeyReader::Found KeyReader::ReadCharacter(bool final, std::optional<TerminalInpu
   const auto lead = static_cast<unsigned char>(held.front());
   const auto length = static_cast<std::size_t>(Utf8Length(lead));
   std::size_t whole = 1;
-  while (whole < length && whole < held.size() &&
-         (static_cast<unsigned char>(held[whole]) & 0xC0) == 0x80)
+  while (whole < length && whole < held.size()) {
+    const auto next = static_cast<unsigned char>(held[whole]);
+    if (whole == 1 ? !Utf8Follows(lead, next) : (next & 0xC0) != 0x80) break;
     ++whole;
+  }
   if (length > 1 && whole == held.size() && whole < length && !final) return Found::Partial;
   if (length <= 1 || whole < length) {
     // A byte that starts no character, or one whose character was cut short, is read

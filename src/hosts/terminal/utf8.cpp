@@ -24,7 +24,28 @@ void AppendUtf8(char32_t ch, std::string* out) {
 }
 
 int Utf8Length(unsigned char lead) {
-  return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  // C0 and C1 could only start a second form of an ASCII character, F5 to F7 one past
+  // U+10FFFF.
+  if (lead < 0x80) return 1;
+  if (lead < 0xC2) return 0;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return lead < 0xF5 ? 4 : 0;
+}
+
+bool Utf8Follows(unsigned char lead, unsigned char second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0 && second <= 0xBF;  // less: a second form of a shorter one
+    case 0xED:
+      return second >= 0x80 && second <= 0x9F;  // more: a surrogate
+    case 0xF0:
+      return second >= 0x90 && second <= 0xBF;
+    case 0xF4:
+      return second >= 0x80 && second <= 0x8F;  // more: past U+10FFFF
+    default:
+      return (second & 0xC0) == 0x80;
+  }
 }
 
 std::u32string DecodeUtf8(std::string_view text) {
