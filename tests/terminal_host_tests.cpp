@@ -447,6 +447,32 @@ TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
   ExpectShown(Expected("right"), 90, 28);
 }
 
+TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {
+  Start();
+  ExpectShown(Expected(""));
+  const pid_t pid = Pid();
+  tmux_->SendKeys({"C-z"});
+  ASSERT_TRUE(Eventually([&] { return State(pid) == 'T'; })) << "kesh stopped";
+  // Once the terminal's foreground group is another than kesh's, the shell has the
+  // terminal: the resize is told to it alone.
+  const auto shell_has_terminal = [&] {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) return false;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0, tty = 0, foreground = 0;
+    fields >> state >> parent >> group >> session >> tty >> foreground;
+    return fields && foreground != group;
+  };
+  ASSERT_TRUE(Eventually(shell_has_terminal));
+  tmux_->Resize(90, 28);
+  tmux_->Type("fg");
+  ExpectShown(Expected(""), 90, 28);
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+}
+
 TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* how;

@@ -131,6 +131,7 @@ void TerminalHost::TakeSignals() {
     end_signal_ = signal;
     throw machine::ProgramEnd{128 + signal, false};
   }
+  bool again = false;
   if (signals_->TakeStop()) {
     Learn();
     {
@@ -140,11 +141,13 @@ void TerminalHost::TakeSignals() {
       session_->Leave();
     }
     signals_->StopHere();
-    RepaintAll();
+    again = true;
   }
-  // Someone else may have had the terminal while we were stopped.
-  if (signals_->TakeContinue()) RepaintAll();
-  if (signals_->TakeResize()) {
+  // Someone else may have had the terminal while we were stopped, and a resize
+  // meanwhile went to them alone: the size is found again as after a resize.
+  if (signals_->TakeContinue()) again = true;
+  if (signals_->TakeResize()) again = true;
+  if (again) {
     session_->FindSize();
     RepaintAll();
   }
