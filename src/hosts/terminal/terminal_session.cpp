@@ -231,6 +231,13 @@ void TerminalSession::Write(const std::string& bytes) {
   while (done < bytes.size()) {
     const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Another program on this terminal left it not blocking: the rest goes out
+      // when the terminal has room for it, not never.
+      pollfd out{out_fd_, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && errno != EINTR) return;
+      continue;
+    }
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }

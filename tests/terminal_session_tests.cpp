@@ -1,0 +1,107 @@
+// The terminal session over a pseudo-terminal of its own: what it writes arrives
+// whole, whatever the terminal's description and modes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "hosts/terminal/terminal_session.h"
+
+namespace {
+
+using hosts::TerminalSession;
+
+// A pseudo-terminal, its far side read by the test.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const char* name = ::ptsname(master_);
+    if (name != nullptr) slave_ = ::open(name, O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+
+  // What the far side reads until `size` bytes came or none came for a second.
+  std::string ReadFar(std::size_t size) const {
+    std::string bytes;
+    char chunk[4096];
+    while (bytes.size() < size) {
+      pollfd in{master_, POLLIN, 0};
+      if (::poll(&in, 1, 1000) <= 0) break;
+      const ssize_t n = ::read(master_, chunk, sizeof chunk);
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// TERM for the life of a test.
+class TermType {
+ public:
+  explicit TermType(const char* type) {
+    if (const char* before = std::getenv("TERM")) before_ = before;
+    ::setenv("TERM", type, 1);
+  }
+  ~TermType() {
+    if (before_.empty()) {
+      ::unsetenv("TERM");
+    } else {
+      ::setenv("TERM", before_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string before_;
+};
+
+std::unique_ptr<TerminalSession> OpenOn(const Pty& pty) {
+  std::string error;
+  std::unique_ptr<TerminalSession> session =
+      TerminalSession::Open(pty.slave(), pty.slave(), false, &error);
+  EXPECT_NE(session, nullptr) << error;
+  return session;
+}
+
+TEST(TerminalSession, WritesAllToATerminalLeftNotBlocking) {
+  Pty pty;
+  ASSERT_GE(pty.slave(), 0);
+  const TermType term("xterm-256color");
+  std::unique_ptr<TerminalSession> session = OpenOn(pty);
+  ASSERT_NE(session, nullptr);
+  // As another program on the terminal may leave it: writes past its room fail at once.
+  ASSERT_EQ(::fcntl(pty.slave(), F_SETFL, ::fcntl(pty.slave(), F_GETFL) | O_NONBLOCK), 0);
+  std::string bytes;
+  for (int i = 0; bytes.size() < 100'000; ++i) bytes += "row " + std::to_string(i) + ";";
+  std::string arrived;
+  std::thread far([&] {
+    // Late, so that the terminal is full by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    arrived = pty.ReadFar(bytes.size());
+  });
+  session->Write(bytes);
+  far.join();
+  EXPECT_EQ(arrived.size(), bytes.size());
+  EXPECT_TRUE(arrived == bytes);
+}
+
+}  // namespace
