@@ -104,4 +104,30 @@ TEST(TerminalSession, WritesAllToATerminalLeftNotBlocking) {
   EXPECT_TRUE(arrived == bytes);
 }
 
+TEST(TerminalSession, SendsNoPaddingAsText) {
+  // vt100's description asks for padding after most of its strings.
+  Pty pty;
+  ASSERT_GE(pty.slave(), 0);
+  const TermType term("vt100");
+  std::unique_ptr<TerminalSession> session = OpenOn(pty);
+  ASSERT_NE(session, nullptr);
+  const hosts::TerminalStrings strings = session->Strings();
+  const std::pair<const char*, std::string> sent[] = {
+      {"move", strings.move},
+      {"text down", strings.text_down},
+      {"plain", strings.plain},
+      {"bold", strings.bold},
+      {"reverse", strings.reverse},
+      {"right", strings.right_one},
+      {"take", session->Take()},
+      {"clear", session->Clear()},
+      {"restore", session->RestoreBytes()},
+  };
+  for (const auto& [what, bytes] : sent) {
+    EXPECT_FALSE(bytes.empty()) << what;
+    EXPECT_EQ(bytes.find("$<"), std::string::npos) << what << ": " << bytes;
+  }
+  EXPECT_EQ(strings.move, "\x1b[%i%p1%d;%p2%dH");
+}
+
 }  // namespace

@@ -8,6 +8,27 @@
 #include <term.h>
 
 namespace hosts::description {
+namespace {
+
+// Padding ("$<5>", "$<2*/>") asked terminals of long ago for time after a string;
+// the terminals of today need none, and written as it stands it would show as text.
+std::string WithoutPadding(const char* value) {
+  std::string text;
+  for (const char* at = value; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = at + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+      if (*end == '>' && end > at + 2) {
+        at = end;
+        continue;
+      }
+    }
+    text += *at;
+  }
+  return text;
+}
+
+}  // namespace
 
 bool Load(int fd, std::string* error) {
   int found = 0;
@@ -24,7 +45,7 @@ void Unload() {
 std::string String(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  return WithoutPadding(value);
 }
 
 bool Flag(const char* name) {
