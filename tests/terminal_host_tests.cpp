@@ -839,6 +839,40 @@ TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
   }
 }
 
+TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
+  // Descriptions with fewer and fewer ways to clear, and no alternate screen, so that
+  // what was on the terminal before is still there to be cleared.
+  struct Case {
+    const char* term;
+    const char* cancelled;
+  } cases[] = {
+      {"kesh-ed", "clear@, "},
+      {"kesh-el", "clear@, ed@, "},
+      {"kesh-blanks", "clear@, ed@, el@, "},
+  };
+  TempDir terminfo;
+  for (const Case& c : cases) {
+    terminfo.Write(std::string(c.term) + ".src", std::string(c.term) + "|xterm that clears less, " +
+                                                     c.cancelled +
+                                                     "smcup@, rmcup@, use=xterm-256color,\n");
+    testing_support::ProcessRun tic;
+    tic.argv = {"tic", "-x", "-o", terminfo.path(), terminfo.path() + "/" + c.term + ".src"};
+    const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    term_ = c.term;
+    // Every cell of the pane written first, the last of each row too.
+    Start("export TERMINFO='" + terminfo.path() +
+          "'\ni=0; while [ $i -lt 30 ]; do printf '%0100d' 0 | tr 0 x; i=$((i + 1)); done");
+    ExpectShown(Expected(""));
+    tmux_->SendKeys({"Escape"});
+    EXPECT_EQ(Status(), 0);
+    ::unlink((io_.path() + "/status").c_str());
+  }
+}
+
 TEST(TerminalHostWithoutTerminal, SaysSoInOneLine) {
   const testing_support::ProcessResult run = testing_support::RunKesh({"--terminal"});
   EXPECT_EQ(run.status, 1);

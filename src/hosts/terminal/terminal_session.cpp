@@ -212,10 +212,19 @@ std::string TerminalSession::Clear() {
   if (const std::string clear = description::String("clear"); !clear.empty()) return bytes + clear;
   const std::string home = description::Format(description::String("cup"), 0, 0);
   if (const std::string rest = description::String("ed"); !rest.empty()) return bytes + home + rest;
-  // Without either, every row is written over with blanks.
-  const std::string line(static_cast<std::size_t>(columns_ - 1), ' ');
-  for (int row = 0; row < lines_; ++row)
-    bytes += description::Format(description::String("cup"), row, 0) + line;
+  // Without either, every row is cleared to its end, or written over with blanks to
+  // its last cell, but for the screen's last cell where that would scroll it.
+  const std::string to_end = description::String("el");
+  const bool wraps_at_once = description::Flag("am") && !description::Flag("xenl");
+  for (int row = 0; row < lines_; ++row) {
+    bytes += description::Format(description::String("cup"), row, 0);
+    if (!to_end.empty()) {
+      bytes += to_end;
+      continue;
+    }
+    const int blanks = row == lines_ - 1 && wraps_at_once ? columns_ - 1 : columns_;
+    bytes.append(static_cast<std::size_t>(blanks), ' ');
+  }
   return bytes + home;
 }
 
