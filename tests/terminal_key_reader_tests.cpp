@@ -16,8 +16,17 @@ using hosts::MouseReport;
 
 // A few sequences as xterm's description gives them.
 std::vector<KeySequence> XtermKeys() {
-  return {{"\x1b[A", "kcuu1"},   {"\x1b[B", "kcud1"},   {"\x1bOP", "kf1"}, {"\x1b[2~", "kich1"},
-          {"\x1b[2;5~", "kIC5"}, {"\x1b[1;5A", "kUP5"}, {"\x7f", "kbs"},   {"a", "kprintable"}};
+  return {{"\x1b[A", "kcuu1"},
+          {"\x1b[B", "kcud1"},
+          {"\x1bOP", "kf1"},
+          {"\x1b[2~", "kich1"},
+          {"\x1b[2;5~", "kIC5"},
+          {"\x1b[1;5A", "kUP5"},
+          {"\x7f", "kbs"},
+          {"\x9b"
+           "D",
+           "kcub1"},
+          {"a", "kprintable"}};
 }
 
 const char* WhatName(MouseReport::What what) {
@@ -115,6 +124,16 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
       {"the shorter one, then a letter", {"\x1b[2~q"}, {"key:kich1", "ch:71"}, 0},
       {"a key in three arrivals", {"\x1b", "[1;", "5A"}, {"key:kUP5"}, 0},
       {"a one-byte sequence", {"\x7f"}, {"key:kbs"}, 0},
+      {"a key of a terminal in its 8-bit mode",
+       {"\x9b"
+        "D"},
+       {"key:kcub1"},
+       0},
+      {"a character whose last byte is that key's first",
+       {"\xce\x9b"
+        "D"},
+       {"ch:39B", "ch:44"},
+       0},
       {"a sequence that starts printable is no key", {"a"}, {"ch:61"}, 0},
       {"Esc alone, after the wait", {"\x1b"}, {"ch:1B"}, 1},
       {"Esc and a letter at once, no wait", {"\x1bq"}, {"ch:1B", "ch:71"}, 0},
@@ -222,8 +241,9 @@ TEST(TerminalKeyReader, KeyCodesNameTheirCapability) {
   reader.Learn(XtermKeys());
   EXPECT_EQ(reader.KeyName(0), "kcuu1");
   EXPECT_EQ(reader.KeyName(5), "kUP5");
+  EXPECT_EQ(reader.KeyName(7), "kcub1");
   // The printable one was never learnt.
-  EXPECT_EQ(reader.KeyName(7), "");
+  EXPECT_EQ(reader.KeyName(8), "");
   EXPECT_EQ(reader.KeyName(KeyReader::MouseCode), "");
 }
 

@@ -47,7 +47,11 @@ MouseReport::What ButtonOf(int bits) {
 
 void KeyReader::Learn(std::vector<KeySequence> sequences) {
   std::erase_if(sequences, [](const KeySequence& sequence) {
-    return sequence.bytes.empty() || !IsControl(sequence.bytes.front());
+    if (sequence.bytes.empty()) return true;
+    // Descriptions of terminals in their 8-bit mode start keys with C1 controls
+    // (CSI as 9Bh), which start no character of UTF-8.
+    const auto first = static_cast<unsigned char>(sequence.bytes.front());
+    return !IsControl(sequence.bytes.front()) && !(first >= 0x80 && first <= 0x9F);
   });
   sequences_ = std::move(sequences);
 }

@@ -38,8 +38,8 @@ class KeyReader {
   static constexpr std::uint32_t MouseCode = 0xFFFFFFFFu;
 
   // Reads `sequences` as keys from now on, each as the key code of its place in the
-  // list; a sequence that starts with a printable character is never one. None: every
-  // byte is read as it is.
+  // list; a sequence that starts with a printable character (rather than a C0 or C1
+  // control or DEL) is never one. None: every byte is read as it is.
   void Learn(std::vector<KeySequence> sequences);
   // Mouse reports start with `prefix`: "\x1b[<" for the reports with numbers
   // (SGR), another for the three bytes of the older ones; empty: none are read.

@@ -117,7 +117,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bo
   // Terminals of xterm's kind report the mouse though their description may not say.
   const char* type = std::getenv("TERM");
   session->mouse_ = mouse && (!description::String("kmous").empty() ||
-                              (type != nullptr && std::strncmp(type, "xterm", 5) == 0));
+                              (type != nullptr && std::strstr(type, "xterm") != nullptr));
   return session;
 }
 
