@@ -873,6 +873,37 @@ TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
   }
 }
 
+TEST_F(TerminalHost, ReportsTheMouseInTerminalsOfXtermsKindThoughTheirDescriptionSaysNot) {
+  struct Case {
+    const char* term;
+    const char* mouse;  // tmux's flag of the mouse's plain reports
+  } cases[] = {
+      {"screen.xterm-kesh", "1"},
+      {"kesh-without-mouse", "0"},
+  };
+  TempDir terminfo;
+  for (const Case& c : cases) {
+    terminfo.Write(std::string(c.term) + ".src",
+                   std::string(c.term) +
+                       "|a terminal that keeps quiet of its mouse, kmous@, XM@, " +
+                       "use=xterm-256color,\n");
+    testing_support::ProcessRun tic;
+    tic.argv = {"tic", "-x", "-o", terminfo.path(), terminfo.path() + "/" + c.term + ".src"};
+    const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    term_ = c.term;
+    Start("export TERMINFO='" + terminfo.path() + "'");
+    ExpectShown(Expected(""));
+    EXPECT_EQ(tmux_->Format("#{mouse_standard_flag}"), c.mouse);
+    tmux_->SendKeys({"Escape"});
+    EXPECT_EQ(Status(), 0);
+    ::unlink((io_.path() + "/status").c_str());
+  }
+}
+
 TEST(TerminalHostWithoutTerminal, SaysSoInOneLine) {
   const testing_support::ProcessResult run = testing_support::RunKesh({"--terminal"});
   EXPECT_EQ(run.status, 1);
