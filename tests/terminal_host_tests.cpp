@@ -779,19 +779,27 @@ TEST_F(TerminalHost, ExactKeysAskForNoMouseReports) {
   EXPECT_EQ(Status(), 0);
 }
 
+// Compiles the terminal description `name`, whose capabilities are `rest`, into the
+// terminfo folder `folder`.
+testing::AssertionResult CompileDescription(const TempDir& folder, const std::string& name,
+                                            const std::string& rest) {
+  folder.Write(name + ".src", name + "|" + rest + "\n");
+  testing_support::ProcessRun tic;
+  tic.argv = {"tic", "-x", "-o", folder.path(), folder.path() + "/" + name + ".src"};
+  const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
+  if (compiled.status == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "tic: " << compiled.err;
+}
+
 // Every cell of the menu (each category's highlight) and of the pager keeps its text
 // readable at 8, 16 and 256 colours: where the program's foreground and background
 // differ, so do the terminal's.
 TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
   // A terminal of 16 colours, described here, as the system may have none.
   TempDir terminfo;
-  terminfo.Write("kesh-16.src",
-                 "kesh-16color|xterm with 16 colours, colors#16, pairs#256, "
-                 "use=xterm-256color,\n");
-  testing_support::ProcessRun tic;
-  tic.argv = {"tic", "-x", "-o", terminfo.path(), terminfo.path() + "/kesh-16.src"};
-  const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
-  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  ASSERT_TRUE(
+      CompileDescription(terminfo, "kesh-16color",
+                         "xterm with 16 colours, colors#16, pairs#256, use=xterm-256color,"));
   struct Case {
     const char* term;
     hosts::Palette palette;
@@ -852,13 +860,9 @@ TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
   };
   TempDir terminfo;
   for (const Case& c : cases) {
-    terminfo.Write(std::string(c.term) + ".src", std::string(c.term) + "|xterm that clears less, " +
-                                                     c.cancelled +
-                                                     "smcup@, rmcup@, use=xterm-256color,\n");
-    testing_support::ProcessRun tic;
-    tic.argv = {"tic", "-x", "-o", terminfo.path(), terminfo.path() + "/" + c.term + ".src"};
-    const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
-    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    ASSERT_TRUE(CompileDescription(terminfo, c.term,
+                                   std::string("xterm that clears less, ") + c.cancelled +
+                                       "smcup@, rmcup@, use=xterm-256color,"));
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
@@ -883,14 +887,9 @@ TEST_F(TerminalHost, ReportsTheMouseInTerminalsOfXtermsKindThoughTheirDescriptio
   };
   TempDir terminfo;
   for (const Case& c : cases) {
-    terminfo.Write(std::string(c.term) + ".src",
-                   std::string(c.term) +
-                       "|a terminal that keeps quiet of its mouse, kmous@, XM@, " +
-                       "use=xterm-256color,\n");
-    testing_support::ProcessRun tic;
-    tic.argv = {"tic", "-x", "-o", terminfo.path(), terminfo.path() + "/" + c.term + ".src"};
-    const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
-    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    ASSERT_TRUE(CompileDescription(terminfo, c.term,
+                                   "a terminal that keeps quiet of its mouse, kmous@, XM@, "
+                                   "use=xterm-256color,"));
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term);
