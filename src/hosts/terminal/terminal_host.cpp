@@ -252,13 +252,12 @@ void TerminalHost::Tap(const KeyTap& tap) {
 }
 
 bool TerminalHost::Point() {
-  const std::optional<MouseReport> report = session_->Mouse();
-  if (!report) return false;
+  const MouseReport& report = session_->Mouse();
   const view::ReaderView reader = view::Current();
-  const ScreenPainter::Cell cell = painter_->ScreenCellAt(report->row, report->column);
+  const ScreenPainter::Cell cell = painter_->ScreenCellAt(report.row, report.column);
   using What = MouseReport::What;
   KeyTaps taps;
-  switch (report->what) {
+  switch (report.what) {
     case What::Left:
       taps = ClickKeys(reader, cell.row, cell.column, Button::Left);
       break;

@@ -99,7 +99,6 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bo
     description::Unload();
     return nullptr;
   }
-  session->have_modes_ = true;
   session->program_modes_ = ProgramModes(session->shell_modes_);
   session->escape_delay_ms_ = EscapeDelay();
   session->FindSize();
@@ -199,7 +198,7 @@ TerminalStrings TerminalSession::Strings() const {
 
 std::string TerminalSession::Take() {
   if (held_) return {};
-  if (have_modes_) ::tcsetattr(in_fd_, TCSADRAIN, &program_modes_);
+  ::tcsetattr(in_fd_, TCSADRAIN, &program_modes_);
   held_ = true;
   return TakingBytes();
 }
@@ -231,7 +230,7 @@ std::string TerminalSession::Clear() {
 void TerminalSession::Leave() {
   if (!held_) return;
   Write(RestoreBytes());
-  if (have_modes_) ::tcsetattr(in_fd_, TCSADRAIN, &shell_modes_);
+  ::tcsetattr(in_fd_, TCSADRAIN, &shell_modes_);
   held_ = false;
 }
 
@@ -300,7 +299,7 @@ bool TerminalSession::IsMouse(const TerminalInput& input) {
   return input.key_code && input.value == KeyReader::MouseCode;
 }
 
-std::optional<MouseReport> TerminalSession::Mouse() const {
+const MouseReport& TerminalSession::Mouse() const {
   return reader_.Mouse();
 }
 

@@ -69,7 +69,7 @@ class TerminalSession {
   std::optional<TerminalInput> Read();
   static bool IsMouse(const TerminalInput& input);
   // The mouse report that came as the input IsMouse names.
-  std::optional<MouseReport> Mouse() const;
+  const MouseReport& Mouse() const;
   std::string KeyName(std::uint32_t code) const;
 
  private:
@@ -83,7 +83,6 @@ class TerminalSession {
   int out_fd_ = -1;
   termios shell_modes_{};
   termios program_modes_{};
-  bool have_modes_ = false;
   bool held_ = false;
   bool keypad_ = true;
   bool mouse_ = false;
