@@ -71,9 +71,11 @@ web: deps-web build
 	  -DKESH_NATIVE_TOOLS_DIR=$(abspath $(BUILD_DIR))/tools >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
-# Every C++ file of the project as clang-format would write it.
+# Every C++ file of the project as clang-format would write it, and no include that
+# leaves its folder.
 format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+	scripts/check-includes
 
 fuzz-smoke:
 	scripts/fuzz-smoke $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/menu_state.h"
 #include "dispatch/program.h"
 #include "machine/host.h"
+#include "reader_state/menu_state.h"
 #include "viewer/article_loader.h"
 #include "viewer/pager.h"
 

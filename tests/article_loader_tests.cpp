@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <random>
 
-#include "base/menu_state.h"
 #include "dispatch/program.h"
 #include "machine/host.h"
 #include "machine/testing.h"
+#include "reader_state/menu_state.h"
 #include "support/articles.h"
 #include "support/headless.h"
 #include "viewer/article_loader.h"

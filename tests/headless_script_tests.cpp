@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/png_file.h"
+#include "hosts/files/png_file.h"
 #include "hosts/headless/script.h"
 #include "machine/display.h"
 #include "support/headless.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "hosts/common/png_file.h"
+#include "hosts/files/png_file.h"
 #include "machine/display.h"
 #include "machine/host.h"
 #include "support/headless.h"

@@ -9,7 +9,7 @@
 #include "app/run_program.h"
 #include "hosts/common/key_names.h"
 #include "hosts/common/session_script.h"
-#include "hosts/common/snapshot.h"
+#include "hosts/files/snapshot.h"
 #include "hosts/headless/script.h"
 #include "machine/host.h"
 #include "support/headless.h"

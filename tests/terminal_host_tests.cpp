@@ -17,12 +17,12 @@
 #include "data/screens.h"
 #include "hosts/common/hints.h"
 #include "hosts/terminal/colour_map.h"
+#include "reader_view/reader_view.h"
 #include "support/articles.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 #include "support/xvfb.h"
 #include "tool_support.h"
-#include "view/reader_view.h"
 
 namespace {
 

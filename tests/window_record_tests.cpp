@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "hosts/common/png_file.h"
+#include "hosts/files/png_file.h"
 #include "support/headless.h"
 #include "support/xvfb.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/run_program.h"
 #include "hosts/common/printable.h"
-#include "hosts/common/snapshot.h"
+#include "hosts/files/snapshot.h"
 #include "hosts/headless/headless_host.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 
 #include "app/interactive.h"
 #include "app/run_program.h"
-#include "hosts/common/program_module.h"
+#include "hosts/modules/program_module.h"
 #include "hosts/terminal/terminal_signals.h"
 #include "hosts/window/window_module.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "base/activity.h"
-#include "base/menu_state.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "game/reward.h"
 #include "machine/machine.h"
+#include "reader_state/activity.h"
+#include "reader_state/menu_state.h"
 #include "shell/shell.h"
 #include "viewer/article_loader.h"
 #include "viewer/pager.h"

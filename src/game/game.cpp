@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "base/access_sequence.h"
-#include "base/activity.h"
 #include "data/screens.h"
 #include "game/combat.h"
 #include "game/drawing.h"
@@ -11,6 +9,8 @@
 #include "game/game_state.h"
 #include "game/testing.h"
 #include "machine/machine.h"
+#include "reader_state/access_sequence.h"
+#include "reader_state/activity.h"
 
 namespace kesh {
 

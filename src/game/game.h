@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "base/handover.h"
+#include "reader_state/handover.h"
 
 namespace kesh {
 

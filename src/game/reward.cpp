@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "base/activity.h"
 #include "data/menu_shape.h"
 #include "data/screens.h"
 #include "game/scramble_key.h"
 #include "machine/machine.h"
+#include "reader_state/activity.h"
 #include "viewer/pager.h"
 #include "viewer/text_buffer.h"
 

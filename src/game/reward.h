@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/handover.h"
+#include "reader_state/handover.h"
 
 namespace kesh {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "base/menu_state.h"
 #include "data/menu_shape.h"
 #include "data/screens.h"
 #include "machine/machine.h"
+#include "reader_state/menu_state.h"
 
 namespace kesh {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "base/access_sequence.h"
-#include "base/activity.h"
-#include "base/menu_state.h"
 #include "data/screens.h"
 #include "machine/machine.h"
+#include "reader_state/access_sequence.h"
+#include "reader_state/activity.h"
+#include "reader_state/menu_state.h"
 #include "shell/menu_screen.h"
 #include "viewer/article_loader.h"
 #include "viewer/pager.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "base/menu_state.h"
 #include "data/menu_shape.h"
 #include "machine/machine.h"
+#include "reader_state/menu_state.h"
 #include "viewer/text_buffer.h"
 
 namespace kesh {

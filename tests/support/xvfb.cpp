@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/headless_run.h"
-#include "hosts/common/png_file.h"
+#include "hosts/files/png_file.h"
 #include "support/headless.h"
 #include "support/process.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 

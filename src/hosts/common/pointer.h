@@ -7,7 +7,7 @@
 #pragma once
 
 #include "hosts/common/key_tap.h"
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 

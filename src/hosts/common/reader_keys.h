@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "hosts/common/key_tap.h"
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 

@@ -1,6 +1,6 @@
 #include "hosts/headless/headless_host.h"
 
-#include "hosts/common/snapshot.h"
+#include "hosts/files/snapshot.h"
 
 namespace hosts {
 

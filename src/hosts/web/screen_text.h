@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 

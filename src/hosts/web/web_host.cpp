@@ -9,7 +9,7 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/web/screen_text.h"
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 // The page's side of each wait lives in machine_side.js as the object KeshHost.
 

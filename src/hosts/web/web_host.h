@@ -18,7 +18,7 @@
 #include "hosts/web/canvas_image.h"
 #include "machine/display.h"
 #include "machine/host.h"
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 

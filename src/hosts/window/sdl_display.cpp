@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "hosts/common/icon.h"
+#include "hosts/files/icon.h"
 #include "hosts/window/gpu_check.h"
 #include "hosts/window/picture_layout.h"
 #include "hosts/window/renderer_painter.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "hosts/common/hints.h"
-#include "hosts/common/png_file.h"
 #include "hosts/common/printable.h"
 #include "hosts/common/reader_keys.h"
-#include "hosts/common/snapshot.h"
+#include "hosts/files/png_file.h"
+#include "hosts/files/snapshot.h"
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
 #include "hosts/window/sharp_scaler.h"

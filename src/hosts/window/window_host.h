@@ -26,7 +26,7 @@
 #include "hosts/window/window_signals.h"
 #include "machine/display.h"
 #include "machine/host.h"
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 

@@ -1,9 +1,9 @@
-#include "hosts/common/png_file.h"
+#include "hosts/files/png_file.h"
 
 #include <cstring>
 
 #include "hosts/common/printable.h"
-#include "hosts/common/replace_file.h"
+#include "hosts/files/replace_file.h"
 #include "hosts/pictures/pictures_module.h"
 
 namespace hosts {

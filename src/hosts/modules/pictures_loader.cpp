@@ -1,6 +1,6 @@
 #include <string>
 
-#include "hosts/common/program_module.h"
+#include "hosts/modules/program_module.h"
 #include "hosts/pictures/pictures_module.h"
 
 namespace hosts {

@@ -1,14 +1,14 @@
-#include "hosts/common/snapshot.h"
+#include "hosts/files/snapshot.h"
 
 #include <filesystem>
 #include <memory>
 
-#include "hosts/common/png_file.h"
 #include "hosts/common/printable.h"
-#include "hosts/common/replace_file.h"
+#include "hosts/files/png_file.h"
+#include "hosts/files/replace_file.h"
 #include "machine/display.h"
 #include "machine/host.h"
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
 namespace hosts {
 namespace {

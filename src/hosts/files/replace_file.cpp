@@ -1,4 +1,4 @@
-#include "hosts/common/replace_file.h"
+#include "hosts/files/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "base/activity.h"
+#include "reader_state/activity.h"
 
 namespace kesh {
 

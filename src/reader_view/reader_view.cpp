@@ -1,8 +1,8 @@
-#include "view/reader_view.h"
+#include "reader_view/reader_view.h"
 
-#include "base/activity.h"
-#include "base/menu_state.h"
 #include "game/game_state.h"
+#include "reader_state/activity.h"
+#include "reader_state/menu_state.h"
 #include "viewer/pager.h"
 
 namespace view {

@@ -1,4 +1,4 @@
-#include "hosts/common/program_module.h"
+#include "hosts/modules/program_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

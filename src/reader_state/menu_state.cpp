@@ -1,4 +1,4 @@
-#include "base/menu_state.h"
+#include "reader_state/menu_state.h"
 
 namespace kesh {
 
