@@ -3,6 +3,7 @@
 #include "game/game_state.h"
 #include "reader_state/activity.h"
 #include "reader_state/menu_state.h"
+#include "viewer/article_loader.h"
 #include "viewer/pager.h"
 
 namespace view {
@@ -43,6 +44,10 @@ ReaderView Current() {
   view.pager.bottom_line = p.BottomLine;
   view.pager.text_pos = p.TextPos;
   view.pager.char_budget = p.CharBudget;
+  if (view.screen == Screen::Pager) {
+    view.pager.text = kesh::ArticleBuffer;
+    view.pager.text_end = kesh::ArticleTextEnd;
+  }
 
   const kesh::GameStateRecord& g = kesh::GameState;
   const GameVariable game[GameVariableCount] = {

@@ -3,6 +3,7 @@
 // the reader through this alone, never its own variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "data/menu_shape.h"
@@ -25,6 +26,10 @@ struct PagerLines {
   std::uint16_t bottom_line;
   std::uint16_t text_pos;
   std::uint32_t char_budget;
+  // An article's text while one is paged (line count first, as the pager reads it),
+  // and where it ends; null for the reward text and off the pager.
+  const std::uint8_t* text;
+  std::size_t text_end;
 };
 
 // The game's variables in the reader's order, by their names.
