@@ -33,14 +33,6 @@ void Reach(int from, int to, int size, std::uint8_t back, std::uint8_t forward,
                go_forward ? forward : back);
 }
 
-// Whether the window starts at its top line, found by laying out the page from
-// there: it ends where the pager's last render ended.
-bool Settled(const view::PagerLines& pager, const std::vector<std::size_t>& starts) {
-  if (pager.top_line >= starts.size()) return false;
-  return LayOutPage(pager.text, pager.text_end, pager.top_line, starts[pager.top_line]).end ==
-         pager.text_pos;
-}
-
 std::string Utf8(std::u32string_view text) {
   std::string out;
   for (char32_t ch : text) kesh::data::AppendUtf8(ch, &out);
@@ -120,9 +112,7 @@ bool Finder::TypeInPager(const view::ReaderView& reader, TypedKey key) {
     }
     if (line) {
       jumped_from_ = top;
-      keys_ = KeysToLine(reader.pager, Settled(reader.pager, LineStarts(reader.pager.text,
-                                                                         reader.pager.text_end)),
-                         *line);
+      keys_ = KeysToLine(reader.pager, PageSettled(reader.pager), *line);
     }
     return true;
   }
@@ -149,7 +139,8 @@ bool Finder::TypeInPager(const view::ReaderView& reader, TypedKey key) {
   // Home and End are jumps, by their own keys or the letters that stand for them.
   std::uint8_t acts_as = key.make_code;
   if (key.character != 0 && key.character < 0x80) {
-    if (const std::optional<KeyTap> tap = ReaderKey(reader, static_cast<std::uint8_t>(key.character)))
+    if (const std::optional<KeyTap> tap =
+            ReaderKey(reader, static_cast<std::uint8_t>(key.character)))
       acts_as = tap->make_code;
   }
   if (acts_as == scan::Home || acts_as == scan::End) jumped_from_ = top;
@@ -193,8 +184,7 @@ void Finder::SearchArticle(const view::ReaderView& reader, bool forward, bool fr
       ++next;
   } else {
     next = count - 1;
-    while (next >= 0 && hits_[static_cast<std::size_t>(next)].match.line >= pager.top_line)
-      --next;
+    while (next >= 0 && hits_[static_cast<std::size_t>(next)].match.line >= pager.top_line) --next;
   }
   if (next >= count) next = 0, wrapped = true;
   if (next < 0) next = count - 1, wrapped = true;
@@ -240,7 +230,7 @@ void Finder::GoToLine(const view::ReaderView& reader, std::uint16_t line,
   shown_ = match;
   if (pager.text == nullptr) return;
   const std::vector<std::size_t> starts = LineStarts(pager.text, pager.text_end);
-  const bool settled = Settled(pager, starts);
+  const bool settled = PageSettled(pager);
   if (settled && match && line < starts.size()) {
     // A match in view stays where it is.
     const PageLayout page =

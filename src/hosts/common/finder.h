@@ -86,8 +86,7 @@ class Finder {
   void SearchArticle(const view::ReaderView& reader, bool forward, bool fresh);
   void SearchIssue(const view::ReaderView& reader, bool forward, bool fresh);
   // Brings the line of the paged article to the top unless `match` is in view.
-  void GoToLine(const view::ReaderView& reader, std::uint16_t line,
-                std::optional<TextMatch> match);
+  void GoToLine(const view::ReaderView& reader, std::uint16_t line, std::optional<TextMatch> match);
   void SetOut(const view::ReaderView& reader, ItemPlace item, std::uint16_t line);
 
   ArticleSource issue_;

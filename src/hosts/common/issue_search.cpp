@@ -59,8 +59,7 @@ std::vector<IssueHit> SearchIssue(const ArticleSource& source, std::u32string_vi
 }
 
 std::string ItemTitle(int category, int item) {
-  const std::uint8_t* row =
-      kesh::ItemListBlock[category - 1] + (item - 1) * kesh::RowBytes;
+  const std::uint8_t* row = kesh::ItemListBlock[category - 1] + (item - 1) * kesh::RowBytes;
   // A title starts at the strip's cell 1; the blanks after it are no part of it.
   int length = kesh::StripColumns - 1;
   while (length > 0 && row[2 * length] == ' ') --length;

@@ -50,7 +50,8 @@ bool Press(std::uint8_t key, int count, Place* place) {
   return false;
 }
 
-constexpr std::uint8_t Keys[] = {scan::Down, scan::Up, scan::PgDn, scan::PgUp, scan::Home, scan::End};
+constexpr std::uint8_t Keys[] = {scan::Down, scan::Up,   scan::PgDn,
+                                 scan::PgUp, scan::Home, scan::End};
 
 }  // namespace
 

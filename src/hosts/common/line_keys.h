@@ -19,7 +19,6 @@ std::uint16_t ReachableTop(std::uint16_t line_count, std::uint16_t line);
 // `settled` says that the window shows its top line at its top, as after any key
 // but a PgDn that ends short of the last page (which goes on from the byte that
 // did not fit, and may show another line there); the keys always end settled.
-std::vector<std::uint8_t> KeysToLine(const view::PagerLines& now, bool settled,
-                                     std::uint16_t line);
+std::vector<std::uint8_t> KeysToLine(const view::PagerLines& now, bool settled, std::uint16_t line);
 
 }  // namespace hosts

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "reader_view/reader_view.h"
+
 namespace hosts {
 
 constexpr int PageRows = 21, PageColumns = 78;
@@ -23,6 +25,11 @@ struct PageLayout {
 // buffer (line count first) whose text ends at `text_end`.
 PageLayout LayOutPage(const std::uint8_t* buffer, std::size_t text_end, std::uint16_t top_line,
                       std::size_t start);
+
+// Whether the pager's window starts at its top line, as after any key but a PgDn
+// that ends short of the last page: the page laid out from there ends where the
+// pager's last render ended.
+bool PageSettled(const view::PagerLines& pager);
 
 // The offsets at which each line starts in the buffer, line 0 at 2, one more than
 // the line count: the last stands for the bytes after the last line end.

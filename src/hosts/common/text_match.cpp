@@ -46,28 +46,36 @@ std::vector<TextMatch> FindMatches(const std::uint8_t* bytes, std::size_t size,
   std::vector<TextMatch> matches;
   if (pattern.empty()) return matches;
   const bool with_case = HasCapital(pattern);
-  std::size_t line_start = 0;
-  std::uint16_t line = 0;
-  while (line_start <= size) {
+  // Line n starts two bytes after the n-th CR, as the pager counts lines; in a CR CR
+  // LF the second CR is the first's LF, so the line it starts lies inside the one
+  // before and is passed over.
+  std::size_t line_start = 0, previous_end = 0, next_cr = 0;
+  for (std::uint32_t line = 0; line <= UINT16_MAX && line_start <= size; ++line) {
     std::size_t line_end = line_start;
     while (line_end < size && bytes[line_end] != CarriageReturn) ++line_end;
-    const std::size_t length = line_end - line_start;
-    for (std::size_t at = 0; at + pattern.size() <= length;) {
-      std::size_t k = 0;
-      while (k < pattern.size() && SameGlyph(Glyph(bytes[line_start + at + k]), pattern[k], with_case))
-        ++k;
-      if (k == pattern.size()) {
-        matches.push_back({line, static_cast<std::uint16_t>(at),
-                           static_cast<std::uint16_t>(pattern.size())});
-        at += pattern.size();
-      } else {
-        ++at;
+    if (line == 0 || line_start > previous_end) {
+      const std::size_t length = line_end - line_start;
+      for (std::size_t at = 0; at + pattern.size() <= length;) {
+        std::size_t k = 0;
+        while (k < pattern.size() &&
+               SameGlyph(Glyph(bytes[line_start + at + k]), pattern[k], with_case))
+          ++k;
+        if (k == pattern.size()) {
+          matches.push_back({static_cast<std::uint16_t>(line), static_cast<std::uint16_t>(at),
+                             static_cast<std::uint16_t>(pattern.size())});
+          at += pattern.size();
+        } else {
+          ++at;
+        }
       }
+      previous_end = line_end;
     }
-    if (line_end >= size || line == UINT16_MAX) break;
-    // The byte after a CR is its LF, whatever it is.
-    line_start = line_end + 2;
-    ++line;
+    // Line n + 1 starts two bytes after the text's next CR, which may lie before
+    // this line's start.
+    while (next_cr < size && bytes[next_cr] != CarriageReturn) ++next_cr;
+    if (next_cr >= size) break;
+    line_start = next_cr + 2;
+    ++next_cr;
   }
   return matches;
 }
