@@ -150,8 +150,12 @@ TEST(LineKeysCount, AreTheFewestThePagersKeysAllow) {
     pager.bottom_line = static_cast<std::uint16_t>(c.top + 21);
     const auto keys = hosts::KeysToLine(pager, c.settled, static_cast<std::uint16_t>(c.line));
     EXPECT_EQ(keys.size(), c.count) << c.top << " to " << c.line;
-    if (!c.keys.empty()) EXPECT_EQ(keys, c.keys) << c.top << " to " << c.line;
-    if (!keys.empty()) EXPECT_NE(keys.back(), scan::PgDn) << c.top << " to " << c.line;
+    if (!c.keys.empty()) {
+      EXPECT_EQ(keys, c.keys) << c.top << " to " << c.line;
+    }
+    if (!keys.empty()) {
+      EXPECT_NE(keys.back(), scan::PgDn) << c.top << " to " << c.line;
+    }
   }
 }
 
