@@ -207,7 +207,7 @@ class TerminalHost : public ::testing::Test {
   hosts::Palette palette_ = hosts::ChoosePalette({256, true, false});
   std::string options_;  // more of kesh's options
   bool hints_ = true;
-  hosts::HintStyle hint_style_;
+  hosts::HintStyle hint_style_{false, true, true, true};
   TempDir articles_;
   TempDir io_;
   std::optional<TmuxSession> tmux_;
@@ -641,9 +641,9 @@ TEST_F(TerminalHost, HintLineNamesTheKeysOfEachScreenWhereThereIsARowForIt) {
     bool hints;
     hosts::HintStyle style;
   } cases[] = {
-      {"", 26, true, {false, true, true}},
-      {"", 25, true, {false, true, true}},  // no row to spare: no line
-      {"--no-hints", 30, false, {false, true, true}},
+      {"", 26, true, {false, true, true, true}},
+      {"", 25, true, {false, true, true, true}},  // no row to spare: no line
+      {"--no-hints", 30, false, {false, true, true, true}},
       {"--exact-keys", 30, true, {false, false, false}},
   };
   for (const Case& c : cases) {
@@ -700,7 +700,8 @@ TEST_F(TerminalHost, ReaderKeysPageWhileEveryOtherScreenKeepsTheOriginalsKeys) {
   for (bool exact : {false, true}) {
     SCOPED_TRACE(exact ? "--exact-keys" : "reader keys");
     options_ = exact ? "--exact-keys" : "";
-    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    hint_style_ =
+        exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{false, true, true, true};
     Start();
     ExpectShown(Expected(""));
     std::string script;

@@ -70,7 +70,7 @@ TEST_F(WindowReading, TheTitleNamesTheKeysOfTheScreenTheReaderIsOn) {
   using hosts::Hint;
   using view::Screen;
   const std::string name = "KESH Magazine #2";
-  const hosts::HintStyle all{false, true, true};
+  const hosts::HintStyle all{false, true, true, true};
   const hosts::HintStyle exact{false, false, false};
   struct Case {
     const char* what;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/issue_grep.h"
 #include "hosts/common/printable.h"
 
 namespace app {
@@ -81,6 +82,29 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     if (!TakeValue(argc, argv, &i, "--cat", &options->cat_item, error, &matched)) return false;
     if (matched) {
       options->have_cat = true;
+      continue;
+    }
+    if (!TakeValue(argc, argv, &i, "--grep", &options->grep_pattern, error, &matched)) return false;
+    if (matched) {
+      if (options->grep_pattern.empty()) {
+        *error = "option --grep needs a pattern";
+        return false;
+      }
+      options->have_grep = true;
+      continue;
+    }
+    if (!TakeValue(argc, argv, &i, "--open", &options->open_place, error, &matched)) return false;
+    if (matched) {
+      if (!ParsePlace(options->open_place, &options->open_category, &options->open_item,
+                      &options->open_line, error))
+        return false;
+      options->conveniences.open = {static_cast<std::uint8_t>(options->open_category),
+                                    static_cast<std::uint8_t>(options->open_item),
+                                    static_cast<std::uint16_t>(options->open_line)};
+      continue;
+    }
+    if (arg == "--fresh") {
+      options->fresh = true;
       continue;
     }
     if (arg == "--no-hints") {
@@ -167,16 +191,19 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   if (options->help || options->version) return true;
-  if (options->list || options->have_cat) {
-    const char* name = options->list ? "--list" : "--cat";
-    if (options->list && options->have_cat) {
-      *error = "options --list and --cat exclude each other";
+  const int exports =
+      (options->list ? 1 : 0) + (options->have_cat ? 1 : 0) + (options->have_grep ? 1 : 0);
+  if (exports > 0) {
+    const char* name = options->list ? "--list" : options->have_cat ? "--cat" : "--grep";
+    if (exports > 1) {
+      *error = "options --list, --cat and --grep exclude each other";
       return false;
     }
     // The text export runs no reader, so nothing that shapes a run applies to it.
     if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
         !options->record_file.empty() || options->no_vga || options->chose_conveniences ||
-        options->chose_scale || options->chose_terminal_graphics) {
+        options->chose_scale || options->chose_terminal_graphics || !options->open_place.empty() ||
+        options->fresh) {
       *error = std::string("option ") + name + " takes no other option, only a folder";
       return false;
     }
@@ -209,6 +236,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   // The headless host runs the program exactly as its script says.
+  if (options->host == HostChoice::Headless && (!options->open_place.empty() || options->fresh)) {
+    *error = std::string("option ") + (options->fresh ? "--fresh" : "--open") +
+             " needs a terminal or a window";
+    return false;
+  }
   if (options->host == HostChoice::Headless && options->chose_conveniences) {
     *error = "options --no-hints and --exact-keys need a terminal or a window";
     return false;
@@ -225,11 +257,16 @@ std::string HelpText() {
   return "Usage: kesh [OPTION]... [DIR]\n"
          "  or:  kesh --list [DIR]\n"
          "  or:  kesh --cat C.I [DIR]\n"
+         "  or:  kesh --grep PATTERN [DIR]\n"
          "Reads KESH Magazine #2 from the article files in DIR: without DIR, in the\n"
          "current folder when it holds any, else in the issue installed with kesh.\n"
          "\n"
          "  --list            list the menu's items: number, title, file size\n"
          "  --cat C.I         print item C.I (such as 2.3) as UTF-8 text\n"
+         "  --grep PATTERN    print every line that holds PATTERN as C.I:LINE: text\n"
+         "                    (case ignored unless PATTERN holds a capital)\n"
+         "  --open C.I[:LINE] start in item C.I with line LINE at the top\n"
+         "  --fresh           start at the menu's first item, and remember nothing\n"
          "  --terminal        run in this terminal\n"
          "  --window          run in a window on the desktop\n"
          "  --headless        run without display or keyboard, driven by a script:\n"

@@ -11,11 +11,20 @@ namespace hosts {
 // multiples of the picture only.
 enum class Scale : std::uint8_t { Fit, Integer };
 
+// Where to start reading (--open): an item, from 1, and the line to bring to the top,
+// from 0; category 0 for the menu as it comes.
+struct StartPlace {
+  std::uint8_t category = 0;
+  std::uint8_t item = 0;
+  std::uint16_t line = 0;
+};
+
 struct Conveniences {
   bool hints = true;        // a line naming the keys of the screen the reader is on
-  bool reader_keys = true;  // q, Space, b, j, k, g, G, < and > in the pager
+  bool reader_keys = true;  // q, Space, b, j, k, g, G, < and > in the pager; search, marks
   bool mouse = true;        // the wheel and clicks (taps on a touch screen)
   Scale scale = Scale::Fit;
+  StartPlace open;  // --open
 };
 
 }  // namespace hosts

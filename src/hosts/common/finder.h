@@ -64,6 +64,7 @@ class Finder {
   // Sets out to open the item and bring its line to the top (a place given at start).
   void Open(const view::ReaderView& reader, ItemPlace item, std::uint16_t line);
 
+  bool Prompting() const { return wait_ == Wait::Pattern; }
   // "/pattern" or "?pattern" while the prompt is open; empty otherwise.
   std::string Prompt() const;
   // What the last search or jump said ("3/14", "not found", "from the top again"),

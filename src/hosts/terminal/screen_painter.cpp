@@ -22,7 +22,7 @@ constexpr int ScrollGainInCells = ScreenPainter::Columns;
 ScreenPainter::ScreenPainter(TerminalSession& session, TerminalStrings strings)
     : session_(session), palette_(session.palette()), writer_(std::move(strings)) {}
 
-void ScreenPainter::Present(std::string_view hint) {
+void ScreenPainter::Present(std::string_view hint, const std::uint8_t* screen) {
   if (session_.Lines() != lines_ || session_.Columns() != columns_) {
     lines_ = session_.Lines();
     columns_ = session_.Columns();
@@ -52,7 +52,7 @@ void ScreenPainter::Present(std::string_view hint) {
       break;
     case Showing::Text:
     case Showing::Nothing:
-      DrawCells(all);
+      DrawCells(all, screen);
       DrawHint(hint);
       break;
   }
@@ -107,16 +107,15 @@ void ScreenPainter::DrawNotice(const char* first, const char* second) {
   }
 }
 
-void ScreenPainter::DrawCells(bool all) {
+void ScreenPainter::DrawCells(bool all, const std::uint8_t* screen) {
   const int top = (lines_ - Rows) / 2, left = (columns_ - Columns) / 2;
-  const std::uint8_t* screen = machine::TextScreen;
   if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
   std::optional<RowShift> shift;
   const bool within_columns = writer_.CanScrollColumns();
   if (!all && writer_.CanScroll())
     shift = FindRowShift(shown_, screen, ScrollGainInCells, within_columns);
   if (!shift) {
-    WriteCells(writer_, top, left);
+    WriteCells(writer_, screen, top, left);
   } else {
     // The scroll is taken only where it comes out shorter than writing the rows again.
     CellWriter scrolled = writer_;
@@ -129,17 +128,17 @@ void ScreenPainter::DrawCells(bool all) {
       if (columns_ > Columns) scrolled.Plain();
       scrolled.Scroll(top + shift->top, top + shift->bottom, shift->count);
     }
-    WriteCells(scrolled, top, left);
+    WriteCells(scrolled, screen, top, left);
     // Writing the rows again is given up as soon as it costs more.
-    if (!WriteCells(writer_, top, left, scrolled.PendingBytes()) ||
+    if (!WriteCells(writer_, screen, top, left, scrolled.PendingBytes()) ||
         scrolled.PendingBytes() < writer_.PendingBytes())
       writer_ = std::move(scrolled);
   }
   std::memcpy(shown_, screen, sizeof shown_);
 }
 
-bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {
-  const std::uint8_t* screen = machine::TextScreen;
+bool ScreenPainter::WriteCells(CellWriter& writer, const std::uint8_t* screen, int top, int left,
+                               std::size_t at_most) {
   for (int r = 0; r < Rows; ++r) {
     if (writer.PendingBytes() > at_most) return false;
     char32_t glyphs[Columns];

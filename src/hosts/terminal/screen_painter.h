@@ -22,8 +22,11 @@ class ScreenPainter {
   ScreenPainter(TerminalSession& session, TerminalStrings strings);
 
   // Brings the terminal up to the display as it is now, and the line under the
-  // screen to `hint` (UTF-8, at most 80 columns), sending only what changed.
-  void Present(std::string_view hint);
+  // screen to `hint` (UTF-8, at most 80 columns), sending only what changed. The
+  // text screen's cells come from `screen`, the machine's or a copy drawn over.
+  void Present(std::string_view hint, const std::uint8_t* screen = machine::TextScreen);
+  // Whether the terminal has a row under the screen for the hint.
+  bool HasHintRow() const { return (lines_ - Rows) / 2 + Rows < lines_; }
   // The next Present draws everything again, the terminal cleared first (after a
   // resize, or when the terminal comes back from a stop).
   void Repaint() { repaint_ = true; }
@@ -55,9 +58,10 @@ class ScreenPainter {
  private:
   enum class Showing { Nothing, Text, Picture, TooSmall };
 
-  void DrawCells(bool all);
+  void DrawCells(bool all, const std::uint8_t* screen);
   // Whether it wrote them all before the bytes to send passed `at_most`.
-  bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
+  bool WriteCells(CellWriter& writer, const std::uint8_t* screen, int top, int left,
+                  std::size_t at_most = SIZE_MAX);
   void DrawNotice(const char* first, const char* second);
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);

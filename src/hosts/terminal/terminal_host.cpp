@@ -8,6 +8,7 @@
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/screen_overlay.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
 #include "hosts/terminal/terminal_session.h"
@@ -24,7 +25,11 @@ constexpr auto RefreshPeriod =
 
 }  // namespace
 
-TerminalHost::TerminalHost() = default;
+TerminalHost::TerminalHost()
+    : finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
+        // The reader runs in the folder.
+        return ReadArticleFile("", category, item, bytes);
+      }) {}
 
 TerminalHost::~TerminalHost() {
   ForgetQuestions();
@@ -111,8 +116,16 @@ void TerminalHost::ForgetQuestions() {
 
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
+                        conveniences_.reader_keys};
+  const view::ReaderView reader = view::Current();
+  const std::string hint = AidedHint(finder_, Hint(reader.screen, style));
+  // Without a row under the screen the prompt and the message go over its last row.
+  const bool own_row = painter_->HasHintRow() && conveniences_.hints;
+  const std::string over = own_row ? "" : AidedHint(finder_, "");
+  const bool overlaid =
+      OverlayScreen(machine::TextScreen, finder_.Highlight(reader), over, overlaid_);
+  painter_->Present(conveniences_.hints ? hint : "", overlaid ? overlaid_ : machine::TextScreen);
   if (vga_) {
     vga_->Present(Clock::now());
     painter_->OthersWrote();
@@ -176,7 +189,14 @@ bool TerminalHost::TakeInput(bool until_key) {
     }
     const std::vector<PcKey> keys =
         DecodeKeys(*input, next, [this](std::uint32_t code) { return session_->KeyName(code); });
+    // A character no PC key types may still be part of a pattern.
+    if (keys.empty() && !input->key_code && finder_.Prompting() && TypeForFinder(0, input->value)) {
+      if (until_key) return true;
+      happened = true;
+      continue;
+    }
     for (const PcKey& key : keys) {
+      if (TypeForFinder(key.make_code, key.character)) continue;
       if (TypeReaderKey(key.character)) continue;
       machine::KeyPress(key.make_code, key.character);
       if (record_) record_->Press(key.make_code, key.character, machine::Refreshes(), waits_);
@@ -205,11 +225,12 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
   }
   vga_->Take(bytes, Clock::now());
   KeyboardEvent event;
-  while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
+  while ((!until_key || !machine::KeyAvailable()) && !burst_.Pending() &&
+         vga_->NextKey(&event, !until_key)) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
-        if (TypeReaderKey(event.character)) {
+        if (TypeForFinder(event.make_code, event.character) || TypeReaderKey(event.character)) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
@@ -235,6 +256,24 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+bool TerminalHost::TypeForFinder(std::uint8_t make_code, char32_t character) {
+  if (!conveniences_.reader_keys) return false;
+  if (!finder_.Type(view::Current(), TypedKey{make_code, character})) return false;
+  burst_.Add(finder_.Keys(view::Current()));
+  return true;
+}
+
+bool TerminalHost::TapBurst() {
+  if (!opened_) {
+    opened_ = true;
+    const StartPlace& open = conveniences_.open;
+    if (open.category != 0)
+      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
 }
 
 bool TerminalHost::TypeReaderKey(std::uint8_t character) {
@@ -286,7 +325,7 @@ void TerminalHost::Pump() {
     PassDueRefreshes();
     Present();
     if (TakeInput(true)) {
-      if (machine::KeyAvailable()) return;
+      if (machine::KeyAvailable() || TapBurst()) return;
       continue;  // a resize, a key that is not queued: shown before the next wait
     }
     switch (signals_->Wait(STDIN_FILENO, nullptr)) {
@@ -310,6 +349,8 @@ void TerminalHost::PassDueRefreshes() {
 
 void TerminalHost::AwaitKey() {
   ++waits_;
+  // Only the end of a burst is shown.
+  if (TapBurst()) return;
   Pump();
 }
 

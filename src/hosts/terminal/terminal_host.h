@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
@@ -64,6 +66,10 @@ class TerminalHost : public machine::Host {
   // was the pager's.
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
+  // A key for the finder (search, marks) first; whether it took it.
+  bool TypeForFinder(std::uint8_t make_code, char32_t character);
+  // Keys the finder types for the program, a queue's worth; whether any went.
+  bool TapBurst();
   // The keys a mouse report stands for; whether there were any.
   bool Point();
   bool TakeProtocolKeys(bool until_key);
@@ -72,6 +78,10 @@ class TerminalHost : public machine::Host {
   void RepaintAll();
 
   Conveniences conveniences_;
+  Finder finder_;
+  KeyBurst burst_;
+  bool opened_ = false;  // the place to start at has been set out for
+  std::uint8_t overlaid_[machine::TextScreenBytes];
   bool translated_[128] = {};  // keys whose press went to the pager as another key
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<TerminalSession> session_;

@@ -54,7 +54,8 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
 
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
+                         conveniences_.reader_keys};
   return std::string(Title) + " — " + std::string(Hint(titled_screen_, style));
 }
 

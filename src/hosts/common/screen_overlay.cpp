@@ -1,0 +1,68 @@
+#include "hosts/common/screen_overlay.h"
+
+#include <cstring>
+#include <string>
+
+#include "data/cp437.h"
+#include "data/menu_shape.h"
+
+namespace hosts {
+namespace {
+
+constexpr int BottomRow = kesh::ScreenRows - 1;
+constexpr std::uint8_t BottomAttribute = 0x70;  // black on grey, as a status line
+
+// UTF-8 into code points; a byte that starts no character stands for itself.
+std::u32string Decode(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
+    std::size_t k = 1;
+    for (; k <= static_cast<std::size_t>(extra) && i + k < text.size(); ++k)
+      ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out += ch;
+    i += k;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool OverlayScreen(const std::uint8_t* screen, const std::vector<CellSpan>& highlight,
+                   std::string_view bottom, std::uint8_t* out) {
+  std::memcpy(out, screen, machine::TextScreenBytes);
+  bool changed = false;
+  for (const CellSpan& span : highlight) {
+    for (int c = span.column; c < span.column + span.count; ++c) {
+      if (span.row < 0 || span.row >= kesh::ScreenRows || c < 0 || c >= kesh::ScreenColumns)
+        continue;
+      std::uint8_t& attribute = out[span.row * kesh::RowBytes + 2 * c + 1];
+      attribute = static_cast<std::uint8_t>(((attribute & 0x0F) << 4) | ((attribute >> 4) & 0x0F));
+      changed = true;
+    }
+  }
+  if (!bottom.empty()) {
+    const std::u32string text = Decode(bottom);
+    for (int c = 0; c < kesh::ScreenColumns; ++c) {
+      int glyph = ' ';
+      if (static_cast<std::size_t>(c) < text.size()) {
+        glyph = kesh::data::UnicodeToCp437(text[static_cast<std::size_t>(c)]);
+        if (glyph < 0) glyph = '?';
+      }
+      out[BottomRow * kesh::RowBytes + 2 * c] = static_cast<std::uint8_t>(glyph);
+      out[BottomRow * kesh::RowBytes + 2 * c + 1] = BottomAttribute;
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+std::string AidedHint(const Finder& finder, std::string_view hint) {
+  if (const std::string prompt = finder.Prompt(); !prompt.empty()) return prompt;
+  if (!finder.Message().empty()) return finder.Message();
+  return std::string(hint);
+}
+
+}  // namespace hosts
