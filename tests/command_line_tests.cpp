@@ -69,3 +69,61 @@ TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, GrepPrintsEveryMatchingLineAsGrepDoes) {
+  testing_support::TempDir dir;
+  dir.Write("article.1_1", "Mode 13h\r\nnothing\r\ncaf\x82 and mode 13h\r\n");
+  dir.Write("article.2_3", "in mode 13h we trust\r\n");
+  dir.Write("article.3_3", "mode 13h in a blank slot\r\n");  // never read
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"--grep", "mode 13h"},
+       0,
+       "1.1:1: Mode 13h\n1.1:3: café and mode 13h\n2.3:1: in mode 13h we trust\n"},
+      {{"--grep=Mode"}, 0, "1.1:1: Mode 13h\n"},
+      {{"--grep", "café"}, 0, "1.1:3: café and mode 13h\n"},
+      {{"--grep", "zebra"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(dir.path());
+    const auto result = testing_support::RunKesh(args);
+    EXPECT_EQ(result.status, c.status) << c.args[0];
+    EXPECT_EQ(result.out, c.out) << c.args[0];
+  }
+}
+
+TEST(CommandLine, PlacesAndTheNewOptionsAreCheckedInOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--open", "6.1"},
+       "kesh: no item '6.1' in the menu: a place is C.I or C.I:LINE, from 1.1 to 5.7\n"},
+      {{"--open", "3.3:4"}, "kesh: item 3.3 is a blank slot of the menu\n"},
+      {{"--open", "2.3:0"}, "kesh: the line in '2.3:0' is no number from 1 to 65536\n"},
+      {{"--open", "2.3:x"}, "kesh: the line in '2.3:x' is no number from 1 to 65536\n"},
+      {{"--open", "2.3x"},
+       "kesh: no item '2.3x' in the menu: a place is C.I or C.I:LINE, from 1.1 to 5.7\n"},
+      {{"--headless", "--keys", "esc", "--open", "2.3"},
+       "kesh: option --open needs a terminal or a window\n"},
+      {{"--headless", "--keys", "esc", "--fresh"},
+       "kesh: option --fresh needs a terminal or a window\n"},
+      {{"--grep", "a", "--list"}, "kesh: options --list, --cat and --grep exclude each other\n"},
+      {{"--grep", "a", "--open", "2.3"},
+       "kesh: option --grep takes no other option, only a folder\n"},
+      {{"--grep="}, "kesh: option --grep needs a pattern\n"},
+  };
+  for (const Case& c : cases) {
+    const auto result = testing_support::RunKesh(c.args);
+    EXPECT_EQ(result.status, 2) << c.args[0];
+    EXPECT_EQ(result.err, c.message) << c.args[0];
+  }
+}
+
+}  // namespace

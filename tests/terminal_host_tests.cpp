@@ -912,3 +912,97 @@ TEST(TerminalHostWithoutTerminal, SaysSoInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row `row` of the pane as glyphs; and whether the cells of row `row` from `column`
+// on are drawn in the reverse of the row's first text cell.
+std::string PaneRow(const PaneScreen& pane, int row) {
+  std::string text;
+  for (const auto& cell : pane[static_cast<std::size_t>(row)]) text += cell.glyph;
+  return text;
+}
+
+bool ShownReversed(const PaneScreen& pane, int row, int column, int count) {
+  const auto& cells = pane[static_cast<std::size_t>(row)];
+  if (static_cast<int>(cells.size()) < column + count || column < 1) return false;
+  // The row's first text cell holds a letter in the text's own colours.
+  const auto& before = cells[1];
+  for (int c = column; c < column + count; ++c) {
+    const auto& cell = cells[static_cast<std::size_t>(c)];
+    if (cell.background != before.foreground || cell.foreground != before.background) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(TerminalHost, SearchMarksAndOpenBecomeThePagersKeysWithTheMatchDrawnInReverse) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back("line " + std::to_string(i));
+  lines[250] = "where the palette is";
+  articles_.Write("article.1_1", testing_support::CrLfLines(lines));
+  articles_.Write("article.2_3", testing_support::CrLfLines({"one", "two", "Palette here"}));
+  // From line 0 of 300: End, then PgUp to 258 and eight Ups; any way as short
+  // shows the same.
+  const std::string to_250 = "enter end pgup up up up up up up up up";
+  for (int height : {26, 25}) {
+    SCOPED_TRACE(std::to_string(height) + " rows");
+    width_ = 80;
+    height_ = height;
+    Start();
+    ExpectShown(Expected(""));
+    tmux_->SendKeys({"Enter", "/", "p", "a", "l"});
+    // The prompt goes where the hint line is, or over the bottom row without one.
+    const int prompt_row = height == 26 ? 25 : 24;
+    EXPECT_TRUE(Eventually([&] {
+      return PaneRow(tmux_->Screen(), prompt_row).find("/pal") != std::string::npos;
+    })) << tmux_->Text();
+    tmux_->SendKeys({"Enter"});
+    // Line 250 is brought to the top, "pal" in reverse at row 1, column 11.
+    EXPECT_TRUE(Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      return PaneRow(pane, prompt_row).find("1/1") != std::string::npos &&
+             PaneRow(pane, 1).find("where the palette is") != std::string::npos &&
+             ShownReversed(pane, 1, 11, 3);
+    })) << tmux_->Text();
+    // The next key takes the highlight away; a mark, Home and '' come back.
+    tmux_->SendKeys({"m", "a", "Home"});
+    EXPECT_TRUE(Eventually(
+        [&] { return PaneRow(tmux_->Screen(), 1).find("line 0") != std::string::npos; }));
+    tmux_->SendKeys({"'", "a"});
+    EXPECT_TRUE(Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      return PaneRow(pane, 1).find("where the palette is") != std::string::npos &&
+             !ShownReversed(pane, 1, 11, 3);
+    })) << tmux_->Text();
+    // The screen is the machine's, the bottom row too.
+    ExpectShown(Expected(to_250));
+    // From the menu the search goes over the issue, and the capital keeps its case;
+    // x, which the pager ignores, takes the message away.
+    tmux_->SendKeys({"Escape"});
+    ExpectShown(Expected(to_250 + " esc"));
+    tmux_->SendKeys({"/", "P", "a", "l", "Enter"});
+    EXPECT_TRUE(Eventually([&] { return tmux_->Text().find("Palette here") != std::string::npos; }))
+        << tmux_->Text();
+    tmux_->SendKeys({"x"});
+    ExpectShown(Expected(to_250 + " esc right down down enter"));
+    tmux_->SendKeys({"q", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+TEST_F(TerminalHost, OpenStartsInTheArticleWithTheLineAtTheTop) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(300));
+  width_ = 80;
+  height_ = 26;
+  options_ = "--open 1.1:101";
+  Start();
+  // Line 101 counts from 1: line 100 from 0. Five PgDn reach 105 and five Ups
+  // settle on 100; any other way as short shows the same.
+  const auto expected = Expected("enter pgdn pgdn pgdn pgdn pgdn up up up up up");
+  ExpectShown(expected);
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
+}
