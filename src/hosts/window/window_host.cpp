@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "hosts/common/hints.h"
 #include "hosts/common/printable.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/screen_overlay.h"
 #include "hosts/files/png_file.h"
 #include "hosts/files/snapshot.h"
 #include "hosts/window/key_map.h"
@@ -44,31 +46,42 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
       shown_(display_.GetPainter().Format()),
       pacer_(Clock::now()),
       record_(record),
-      conveniences_(conveniences) {
+      conveniences_(conveniences),
+      finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
+        // The reader runs in the folder.
+        return ReadArticleFile("", category, item, bytes);
+      }) {
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   titled_screen_ = view::Current().screen;
-  display_.SetTitle(TitleWithHint());
+  title_ = TitleWithHint();
+  display_.SetTitle(title_);
 }
 
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
-                         conveniences_.reader_keys};
-  return std::string(Title) + " — " + std::string(Hint(titled_screen_, style));
+                        conveniences_.reader_keys};
+  return std::string(Title) + " — " + AidedHint(finder_, Hint(titled_screen_, style));
 }
 
 void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
+  const view::ReaderView reader = view::Current();
+  // Without a title in sight the prompt and the message go over the bottom row.
+  const bool titled = conveniences_.hints && !full_screen_;
+  const bool overlaid = OverlayScreen(machine::TextScreen, finder_.Highlight(reader),
+                                      titled ? "" : AidedHint(finder_, ""), overlaid_);
+  shown_.ShowCells(overlaid ? overlaid_ : machine::TextScreen);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
-  const view::Screen screen = view::Current().screen;
-  if (screen != titled_screen_) {
-    titled_screen_ = screen;
-    if (!title_back_at_) display_.SetTitle(TitleWithHint());
+  titled_screen_ = reader.screen;
+  if (const std::string title = TitleWithHint(); title != title_) {
+    title_ = title;
+    if (!title_back_at_) display_.SetTitle(title_);
   }
 }
 
@@ -80,7 +93,8 @@ void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_lon
 void WindowHost::RestoreTitleIfDue(Clock::time_point now) {
   if (title_back_at_ && now >= *title_back_at_) {
     title_back_at_.reset();
-    display_.SetTitle(TitleWithHint());
+    title_ = TitleWithHint();
+    display_.SetTitle(title_);
   }
 }
 
@@ -266,7 +280,31 @@ void WindowHost::Tap(const KeyTap& tap) {
   Release(tap.make_code);
 }
 
+bool WindowHost::TypeForFinder(const Pending& key) {
+  if (!conveniences_.reader_keys) return false;
+  if (!finder_.Type(view::Current(), TypedKey{key.make_code, key.character})) return false;
+  burst_.Add(finder_.Keys(view::Current()));
+  finder_changed_ = true;
+  return true;
+}
+
+bool WindowHost::TapBurst() {
+  if (!opened_) {
+    opened_ = true;
+    const StartPlace& open = conveniences_.open;
+    if (open.category != 0)
+      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+}
+
 void WindowHost::PressKey(const Pending& key) {
+  if (TypeForFinder(key)) {
+    // Its release is the finder's too.
+    translated_[key.make_code] = true;
+    return;
+  }
   // Decided as the key reaches the program, on the screen it reaches it on.
   const auto reader_key = conveniences_.reader_keys ? ReaderKey(view::Current(), key.character)
                                                     : std::optional<KeyTap>();
@@ -316,11 +354,13 @@ void WindowHost::Deliver(bool until_key) {
         break;
       case Pending::Kind::Fullscreen:
         display_.ToggleFullscreen();
+        full_screen_ = !full_screen_;
         needs_present_ = true;
         break;
       case Pending::Kind::Press:
       case Pending::Kind::Repeat:
         PressKey(event);
+        if (until_key && burst_.Pending() && TapBurst()) return;
         break;
       case Pending::Kind::Release:
         ReleaseKey(event.make_code);
@@ -359,6 +399,8 @@ void WindowHost::Sleep(std::optional<Clock::time_point> until) {
 void WindowHost::AwaitKey() {
   ++waits_;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
+  // Only the end of a burst is shown.
+  if (TapBurst()) return;
   Present();
   for (;;) {
     const auto now = Clock::now();
@@ -370,7 +412,8 @@ void WindowHost::AwaitKey() {
     TakeRepeats(now);
     Deliver(true);
     if (machine::KeyAvailable()) return;
-    if (needs_present_) Present();
+    // The prompt, the message and the highlight are the host's to show.
+    if (needs_present_ || std::exchange(finder_changed_, false)) Present();
     Sleep(NextTimer());
   }
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/refresh_pacer.h"
@@ -91,6 +93,10 @@ class WindowHost : public machine::Host {
   // A key going down: the pager's reader key it stands for, if any, as a tap.
   void PressKey(const Pending& key);
   void ReleaseKey(std::uint8_t make_code);
+  // A key for the finder (search, marks) first; whether it took it.
+  bool TypeForFinder(const Pending& key);
+  // Keys the finder types for the program, a queue's worth; whether any went.
+  bool TapBurst();
   void Point(const Pending& event);
   void PassDueRefreshes(Clock::time_point now);
   // Ends the run when one of the ending signals has come.
@@ -117,6 +123,13 @@ class WindowHost : public machine::Host {
   std::vector<SDL_Scancode> held_;  // in the order they went down
   Recorder* record_;
   Conveniences conveniences_;
+  Finder finder_;
+  KeyBurst burst_;
+  bool opened_ = false;  // the place to start at has been set out for
+  bool full_screen_ = false;
+  bool finder_changed_ = false;  // it took a key since the last present
+  std::string title_;            // the title shown, but for a notice
+  std::uint8_t overlaid_[machine::TextScreenBytes] = {};
   std::array<bool, 128> translated_{};  // by make code: went down as a reader key
   // By make code: pressed since the last refresh. In play such a key's release waits
   // for the next refresh, so that the game, which reads the keyboard once a frame,
