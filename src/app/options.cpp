@@ -105,6 +105,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     }
     if (arg == "--fresh") {
       options->fresh = true;
+      options->conveniences.resume = false;
       continue;
     }
     if (arg == "--no-hints") {
@@ -115,6 +116,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     if (arg == "--exact-keys") {
       options->conveniences.reader_keys = false;
       options->conveniences.mouse = false;
+      options->conveniences.resume = false;
       options->chose_conveniences = true;
       continue;
     }

@@ -35,7 +35,10 @@ int RunInTerminal(const Options& options, std::string* error) {
   const int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
+  // Said once the terminal is given back; it never fails the run.
+  const std::string resume_note = host->ResumeNote();
   host.reset();
+  if (!resume_note.empty()) *error = resume_note;
   if (record_file) {
     *record_file << record.Script(refreshes);
     record_file->close();

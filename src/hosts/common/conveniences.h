@@ -24,7 +24,8 @@ struct Conveniences {
   bool reader_keys = true;  // q, Space, b, j, k, g, G, < and > in the pager; search, marks
   bool mouse = true;        // the wheel and clicks (taps on a touch screen)
   Scale scale = Scale::Fit;
-  StartPlace open;  // --open
+  StartPlace open;     // --open
+  bool resume = true;  // where the last reading of the folder left off (not --fresh)
 };
 
 }  // namespace hosts

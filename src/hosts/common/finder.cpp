@@ -7,6 +7,7 @@
 #include "hosts/common/line_keys.h"
 #include "hosts/common/page_layout.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/resume_state.h"
 #include "machine/machine.h"
 
 namespace hosts {
@@ -47,6 +48,7 @@ bool Finder::Type(const view::ReaderView& reader, TypedKey key) {
   if (wait_ == Wait::Pattern) return TypeInPrompt(reader, key);
   message_.clear();
   shown_.reset();
+  if (reader.screen != view::Screen::Menu) offered_.reset();
   if (reader.screen == view::Screen::Pager) return TypeInPager(reader, key);
   if (reader.screen == view::Screen::Menu) return TypeAtMenu(reader, key);
   return false;
@@ -76,6 +78,11 @@ bool Finder::TypeInPrompt(const view::ReaderView& reader, TypedKey key) {
 }
 
 bool Finder::TypeAtMenu(const view::ReaderView& reader, TypedKey key) {
+  if (key.make_code == scan::Enter && offered_ && PagedItem(reader) == *offered_) {
+    SetOut(reader, *offered_, offered_line_);
+    offered_.reset();
+    return true;
+  }
   if (key.character == U'/' || key.character == U'?') {
     wait_ = Wait::Pattern;
     prompt_forward_ = key.character == U'/';
@@ -262,7 +269,22 @@ void Finder::Open(const view::ReaderView& reader, ItemPlace item, std::uint16_t 
   SetOut(reader, item, line);
 }
 
+void Finder::Offer(const view::ReaderView& reader, ItemPlace item, std::uint16_t line) {
+  keys_.clear();
+  Reach(reader.menu.category, item.category, kesh::CategoryCount, scan::Left, scan::Right, &keys_);
+  Reach(reader.menu.item[item.category - 1], item.item, kesh::ItemsPerCategory, scan::Up,
+        scan::Down, &keys_);
+  offered_ = item;
+  offered_line_ = line;
+}
+
+std::string Finder::OfferHint(const view::ReaderView& reader) const {
+  if (!offered_ || reader.screen != view::Screen::Menu || PagedItem(reader) != *offered_) return {};
+  return ContinueHint(*offered_, offered_line_);
+}
+
 std::vector<std::uint8_t> Finder::Keys(const view::ReaderView& reader) {
+  if (reader.screen != view::Screen::Menu) offered_.reset();
   if (!keys_.empty()) return std::exchange(keys_, {});
   if (!goal_item_) return {};
   const ItemPlace item = *std::exchange(goal_item_, std::nullopt);

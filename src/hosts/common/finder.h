@@ -64,6 +64,13 @@ class Finder {
   // Sets out to open the item and bring its line to the top (a place given at start).
   void Open(const view::ReaderView& reader, ItemPlace item, std::uint16_t line);
 
+  // Offers to go on where the reader left off: the menu's selection moves to the
+  // item by arrow keys, and Enter there opens it at the line. Any other item opens
+  // at its top; once an article has been opened the offer is gone.
+  void Offer(const view::ReaderView& reader, ItemPlace item, std::uint16_t line);
+  // The hint for the offer while the menu's selection is on its item; empty otherwise.
+  std::string OfferHint(const view::ReaderView& reader) const;
+
   bool Prompting() const { return wait_ == Wait::Pattern; }
   // "/pattern" or "?pattern" while the prompt is open; empty otherwise.
   std::string Prompt() const;
@@ -109,6 +116,8 @@ class Finder {
   std::optional<TextMatch> goal_match_;
   std::map<ItemPlace, MarkLines> marks_;
   std::optional<std::uint16_t> jumped_from_;  // for ''
+  std::optional<ItemPlace> offered_;
+  std::uint16_t offered_line_ = 0;
 };
 
 }  // namespace hosts

@@ -59,9 +59,14 @@ bool OverlayScreen(const std::uint8_t* screen, const std::vector<CellSpan>& high
   return changed;
 }
 
-std::string AidedHint(const Finder& finder, std::string_view hint) {
+std::string FinderLine(const Finder& finder) {
+  return finder.Prompting() ? finder.Prompt() : finder.Message();
+}
+
+std::string AidedHint(const Finder& finder, const view::ReaderView& reader, std::string_view hint) {
   if (const std::string prompt = finder.Prompt(); !prompt.empty()) return prompt;
   if (!finder.Message().empty()) return finder.Message();
+  if (std::string offer = finder.OfferHint(reader); !offer.empty()) return offer;
   return std::string(hint);
 }
 

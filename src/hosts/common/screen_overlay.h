@@ -19,8 +19,12 @@ namespace hosts {
 bool OverlayScreen(const std::uint8_t* screen, const std::vector<CellSpan>& highlight,
                    std::string_view bottom, std::uint8_t* out);
 
+// The finder's prompt while it is open, else its message: what goes over the bottom
+// row where a host has no hint line.
+std::string FinderLine(const Finder& finder);
+
 // The line a host shows where its hint goes: the finder's prompt while it is open,
-// else its message, else `hint`.
-std::string AidedHint(const Finder& finder, std::string_view hint);
+// else its message, else its offer to go on reading, else `hint`.
+std::string AidedHint(const Finder& finder, const view::ReaderView& reader, std::string_view hint);
 
 }  // namespace hosts

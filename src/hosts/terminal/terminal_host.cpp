@@ -53,6 +53,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
   host->record_ = options.record;
   host->conveniences_ = options.conveniences;
+  if (options.conveniences.resume) host->resume_ = OpenResumeKeeper();
   host->graphics_ = options.graphics;
   host->vga_allowed_ = options.vga_allowed;
   host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
@@ -119,10 +120,10 @@ void TerminalHost::Present() {
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
                         conveniences_.reader_keys};
   const view::ReaderView reader = view::Current();
-  const std::string hint = AidedHint(finder_, Hint(reader.screen, style));
+  const std::string hint = AidedHint(finder_, reader, Hint(reader.screen, style));
   // Without a row under the screen the prompt and the message go over its last row.
   const bool own_row = painter_->HasHintRow() && conveniences_.hints;
-  const std::string over = own_row ? "" : AidedHint(finder_, "");
+  const std::string over = own_row ? "" : FinderLine(finder_);
   const bool overlaid =
       OverlayScreen(machine::TextScreen, finder_.Highlight(reader), over, overlaid_);
   painter_->Present(conveniences_.hints ? hint : "", overlaid ? overlaid_ : machine::TextScreen);
@@ -266,8 +267,10 @@ bool TerminalHost::TypeForFinder(std::uint8_t make_code, char32_t character) {
 }
 
 bool TerminalHost::TapBurst() {
+  if (resume_) resume_->Follow(view::Current(), finder_);
   if (!opened_) {
     opened_ = true;
+    if (resume_) resume_->Start(view::Current(), &finder_);
     const StartPlace& open = conveniences_.open;
     if (open.category != 0)
       finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
@@ -384,6 +387,7 @@ void TerminalHost::AwaitRetrace() {
 }
 
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
+  if (resume_) resume_note_ = resume_->Finish(finder_);
   ForgetQuestions();
   final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;

@@ -13,6 +13,7 @@
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
+#include "hosts/files/resume_file.h"
 #include "hosts/terminal/terminal_abilities.h"
 #include "machine/host.h"
 
@@ -49,6 +50,8 @@ class TerminalHost : public machine::Host {
   bool IsVga() const { return vga_ != nullptr; }
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // The one line to say at the end about where the reading left off, or empty.
+  const std::string& ResumeNote() const { return resume_note_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -80,6 +83,8 @@ class TerminalHost : public machine::Host {
   Conveniences conveniences_;
   Finder finder_;
   KeyBurst burst_;
+  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  std::string resume_note_;
   bool opened_ = false;  // the place to start at has been set out for
   std::uint8_t overlaid_[machine::TextScreenBytes];
   bool translated_[128] = {};  // keys whose press went to the pager as another key

@@ -54,6 +54,7 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  if (conveniences_.resume) resume_ = OpenResumeKeeper();
   titled_screen_ = view::Current().screen;
   title_ = TitleWithHint();
   display_.SetTitle(title_);
@@ -63,7 +64,8 @@ std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
                         conveniences_.reader_keys};
-  return std::string(Title) + " — " + AidedHint(finder_, Hint(titled_screen_, style));
+  return std::string(Title) + " — " +
+         AidedHint(finder_, view::Current(), Hint(titled_screen_, style));
 }
 
 void WindowHost::Present() {
@@ -73,7 +75,7 @@ void WindowHost::Present() {
   // Without a title in sight the prompt and the message go over the bottom row.
   const bool titled = conveniences_.hints && !full_screen_;
   const bool overlaid = OverlayScreen(machine::TextScreen, finder_.Highlight(reader),
-                                      titled ? "" : AidedHint(finder_, ""), overlaid_);
+                                      titled ? "" : FinderLine(finder_), overlaid_);
   shown_.ShowCells(overlaid ? overlaid_ : machine::TextScreen);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
@@ -289,8 +291,10 @@ bool WindowHost::TypeForFinder(const Pending& key) {
 }
 
 bool WindowHost::TapBurst() {
+  if (resume_) resume_->Follow(view::Current(), finder_);
   if (!opened_) {
     opened_ = true;
+    if (resume_) resume_->Start(view::Current(), &finder_);
     const StartPlace& open = conveniences_.open;
     if (open.category != 0)
       finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
@@ -442,6 +446,7 @@ void WindowHost::AwaitRetrace() {
 }
 
 void WindowHost::Shutdown(const machine::ProgramEnd&) {
+  if (resume_) resume_note_ = resume_->Finish(finder_);
   final_refreshes_ = machine::Refreshes();
   pending_.clear();
 }

@@ -20,6 +20,7 @@
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/refresh_pacer.h"
+#include "hosts/files/resume_file.h"
 #include "hosts/window/display_wait.h"
 #include "hosts/window/recorder.h"
 #include "hosts/window/sdl_display.h"
@@ -47,6 +48,8 @@ class WindowHost : public machine::Host {
 
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // The one line to say at the end about where the reading left off, or empty.
+  const std::string& ResumeNote() const { return resume_note_; }
   // The signal that ended the run (SIGTERM, SIGHUP, SIGINT), or 0.
   int EndSignal() const { return signals_.EndSignal(); }
 
@@ -125,6 +128,8 @@ class WindowHost : public machine::Host {
   Conveniences conveniences_;
   Finder finder_;
   KeyBurst burst_;
+  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  std::string resume_note_;
   bool opened_ = false;  // the place to start at has been set out for
   bool full_screen_ = false;
   bool finder_changed_ = false;  // it took a key since the last present
