@@ -61,7 +61,10 @@ ResumeKeeper::ResumeKeeper(std::string state_folder, std::string real_folder)
   path_ = state_folder_ + "/" + ResumeFileName(state_.folder);
   struct stat info;
   if (::lstat(path_.c_str(), &info) != 0) {
-    if (errno != ENOENT) Note("cannot be read: " + std::string(std::strerror(errno)));
+    if (errno != ENOENT) {
+      writable_ = false;
+      Note("cannot be read: " + std::string(std::strerror(errno)));
+    }
     return;
   }
   std::string why;
