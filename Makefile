@@ -71,11 +71,12 @@ web: deps-web build
 	  -DKESH_NATIVE_TOOLS_DIR=$(abspath $(BUILD_DIR))/tools >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
 
-# Every C++ file of the project as clang-format would write it, and no include that
-# leaves its folder.
+# Every C++ file of the project as clang-format would write it, no include that
+# leaves its folder, and no outside text quoted raw in a message.
 format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/check-includes
+	scripts/check-messages
 
 fuzz-smoke:
 	scripts/fuzz-smoke $(FUZZ_DIR) $(FUZZ_SECONDS)
