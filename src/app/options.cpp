@@ -179,6 +179,65 @@ const char* NeedsOtherHost(Scope scope, HostChoice host) {
   return nullptr;
 }
 
+// Whether the options given make sense together: no two of one group, nothing of a
+// run beside the text export, and each where its host gives it a meaning.
+bool CheckTogether(const std::vector<const Option*>& given, const Options& options,
+                   std::string* error) {
+  for (std::size_t a = 0; a < given.size(); ++a) {
+    for (std::size_t b = a + 1; b < given.size(); ++b) {
+      if (given[a]->group != Group::None && given[a]->group == given[b]->group) {
+        return Fail(error, std::string("options ") + given[a]->name + " and " + given[b]->name +
+                               " exclude each other");
+      }
+    }
+  }
+  const auto export_option = std::find_if(
+      given.begin(), given.end(), [](const Option* o) { return o->scope == Scope::TextExport; });
+  if (export_option != given.end()) {
+    // The text export runs no reader, so nothing that shapes a run applies to it.
+    for (const Option* option : given) {
+      if (option->scope != Scope::Anywhere && option->scope != Scope::TextExport) {
+        return Fail(error, std::string("option ") + (*export_option)->name +
+                               " takes no other option, only a folder");
+      }
+    }
+    return true;
+  }
+  if (options.host == HostChoice::Headless && !options.have_keys && options.script_file.empty()) {
+    return Fail(error, "option --headless needs --keys SCRIPT or --script FILE");
+  }
+  for (const Option* option : given) {
+    if (const char* needs = NeedsOtherHost(option->scope, options.host)) {
+      return Fail(error, std::string("option ") + option->name + " " + needs);
+    }
+  }
+  return true;
+}
+
+// The value of `option`, given inline or as the next argument, checked against what
+// the option takes.
+bool TakeValue(const Option& option, int argc, char** argv, int* i, bool has_inline,
+               std::string_view* value, std::string* error) {
+  const std::string name = option.name;
+  if (!TakesValue(option)) {
+    return !has_inline || Fail(error, "option " + name + " takes no value");
+  }
+  if (!has_inline) {
+    if (*i + 1 >= argc) return Fail(error, "option " + name + " needs a value");
+    *value = argv[++*i];
+  }
+  if (option.empty != nullptr && value->empty()) {
+    return Fail(error, "option " + name + " needs " + option.empty);
+  }
+  if (option.choices != nullptr) {
+    const std::vector<std::string_view> words = Words(option.choices);
+    if (std::find(words.begin(), words.end(), *value) == words.end()) {
+      return Fail(error, "option " + name + " takes " + Alternatives(option.choices));
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
@@ -203,57 +262,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     if (option == nullptr) {
       return Fail(error, "unknown option '" + hosts::Printable(arg) + "'; try 'kesh --help'");
     }
-    const std::string name = option->name;
-    if (!TakesValue(*option) && has_inline)
-      return Fail(error, "option " + name + " takes no value");
-    if (TakesValue(*option) && !has_inline) {
-      if (i + 1 >= argc) return Fail(error, "option " + name + " needs a value");
-      value = argv[++i];
-    }
-    if (option->empty != nullptr && value.empty()) {
-      return Fail(error, "option " + name + " needs " + option->empty);
-    }
-    if (option->choices != nullptr) {
-      const std::vector<std::string_view> words = Words(option->choices);
-      if (std::find(words.begin(), words.end(), value) == words.end()) {
-        return Fail(error, "option " + name + " takes " + Alternatives(option->choices));
-      }
-    }
+    if (!TakeValue(*option, argc, argv, &i, has_inline, &value, error)) return false;
     option->apply(*options, value);
     if (std::find(given.begin(), given.end(), option) == given.end()) given.push_back(option);
   }
-  if (options->help || options->version) return true;
-
-  for (std::size_t a = 0; a < given.size(); ++a) {
-    for (std::size_t b = a + 1; b < given.size(); ++b) {
-      if (given[a]->group != Group::None && given[a]->group == given[b]->group) {
-        return Fail(error, std::string("options ") + given[a]->name + " and " + given[b]->name +
-                               " exclude each other");
-      }
-    }
-  }
-  const auto export_option = std::find_if(
-      given.begin(), given.end(), [](const Option* o) { return o->scope == Scope::TextExport; });
-  if (export_option != given.end()) {
-    // The text export runs no reader, so nothing that shapes a run applies to it.
-    for (const Option* option : given) {
-      if (option->scope != Scope::Anywhere && option->scope != Scope::TextExport) {
-        return Fail(error, std::string("option ") + (*export_option)->name +
-                               " takes no other option, only a folder");
-      }
-    }
-    return true;
-  }
-  if (options->host == HostChoice::Headless && !options->have_keys &&
-      options->script_file.empty()) {
-    return Fail(error, "option --headless needs --keys SCRIPT or --script FILE");
-  }
-  for (const Option* option : given) {
-    if (const char* needs = NeedsOtherHost(option->scope, options->host)) {
-      return Fail(error, std::string("option ") + option->name + " " + needs);
-    }
-  }
-  return true;
+  return options->help || options->version || CheckTogether(given, *options, error);
 }
 
 std::string HelpText() {
