@@ -86,7 +86,7 @@ TEST(CommandLine, ValuesMayFollowAnEqualsSignAndAHostMayBeNamedTwice) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--headless", "--keys=right esc"},
         {"--keys", "esc", "--headless", "--headless"},
-        {"--headless", "--keys", "esc", "--", "issue"}}) {
+        {"--headless", "--keys", "esc", "--", KESH_SOURCE_DIR "/issue"}}) {
     const auto result = RunKesh(args);
     EXPECT_EQ(result.status, 0) << args[1] << ": " << result.err;
   }
