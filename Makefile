@@ -18,10 +18,20 @@ STRICT = -DKESH_WERROR=ON
 run: deps-build build
 	cd issue && ../$(BUILD_DIR)/kesh
 
-test: deps-test format-check build-all build-asan build-fuzz web
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
-	$(MAKE) --no-print-directory fuzz-smoke
+# The checks and tests run with a stand-in before each program on PATH that notes its
+# name, and end by checking that scripts/setup-deps installs each program they called
+# and each that the builds found (the builds themselves see the real PATH).
+TOOL_SHIMS = $(abspath $(BUILD_DIR))/tool-shims
+NOTED = PATH="$(TOOL_SHIMS):$$PATH"
+
+test: deps-test
+	scripts/check-tools shims $(TOOL_SHIMS)
+	$(NOTED) $(MAKE) --no-print-directory format-check
+	$(MAKE) --no-print-directory build-all build-asan build-fuzz web
+	$(NOTED) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	$(NOTED) ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
+	$(NOTED) $(MAKE) --no-print-directory fuzz-smoke
+	scripts/check-tools check $(TOOL_SHIMS) $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WEB_DIR)
 
 deps-build:
 	@scripts/setup-deps build
