@@ -39,6 +39,7 @@ int RunInTerminal(const Options& options, std::string* error) {
   const int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
+  if (host->TerminalGone()) *error = "kesh: the terminal went away";
   host.reset();
   if (record_file) {
     *record_file << record.Script(refreshes);
