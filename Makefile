@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check issue web \
+.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check script-check issue web \
 	install package deps-build deps-test deps-web deps-package clean
 
 # Every build of the project's own code treats warnings as errors: gcc for the
@@ -18,7 +18,7 @@ STRICT = -DKESH_WERROR=ON
 run: deps-build build
 	cd issue && ../$(BUILD_DIR)/kesh
 
-test: deps-test format-check build-all build-asan build-fuzz web
+test: deps-test format-check script-check build-all build-asan build-fuzz web
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) --no-print-directory fuzz-smoke
@@ -76,6 +76,14 @@ web: deps-web build
 format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/check-includes
+
+# Every script of the page, its tests and benchmarks as Prettier would write it, and
+# clean by ESLint's rules (tests/web/eslint.config.mjs); both come from tests/web's
+# lock file.
+SCRIPT_TOOLS = tests/web/node_modules/.bin
+script-check: deps-web
+	git ls-files -z '*.js' '*.mjs' | xargs -0 $(SCRIPT_TOOLS)/prettier --check --log-level=warn
+	git ls-files -z '*.js' '*.mjs' | xargs -0 $(SCRIPT_TOOLS)/eslint --config tests/web/eslint.config.mjs
 
 fuzz-smoke:
 	scripts/fuzz-smoke $(FUZZ_DIR) $(FUZZ_SECONDS)
