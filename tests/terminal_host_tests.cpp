@@ -149,11 +149,14 @@ class TerminalHost : public ::testing::Test {
     const std::string waiter = "perl -e 'system {$ARGV[0]} @ARGV; open my $f, \">\", \"" + io +
                                "/signal\"; print $f $? & 127; exit($? & 127 ? 128 + ($? & 127) "
                                ": $? >> 8)' ";
-    io_.Write("run.sh", "export TERM=" + term_ + "\n" + prelude + "\ncd '" + articles_.path() +
-                            "'\nstty -a > " + io + "/before\n" + waiter + "sh -c 'echo $$ > " + io +
-                            "/pid; exec " + KESH_BINARY + " --terminal " + options_ +
-                            "'\necho $? > " + io + "/status.part\nstty -a > " + io + "/after\nmv " +
-                            io + "/status.part " + io + "/status\n");
+    // Each run starts with nothing kept of where the last one left off.
+    const std::string state = io + "/state-" + std::to_string(++runs_);
+    io_.Write("run.sh", "export TERM=" + term_ + " XDG_STATE_HOME=" + state + "\n" + prelude +
+                            "\ncd '" + articles_.path() + "'\nstty -a > " + io + "/before\n" +
+                            waiter + "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY +
+                            " --terminal " + options_ + "'\necho $? > " + io +
+                            "/status.part\nstty -a > " + io + "/after\nmv " + io + "/status.part " +
+                            io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
   }
 
@@ -212,6 +215,7 @@ class TerminalHost : public ::testing::Test {
   TempDir io_;
   std::optional<TmuxSession> tmux_;
   std::string modes_before_;
+  int runs_ = 0;
 };
 
 TEST_F(TerminalHost, MenuShowsTheStoredImageInItsGlyphsAndColours) {
@@ -542,6 +546,15 @@ TEST_F(TerminalHost, EndsWhenTheTerminalGoesAway) {
   const pid_t pid = Pid();
   tmux_.reset();  // the server goes, and the pane's terminal with it
   EXPECT_TRUE(Eventually([&] { return State(pid) == 0; })) << "kesh is still running";
+}
+
+TEST_F(TerminalHost, WithHangupsIgnoredTheTerminalGoingAwayEndsTheRunWithStatusOne) {
+  // As under nohup: the hangup stays ignored, and kesh ends of its own accord.
+  Start("trap '' HUP");
+  ExpectShown(Expected(""));
+  tmux_.reset();
+  EXPECT_EQ(Status(), 1);
+  EXPECT_EQ(ReadFile(io_.path() + "/signal"), "0");
 }
 
 TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {

@@ -7,7 +7,7 @@
 #include "data/cp437.h"
 #include "data/menu_shape.h"
 #include "hosts/common/issue_search.h"
-#include "hosts/terminal/utf8.h"
+#include "text/utf8.h"
 
 namespace app {
 namespace {
@@ -44,7 +44,7 @@ std::string ShownLine(const std::vector<std::uint8_t>& bytes, std::size_t start,
 
 bool GrepIssue(const std::string& pattern, const std::string& folder, bool colour,
                std::string* out) {
-  const std::u32string wanted = hosts::DecodeUtf8(pattern);
+  const std::u32string wanted = kesh::utf8::Decode(pattern);
   bool any = false;
   std::vector<std::uint8_t> bytes;
   for (int c = 1; c <= kesh::CategoryCount; ++c) {

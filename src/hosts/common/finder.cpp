@@ -9,6 +9,7 @@
 #include "hosts/common/reader_keys.h"
 #include "hosts/common/resume_state.h"
 #include "machine/machine.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
@@ -36,7 +37,7 @@ void Reach(int from, int to, int size, std::uint8_t back, std::uint8_t forward,
 
 std::string Utf8(std::u32string_view text) {
   std::string out;
-  for (char32_t ch : text) kesh::data::AppendUtf8(ch, &out);
+  for (char32_t ch : text) kesh::utf8::Append(ch, &out);
   return out;
 }
 

@@ -5,28 +5,13 @@
 
 #include "data/cp437.h"
 #include "data/menu_shape.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
 
 constexpr int BottomRow = kesh::ScreenRows - 1;
 constexpr std::uint8_t BottomAttribute = 0x70;  // black on grey, as a status line
-
-// UTF-8 into code points; a byte that starts no character stands for itself.
-std::u32string Decode(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
-    char32_t ch = extra == 0 ? byte : byte & (0x3F >> extra);
-    std::size_t k = 1;
-    for (; k <= static_cast<std::size_t>(extra) && i + k < text.size(); ++k)
-      ch = (ch << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += ch;
-    i += k;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -44,7 +29,7 @@ bool OverlayScreen(const std::uint8_t* screen, const std::vector<CellSpan>& high
     }
   }
   if (!bottom.empty()) {
-    const std::u32string text = Decode(bottom);
+    const std::u32string text = kesh::utf8::Decode(bottom);
     for (int c = 0; c < kesh::ScreenColumns; ++c) {
       int glyph = ' ';
       if (static_cast<std::size_t>(c) < text.size()) {
