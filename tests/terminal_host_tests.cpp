@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -150,7 +151,8 @@ class TerminalHost : public ::testing::Test {
                                "/signal\"; print $f $? & 127; exit($? & 127 ? 128 + ($? & 127) "
                                ": $? >> 8)' ";
     // Each run starts with nothing kept of where the last one left off.
-    const std::string state = io + "/state-" + std::to_string(++runs_);
+    if (!same_state_) ++runs_;
+    const std::string state = io + "/state-" + std::to_string(runs_);
     io_.Write("run.sh", "export TERM=" + term_ + " XDG_STATE_HOME=" + state + "\n" + prelude +
                             "\ncd '" + articles_.path() + "'\nstty -a > " + io + "/before\n" +
                             waiter + "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY +
@@ -165,7 +167,9 @@ class TerminalHost : public ::testing::Test {
   void ExpectShown(const Shown& shown_now, int width = 0, int height = 0) {
     if (width == 0) width = width_;
     if (height == 0) height = height_;
-    const std::string hint = hints_ ? std::string(hosts::Hint(shown_now.where, hint_style_)) : "";
+    const std::string hint = hint_text_ ? *hint_text_
+                             : hints_   ? std::string(hosts::Hint(shown_now.where, hint_style_))
+                                        : "";
     std::string why;
     const bool shown = Eventually([&] {
       return Shows(tmux_->Screen(), shown_now.screen, hint, width, height, palette_, &why);
@@ -216,6 +220,8 @@ class TerminalHost : public ::testing::Test {
   std::optional<TmuxSession> tmux_;
   std::string modes_before_;
   int runs_ = 0;
+  bool same_state_ = false;               // the next run finds what the last one kept
+  std::optional<std::string> hint_text_;  // the hint line, when not the screen's own
 };
 
 TEST_F(TerminalHost, MenuShowsTheStoredImageInItsGlyphsAndColours) {
@@ -1018,4 +1024,67 @@ TEST_F(TerminalHost, OpenStartsInTheArticleWithTheLineAtTheTop) {
   ExpectShown(expected);
   tmux_->SendKeys({"Escape", "Escape"});
   EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(TerminalHost, TheNextRunOffersToGoOnWhereTheLastLeftOff) {
+  articles_.Write("article.2_3", testing_support::NumberedLines(100));
+  width_ = 80;
+  height_ = 26;
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Right", "Down", "Down", "Enter", "Down", "Down", "Down", "Down", "Down"});
+  const std::string read = "right down down enter down down down down down";
+  ExpectShown(Expected(read));
+  tmux_->SendKeys({"Escape"});
+  ExpectShown(Expected(read + " esc"));
+  tmux_->SendKeys({"Escape"});
+  ASSERT_EQ(Status(), 0);
+  auto again = [&](const std::string& options) {
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+    options_ = options;
+    same_state_ = true;
+    Start();
+  };
+
+  // The selection moves to the article by arrow keys, and the hint says what Enter does.
+  again("");
+  hint_text_ = "Enter: continue \"Mode 13h Magic\" at line 6";
+  ExpectShown(Expected("right down down"));
+  hint_text_.reset();
+  tmux_->SendKeys({"Enter"});
+  ExpectShown(Expected("right down down enter down down down down down"));
+  tmux_->SendKeys({"Escape"});
+  ExpectShown(Expected("right down down enter down down down down down esc"));
+  tmux_->SendKeys({"Escape"});
+  ASSERT_EQ(Status(), 0);
+
+  // --fresh starts at the first item and keeps nothing.
+  again("--fresh");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Escape"});
+  ASSERT_EQ(Status(), 0);
+
+  // A file that is not one of ours is left alone, said in one line at the end.
+  std::string state_file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(io_.path() + "/state-" +
+                                                                         std::to_string(runs_))) {
+    if (entry.is_regular_file()) state_file = entry.path().string();
+  }
+  ASSERT_FALSE(state_file.empty());
+  std::ofstream(state_file) << "not a state\n";
+  again("");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  // The line wraps at the pane's width.
+  auto unwrapped = [&] {
+    std::string text = tmux_->Text();
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
+  };
+  EXPECT_TRUE(Eventually([&] {
+    return unwrapped().find("kesh: where you left off is not kept: " + state_file +
+                            " is corrupt") != std::string::npos;
+  })) << tmux_->Text();
+  EXPECT_EQ(ReadFile(state_file), "not a state\n");
 }
