@@ -155,8 +155,12 @@ std::string ResumeFileName(const std::string& real_folder) {
 }
 
 std::string ContinueHint(ItemPlace item, std::uint16_t line) {
-  return "Enter: continue \"" + ItemTitle(item.category, item.item) + "\" at line " +
-         std::to_string(line + 1);
+  // The title is the menu's own, in quotes as the hint shows it.
+  std::string hint = "Enter: continue ";
+  hint += '"';
+  hint += ItemTitle(item.category, item.item);
+  hint += '"';
+  return hint + " at line " + std::to_string(line + 1);
 }
 
 }  // namespace hosts

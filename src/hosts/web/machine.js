@@ -5,6 +5,7 @@
 // worker, here on the page.
 import {IsTouchDevice} from './device.js';
 import {Pack} from './events.js';
+import {PackedPlace} from './place.js';
 import {RegisterServiceWorker} from './offline.js';
 
 // What index.html and kesh.js leave in the page's scope.
@@ -123,7 +124,9 @@ function Begin() {
   ended = false;
   told({begun: true});
   const flags = [...new URLSearchParams(location.search).keys()];
-  machineSide.postMessage({start: {generation, flags, touch: IsTouchDevice()}});
+  machineSide.postMessage({
+    start: {generation, flags, place: PackedPlace(location.hash), touch: IsTouchDevice()},
+  });
 }
 
 export function Start() {

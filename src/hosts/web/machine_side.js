@@ -14,6 +14,7 @@ const KeshHost = (() => {
   let generation = 0; // which machine of the page's this is
   let image = null; // ImageData over the module's picture
   let flags = []; // what the page's address asks for
+  let place = 0; // the place its #C.I:LINE names, packed for the host; 0 for none
   let touch = false;
   let events = [];
   let consumed = 0; // events taken by the program or dropped, for the page's count
@@ -75,6 +76,7 @@ const KeshHost = (() => {
   function Start(start) {
     generation = start.generation;
     flags = start.flags;
+    place = start.place || 0;
     touch = start.touch;
     events = [];
     consumed = 0;
@@ -207,6 +209,9 @@ const KeshHost = (() => {
     showScreenText(text) {
       port.postMessage({screenText: text});
     },
+    showPlace(text) {
+      port.postMessage({place: text});
+    },
 
     ended(status) {
       ended = true;
@@ -219,6 +224,9 @@ const KeshHost = (() => {
 
     flag(name) {
       return flags.includes(name);
+    },
+    place() {
+      return place;
     },
     touchDevice() {
       return touch;

@@ -10,6 +10,7 @@ import {InstallFullscreen} from './fullscreen.js';
 import {InstallKeys} from './keys.js';
 import {Ask, OnTold, Start, State} from './machine.js';
 import {InstallPad} from './pad.js';
+import {InstallCopyLink} from './place.js';
 import {InstallScreenshot, ScreenshotName} from './screenshot.js';
 import {InstallSmoothing} from './smoothing.js';
 import {Show} from './status.js';
@@ -31,6 +32,7 @@ for (const button of document.querySelectorAll('button')) {
 }
 InstallFullscreen();
 InstallScreenshot();
+InstallCopyLink();
 InstallSmoothing(canvas);
 OnTold(Show);
 document.getElementById('restart').addEventListener('click', Start);

@@ -2,6 +2,7 @@
 // screen the reader is on (which touch controls show), the screen's text for a
 // screen reader, and the panel once the reader has ended.
 import {ReleasePad} from './pad.js';
+import {ShowPlace} from './place.js';
 import {PictureSized} from './smoothing.js';
 
 export function Show(data) {
@@ -18,6 +19,8 @@ export function Show(data) {
   } else if (data.screen !== undefined) {
     body.dataset.screen = data.screen;
     if (data.screen !== 'game') ReleasePad();
+  } else if (data.place !== undefined) {
+    ShowPlace(data.place);
   } else if (data.screenText !== undefined) {
     document.getElementById('screen-text').textContent = data.screenText;
   } else if (data.ended !== undefined) {

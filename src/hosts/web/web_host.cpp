@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "data/menu_shape.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/screen_overlay.h"
 #include "hosts/web/screen_text.h"
 #include "reader_view/reader_view.h"
 
@@ -37,6 +41,10 @@ EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
 EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
 EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
+// The place the address names (#2.3:41): category << 20 | item << 16 | line from 0;
+// 0 for none.
+EM_JS(int, AskPlace, (), { return KeshHost.place(); });
+EM_JS(void, ShowPlace, (const char* place), { KeshHost.showPlace(UTF8ToString(place)); });
 // clang-format on
 
 namespace hosts {
@@ -62,6 +70,14 @@ int Field(int event, int shift) {
 
 WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
     : conveniences_(conveniences),
+      finder_([this](int category, int item, std::vector<std::uint8_t>* bytes) {
+        // The page fetches each article once, as the reader's own opening does.
+        const std::string name = "article." + std::to_string(category) + "_" + std::to_string(item);
+        machine::HostFile file;
+        if (kesh::IsBlankSlot(category, item) || !FindFile(name.c_str(), &file)) return false;
+        bytes->assign(file.bytes, file.bytes + std::min<std::size_t>(file.size, 65520));
+        return true;
+      }),
       record_(record),
       pacer_(Clock::now()),
       picture_(new machine::Picture),  // filled by each rendering
@@ -72,13 +88,18 @@ void WebHost::Present() {
   if (machine::VideoMode() == machine::GraphicsMode) {
     changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
     text_shown_ = false;
-  } else if (!text_shown_ ||
-             std::memcmp(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_) != 0) {
-    // Text mode's picture is drawn only when its memory changed.
-    std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
-    text_shown_ = true;
-    machine::RenderDisplay(*picture_);
-    changed = &canvas_.Update(*picture_);
+  } else {
+    // The match found last is drawn in reverse in the page's copy of the cells.
+    const bool overlaid =
+        OverlayScreen(machine::TextScreen, finder_.Highlight(view::Current()), "", overlaid_);
+    const std::uint8_t* cells = overlaid ? overlaid_ : machine::TextScreen;
+    // Text mode's picture is drawn only when its cells changed.
+    if (!text_shown_ || std::memcmp(shown_text_screen_, cells, sizeof shown_text_screen_) != 0) {
+      std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
+      text_shown_ = true;
+      machine::RenderTextCells(cells, *picture_);
+      changed = &canvas_.Update(*picture_);
+    }
   }
   if (changed != nullptr && !changed->empty()) {
     static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
@@ -89,8 +110,25 @@ void WebHost::Present() {
   if (reader.screen != shown_screen_) {
     shown_screen_ = reader.screen;
     ShowScreen(view::ScreenName(reader.screen));
-    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
-    ShowHint(conveniences_.hints ? std::string(Hint(reader.screen, style)).c_str() : "");
+  }
+  const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse,
+                        conveniences_.reader_keys && !touch_};
+  std::string hint = conveniences_.hints ? AidedHint(finder_, reader, Hint(reader.screen, style))
+                                         : FinderLine(finder_);
+  if (hint != shown_hint_) {
+    shown_hint_ = std::move(hint);
+    ShowHint(shown_hint_.c_str());
+  }
+  // The address follows the article and its top line.
+  if (reader.screen == view::Screen::Pager) {
+    const int category = reader.menu.category;
+    std::string place = std::to_string(category) + "." +
+                        std::to_string(reader.menu.item[category - 1]) + ":" +
+                        std::to_string(reader.pager.top_line + 1);
+    if (place != shown_place_) {
+      shown_place_ = std::move(place);
+      ShowPlace(shown_place_.c_str());
+    }
   }
   // In play the screen reader is told nothing, and the frame is not read twice.
   if (reader.screen == view::Screen::Game) return;
@@ -164,6 +202,12 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
 
 void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
+  if (conveniences_.reader_keys && finder_.Type(view::Current(), TypedKey{make_code, character})) {
+    translated_[make_code] = true;
+    burst_.Add(finder_.Keys(view::Current()));
+    finder_changed_ = true;
+    return;
+  }
   const auto reader_key =
       conveniences_.reader_keys ? ReaderKey(view::Current(), character) : std::optional<KeyTap>();
   translated_[make_code] = reader_key.has_value();
@@ -197,6 +241,20 @@ void WebHost::Scroll(int by, int count) {
   for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
 }
 
+bool WebHost::TapBurst() {
+  if (!opened_) {
+    opened_ = true;
+    if (const int place = AskPlace(); place != 0) {
+      finder_.Open(view::Current(),
+                   ItemPlace{static_cast<std::uint8_t>(place >> 20 & 7),
+                             static_cast<std::uint8_t>(place >> 16 & 15)},
+                   static_cast<std::uint16_t>(place & 0xFFFF));
+    }
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+}
+
 void WebHost::PassDueRefreshes(Clock::time_point now) {
   const std::uint64_t due = pacer_.Due(now);
   for (std::uint64_t i = 0; i < due; ++i) RefreshPassed();
@@ -213,12 +271,17 @@ void WebHost::AwaitKey() {
   // the wait and leaves the later events for the next one. Refreshes go on meanwhile
   // and are counted as they come, before whatever woke us.
   ++waits_;
+  // Only the end of a burst is shown.
+  if (TapBurst()) return;
   Present();
   for (;;) {
     PassDueRefreshes(Clock::now());
     while (!machine::KeyAvailable() && DeliverNextEvent(false)) {
+      if (TapBurst()) return;
     }
     if (machine::KeyAvailable()) return;
+    // The prompt, the message and the highlight are the page's to show.
+    if (std::exchange(finder_changed_, false)) Present();
     UntilEvent();
   }
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
@@ -47,10 +49,19 @@ class WebHost : public machine::Host {
   void ReleaseKey(std::uint8_t make_code);
   // A touch gesture in a paged text: lines or pages (count > 0 down the text), or back.
   void Scroll(int by, int count);
+  // Keys the finder types for the program, a queue's worth; whether any went.
+  bool TapBurst();
   void PassDueRefreshes(Clock::time_point now);
   void RefreshPassed();
 
   Conveniences conveniences_;
+  Finder finder_;  // search and marks, and going to the address's place
+  KeyBurst burst_;
+  bool opened_ = false;
+  bool finder_changed_ = false;  // it took a key since the last present
+  std::string shown_hint_;
+  std::string shown_place_;  // "2.3:41", the address's place while an article is paged
+  std::uint8_t overlaid_[machine::TextScreenBytes] = {};
   SessionRecord* record_;
   RefreshPacer pacer_;
   std::uint64_t waits_ = 0;
