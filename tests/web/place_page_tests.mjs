@@ -1,6 +1,7 @@
 // Places on the web page, in Chromium: #2.3:41 in the address opens the article with
 // that line at the top, the address follows the reader without a history entry for
-// each line, Copy link copies it, and the pager's search works as in the window.
+// each line, Copy link copies it, the pager's search works as in the window, and the
+// next visit offers to go on where the last left off.
 // Each is checked against the headless host given the keys the page typed.
 //   node tests/web/place_page_tests.mjs [path/to/kesh]
 import assert from 'node:assert/strict';
@@ -75,6 +76,29 @@ test('places in the address, Copy link and the search', async (t) => {
       await Matches(page, 'after');
     },
   );
+
+  await t.test('the next visit offers to go on where this one left off', async () => {
+    const kept = await page.evaluate(() => location.hash.slice(1));
+    assert.match(kept, /^2\.3:\d+$/);
+    await Tap(page, 'Escape');
+    await Settled(page, 'key');
+    // At the menu the address names no article.
+    assert.equal(await page.evaluate(() => location.hash), '');
+    await page.goto(server.url);
+    await Settled(page, 'key');
+    const line = Number(kept.split(':')[1]);
+    assert.equal(
+      await page.textContent('#hint'),
+      `Enter: continue "Mode 13h Magic" at line ${line}`,
+    );
+    const offered = await Matches(page, 'offered');
+    assert.equal(offered.where, 'menu');
+    assert.equal(offered.menu.CurrentCategory, 2);
+    assert.equal(offered.menu.CurrentItem[1], 3);
+    await Tap(page, 'Enter');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'continued')).pager.TopLine, line - 1);
+  });
 
   assert.deepEqual(problems, []);
 });

@@ -5,7 +5,7 @@
 // worker, here on the page.
 import {IsTouchDevice} from './device.js';
 import {Pack} from './events.js';
-import {PackedPlace} from './place.js';
+import {StartPlace} from './place.js';
 import {RegisterServiceWorker} from './offline.js';
 
 // What index.html and kesh.js leave in the page's scope.
@@ -125,7 +125,12 @@ function Begin() {
   told({begun: true});
   const flags = [...new URLSearchParams(location.search).keys()];
   machineSide.postMessage({
-    start: {generation, flags, place: PackedPlace(location.hash), touch: IsTouchDevice()},
+    start: {
+      generation,
+      flags,
+      place: StartPlace(location.hash, generation === 1),
+      touch: IsTouchDevice(),
+    },
   });
 }
 

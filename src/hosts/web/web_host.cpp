@@ -42,7 +42,7 @@ EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
 EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
 // The place the address names (#2.3:41): category << 20 | item << 16 | line from 0;
-// 0 for none.
+// 0 for none. With 1 << 24 it is where the last reading left off, only offered.
 EM_JS(int, AskPlace, (), { return KeshHost.place(); });
 EM_JS(void, ShowPlace, (const char* place), { KeshHost.showPlace(UTF8ToString(place)); });
 // clang-format on
@@ -120,7 +120,10 @@ void WebHost::Present() {
     ShowHint(shown_hint_.c_str());
   }
   // The address follows the article and its top line.
-  if (reader.screen == view::Screen::Pager) {
+  if (reader.screen != view::Screen::Pager && !shown_place_.empty()) {
+    shown_place_.clear();
+    ShowPlace("");
+  } else if (reader.screen == view::Screen::Pager) {
     const int category = reader.menu.category;
     std::string place = std::to_string(category) + "." +
                         std::to_string(reader.menu.item[category - 1]) + ":" +
@@ -245,10 +248,15 @@ bool WebHost::TapBurst() {
   if (!opened_) {
     opened_ = true;
     if (const int place = AskPlace(); place != 0) {
-      finder_.Open(view::Current(),
-                   ItemPlace{static_cast<std::uint8_t>(place >> 20 & 7),
-                             static_cast<std::uint8_t>(place >> 16 & 15)},
-                   static_cast<std::uint16_t>(place & 0xFFFF));
+      const ItemPlace item{static_cast<std::uint8_t>(place >> 20 & 7),
+                           static_cast<std::uint8_t>(place >> 16 & 15)};
+      const auto line = static_cast<std::uint16_t>(place & 0xFFFF);
+      if (place >> 24 & 1) {
+        // ?exact-keys keeps the original menu alone.
+        if (conveniences_.reader_keys) finder_.Offer(view::Current(), item, line);
+      } else {
+        finder_.Open(view::Current(), item, line);
+      }
     }
   }
   if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
