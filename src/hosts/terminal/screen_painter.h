@@ -36,6 +36,9 @@ class ScreenPainter {
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.
   void Plain();
+  // Whether scrolls inside the frame may leave their margins set until the next one:
+  // while a text is paged.
+  void KeepMargins(bool keep) { writer_.KeepMargins(keep); }
   // Pictures were written to the terminal beside the cells.
   void OthersWrote() { writer_.Unsettle(); }
   // Bytes to go out first with the next Present, in the same write; or at once, if
