@@ -214,6 +214,18 @@ std::string CellWriter::FromColumnZero(int column) const {
   return best;
 }
 
+std::string CellWriter::WrittenAgain(int row, int column, std::size_t shorter_than) const {
+  std::string again;
+  if (!look_known_) return {};
+  for (int c = column_; c < column; ++c) {
+    const Cell& cell = At(row, c);
+    if (!Shows(cell, cell.glyph, look_)) return {};
+    AppendUtf8(cell.glyph, &again);
+    if (again.size() >= shorter_than) return {};
+  }
+  return again;
+}
+
 bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) const {
   way->clear();
   if (cursor_known_ && row_ == row && column_ == column) return true;
@@ -228,9 +240,16 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
       best = std::move(candidate);
   };
   if (margins_) {
-    // Moves to a place alone: steps stop at the margins, and returns and line feeds
-    // keep to them.
-    if (cursor_known_ && row == row_) consider(Format(With::MoveColumn, column));
+    // Moves to a place, or along the row within one stretch of it, where neither the
+    // step nor the characters written again meet a margin; returns and line feeds
+    // keep to the margins.
+    if (cursor_known_ && row == row_) {
+      consider(Format(With::MoveColumn, column));
+      if (column > column_ && column <= LineEnd(column_) && LineEnd(column) == LineEnd(column_)) {
+        consider(Format(With::Right, column - column_));
+        consider(WrittenAgain(row, column, best.empty() ? SIZE_MAX : best.size()));
+      }
+    }
     if (cursor_known_ && column == column_) consider(Format(With::MoveRow, row));
     if (best.empty()) return false;
     *way = std::move(best);
@@ -246,15 +265,7 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
                      ? std::string(strings_.right_one)
                      : Format(With::Right, column - column_));
         // Writing again what the cells between already show may be shorter still.
-        std::string again;
-        bool same = look_known_;
-        for (int c = column_; c < column && same; ++c) {
-          const Cell& cell = At(row, c);
-          same = Shows(cell, cell.glyph, look_);
-          if (same) AppendUtf8(cell.glyph, &again);
-          if (!best.empty() && again.size() >= best.size()) same = false;
-        }
-        if (same) consider(std::move(again));
+        consider(WrittenAgain(row, column, best.empty() ? SIZE_MAX : best.size()));
       } else if (column > 0 && !strings_.right.empty()) {
         consider("\r" + Format(With::Right, column));
       }

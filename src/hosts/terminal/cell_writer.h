@@ -84,6 +84,10 @@ class CellWriter {
   // the next scroll in the same place costs only the scroll: on, for a pager that
   // scrolls the same rows at every key. Off gives the terminal its whole screen back.
   void KeepMargins(bool keep);
+  // Whether margins are left set in the terminal now.
+  bool HoldsMargins() const { return margins_.has_value(); }
+  // Gives the terminal its whole screen back, if margins were left set.
+  void ReleaseMargins();
 
   // Shows `glyph` in `look` at a cell unless the cell shows it already. Cells given
   // in reading order cost the fewest bytes.
@@ -122,6 +126,10 @@ class CellWriter {
   // The bytes that put the cursor on a cell, for a character to be written there if
   // `printing`; false when the description offers no way.
   bool WayTo(int row, int column, bool printing, std::string* way) const;
+  // The characters that the cells from the cursor to `column` of its row already
+  // show, written again to move the cursor there; empty where some are unknown, shown
+  // in another look, or they come to `shorter_than` bytes.
+  std::string WrittenAgain(int row, int column, std::size_t shorter_than) const;
   // Puts the cursor on a cell, as WayTo.
   void MoveTo(int row, int column, bool printing = true);
   // The bytes that move the cursor along its row, from column 0, to `column`.
@@ -141,8 +149,6 @@ class CellWriter {
   // or one count keeps to: the right margin for a column inside the margins kept
   // set, the column before the left margin left of them, else the last.
   int LineEnd(int column) const;
-  // Gives the terminal its whole screen back, if margins were kept set.
-  void ReleaseMargins();
   // The description's capabilities with parameters.
   enum class With : std::uint8_t {
     Move,

@@ -61,6 +61,8 @@ class ScreenPainter {
   void DrawCells(bool all);
   // Whether it wrote them all before the bytes to send passed `at_most`.
   bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
+  // The same, given the terminal's whole screen back first where that is shorter.
+  bool WriteRows(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
   void DrawNotice(const char* first, const char* second);
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);
