@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "hosts/terminal/terminal_description.h"
-#include "hosts/terminal/utf8.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
@@ -26,10 +26,6 @@ std::string SideMarginsAt(int left, int right) {
 bool BlankAlike(const Look& a, const Look& b) {
   if (a.reverse || b.reverse) return a == b;
   return a.background == b.background;
-}
-
-std::size_t Utf8Length(char32_t glyph) {
-  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
 }
 
 }  // namespace
@@ -220,7 +216,7 @@ std::string CellWriter::WrittenAgain(int row, int column, std::size_t shorter_th
   for (int c = column_; c < column; ++c) {
     const Cell& cell = At(row, c);
     if (!Shows(cell, cell.glyph, look_)) return {};
-    AppendUtf8(cell.glyph, &again);
+    kesh::utf8::Append(cell.glyph, &again);
     if (again.size() >= shorter_than) return {};
   }
   return again;
@@ -348,7 +344,7 @@ void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   if (glyph < 0x80) {
     out_ += static_cast<char>(glyph);
   } else {
-    AppendUtf8(glyph, &out_);
+    kesh::utf8::Append(glyph, &out_);
   }
   cell = Cell{glyph, look_, true};
   if (margins_ && column == margins_->right && column >= margins_->left && !last_column) {
@@ -368,7 +364,7 @@ void CellWriter::WriteRepeated(int row, int column, char32_t glyph, const Look& 
   MoveTo(row, column);
   if (!cursor_known_) return;
   SetLook(LookToWrite(glyph, look));
-  AppendUtf8(glyph, &out_);
+  kesh::utf8::Append(glyph, &out_);
   out_ += RepeatSuffix(count);
   for (int c = column; c < column + count; ++c) At(row, c) = Cell{glyph, look_, true};
   column_ += count;
@@ -406,7 +402,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       const bool more = next_wrong < count;
       // One by one costs at least the glyphs; a count or an erase what it says, and
       // an erase also the way on past the run.
-      std::size_t best = static_cast<std::size_t>(run) * Utf8Length(glyph);
+      std::size_t best = static_cast<std::size_t>(run) * kesh::utf8::EncodedLength(glyph);
       enum class How { OneByOne, Erase, Repeat } how = How::OneByOne;
       // An erase leaves the terminal's own colours where it does not erase in the
       // current ones.
@@ -429,7 +425,8 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       if (CanRepeat(glyph) && column + last_wrong < columns_ - 1 &&
           (!margins_ || column + last_wrong < line_end)) {
         const std::string& suffix = RepeatSuffix(run);
-        if (!suffix.empty() && Utf8Length(glyph) + suffix.size() < best) how = How::Repeat;
+        if (!suffix.empty() && kesh::utf8::EncodedLength(glyph) + suffix.size() < best)
+          how = How::Repeat;
       }
       if (how == How::Erase) {
         MoveTo(row, at, false);
@@ -462,7 +459,7 @@ void CellWriter::Plain() {
   look_known_ = true;
 }
 
-std::string CellWriter::Take() {
+std::string CellWriter::Drain() {
   return std::exchange(out_, {});
 }
 
