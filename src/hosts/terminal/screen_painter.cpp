@@ -23,6 +23,7 @@ ScreenPainter::ScreenPainter(TerminalSession& session, TerminalStrings strings)
     : session_(session), palette_(session.palette()), writer_(std::move(strings)) {}
 
 void ScreenPainter::Present(std::string_view hint, const std::uint8_t* screen) {
+  screen_ = screen;
   if (session_.Lines() != lines_ || session_.Columns() != columns_) {
     lines_ = session_.Lines();
     columns_ = session_.Columns();
@@ -52,7 +53,7 @@ void ScreenPainter::Present(std::string_view hint, const std::uint8_t* screen) {
       break;
     case Showing::Text:
     case Showing::Nothing:
-      DrawCells(all, screen);
+      DrawCells(all);
       DrawHint(hint);
       break;
   }
@@ -107,15 +108,16 @@ void ScreenPainter::DrawNotice(const char* first, const char* second) {
   }
 }
 
-void ScreenPainter::DrawCells(bool all, const std::uint8_t* screen) {
+void ScreenPainter::DrawCells(bool all) {
   const int top = (lines_ - Rows) / 2, left = (columns_ - Columns) / 2;
+  const std::uint8_t* screen = screen_;
   if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
   std::optional<RowShift> shift;
   const bool within_columns = writer_.CanScrollColumns();
   if (!all && writer_.CanScroll())
     shift = FindRowShift(shown_, screen, ScrollGainInCells, within_columns);
   if (!shift) {
-    WriteCells(writer_, screen, top, left);
+    WriteRows(writer_, top, left);
   } else {
     // The scroll is taken only where it comes out shorter than writing the rows again.
     CellWriter scrolled = writer_;
@@ -128,17 +130,37 @@ void ScreenPainter::DrawCells(bool all, const std::uint8_t* screen) {
       if (columns_ > Columns) scrolled.Plain();
       scrolled.Scroll(top + shift->top, top + shift->bottom, shift->count);
     }
-    WriteCells(scrolled, screen, top, left);
+    WriteCells(scrolled, top, left);
     // Writing the rows again is given up as soon as it costs more.
-    if (!WriteCells(writer_, screen, top, left, scrolled.PendingBytes()) ||
-        scrolled.PendingBytes() < writer_.PendingBytes())
+    CellWriter unscrolled = writer_;
+    if (!WriteRows(unscrolled, top, left, scrolled.PendingBytes()) ||
+        scrolled.PendingBytes() < unscrolled.PendingBytes()) {
       writer_ = std::move(scrolled);
+    } else {
+      writer_ = std::move(unscrolled);
+    }
   }
   std::memcpy(shown_, screen, sizeof shown_);
 }
 
-bool ScreenPainter::WriteCells(CellWriter& writer, const std::uint8_t* screen, int top, int left,
-                               std::size_t at_most) {
+bool ScreenPainter::WriteRows(CellWriter& writer, int top, int left, std::size_t at_most) {
+  if (!writer.HoldsMargins()) return WriteCells(writer, top, left, at_most);
+  // Margins left set keep the cursor to moves by place; with the rows written again,
+  // giving them back first may come out shorter.
+  CellWriter released = writer;
+  released.ReleaseMargins();
+  const bool released_fits = WriteCells(released, top, left, at_most);
+  const std::size_t bound = released_fits ? released.PendingBytes() : at_most;
+  if (!WriteCells(writer, top, left, bound) ||
+      (released_fits && released.PendingBytes() < writer.PendingBytes())) {
+    if (!released_fits) return false;
+    writer = std::move(released);
+  }
+  return true;
+}
+
+bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {
+  const std::uint8_t* screen = screen_;
   for (int r = 0; r < Rows; ++r) {
     if (writer.PendingBytes() > at_most) return false;
     char32_t glyphs[Columns];

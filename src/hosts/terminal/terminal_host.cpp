@@ -80,7 +80,7 @@ void TerminalHost::CollectAnswers() {
   const TerminalAbilities abilities = questions_->Collect();
   questions_.reset();
   painter_->UseAbilities(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
-  // Margins are set only for a moment, but a crash may come in that moment.
+  // Margins stay set while a text is paged, and a crash may come then.
   std::string restore = SideMarginsReset(abilities.side_margins) + session_->RestoreBytes();
   const GraphicsProtocol protocol = ChooseGraphics(graphics_, abilities);
   if (protocol != GraphicsProtocol::None) {
@@ -120,6 +120,7 @@ void TerminalHost::Present() {
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
                         conveniences_.reader_keys};
   const view::ReaderView reader = view::Current();
+  painter_->KeepMargins(reader.pager.paging);
   const std::string hint = AidedHint(finder_, reader, Hint(reader.screen, style));
   // Without a row under the screen the prompt and the message go over its last row.
   const bool own_row = painter_->HasHintRow() && conveniences_.hints;
