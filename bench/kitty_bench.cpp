@@ -102,7 +102,8 @@ TerminalRound RunInKitty(const std::string& kesh, const std::string& issue,
   const std::string typescript = scratch + "/typescript", pid_file = scratch + "/pid";
   fs::remove(typescript);
   fs::remove(pid_file);
-  const std::string command = "sh -c 'echo $$ > " + pid_file + "; exec " + kesh + " --terminal --fresh'";
+  const std::string command =
+      "sh -c 'echo $$ > " + pid_file + "; exec " + kesh + " --terminal --fresh'";
   const pid_t kitty = Spawn(
       {"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
        "initial_window_width=100c", "-o", "initial_window_height=30c", "--class", "kesh-bench",
