@@ -1,14 +1,17 @@
 // Places on the web page, in Chromium: #2.3:41 in the address opens the article with
 // that line at the top, the address follows the reader without a history entry for
-// each line, Copy link copies it, the pager's search works as in the window, and the
-// next visit offers to go on where the last left off.
+// each line, Copy link copies it, the pager's search works as in the window, the
+// next visit offers to go on where the last left off, and the search field lists the
+// issue's hits as --grep does and opens one at its line.
 // Each is checked against the headless host given the keys the page typed.
 //   node tests/web/place_page_tests.mjs [path/to/kesh]
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {Canvas, Headless, Matches, Settled, Tap} from './page_checks.mjs';
-import {OpenPage} from './support.mjs';
+import {Canvas, Headless, Kesh, Matches, Settled, Tap} from './page_checks.mjs';
+import {OpenPage, SourceDir} from './support.mjs';
 
 test('places in the address, Copy link and the search', async (t) => {
   const {page, problems, server, chromium} = await OpenPage(t, {consoleErrors: true});
@@ -100,5 +103,56 @@ test('places in the address, Copy link and the search', async (t) => {
     assert.equal((await Matches(page, 'continued')).pager.TopLine, line - 1);
   });
 
+  await t.test(
+    "the search field lists the issue's hits, and a click opens one at its line",
+    async () => {
+      await page.fill('#find-text', 'Mode 13h');
+      await page.press('#find-text', 'Enter');
+      await page.waitForFunction(() => document.querySelectorAll('#hits .hit').length > 0, null, {
+        timeout: 10000,
+      });
+      const hits = await page.$$eval('#hits .hit', (all) =>
+        all.map((hit) => [
+          hit.querySelector('.where').textContent,
+          hit.querySelector('.text').textContent,
+        ]),
+      );
+      // As --grep finds them, in the menu's order, with the item's title before.
+      const lines = KeshGrep('Mode 13h');
+      assert.equal(hits.length, lines.length);
+      for (let k = 0; k < hits.length; ++k) {
+        const [place, text] = lines[k];
+        assert.ok(hits[k][0].endsWith(` ${place}`), `${hits[k][0]} for ${place}`);
+        assert.equal(hits[k][1], text.replaceAll('\t', ' '));
+      }
+      // Typing in the field never reached the program: still in the pager.
+      const before = await Matches(page, 'before');
+      assert.equal(before.where, 'pager');
+      // The third hit, whatever is on the screen now.
+      await page.click('#hits li:nth-child(3) .hit');
+      await Settled(page, 'key');
+      const [place] = lines[2];
+      const [item, line] = place.split(':');
+      const opened = await Matches(page, 'hit');
+      assert.equal(
+        `${opened.menu.CurrentCategory}.${opened.menu.CurrentItem[opened.menu.CurrentCategory - 1]}`,
+        item,
+      );
+      assert.equal(opened.pager.TopLine, Math.min(Number(line) - 1, opened.pager.LineCount - 21));
+    },
+  );
+
   assert.deepEqual(problems, []);
 });
+
+// The lines `kesh --grep` gives for `pattern` in the bundled issue: [C.I:LINE, text].
+function KeshGrep(pattern) {
+  const run = spawnSync(Kesh, ['--grep', pattern, join(SourceDir, 'issue')], {encoding: 'utf8'});
+  return run.stdout
+    .split('\n')
+    .filter((line) => line)
+    .map((line) => {
+      const [item, number] = line.split(':', 2);
+      return [`${item}:${number}`, line.slice(item.length + number.length + 3)];
+    });
+}

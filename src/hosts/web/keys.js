@@ -36,8 +36,10 @@ function ReleaseAll() {
 
 export function InstallKeys() {
   const typing = document.getElementById('typing');
+  // The search field's keys are its own.
+  const finding = (event) => event.target instanceof Element && event.target.closest('#find');
   window.addEventListener('keydown', (event) => {
-    if (event.target === typing || HasEnded()) return;
+    if (event.target === typing || finding(event) || HasEnded()) return;
     const make = MakeCodeOf(event.code);
     if (make === undefined) return;
     if (!KeepsDefault(event)) event.preventDefault();
@@ -45,7 +47,7 @@ export function InstallKeys() {
     Queue(Kind.Press, ShiftOf(event, event.code), 0, make);
   });
   window.addEventListener('keyup', (event) => {
-    if (event.target === typing || HasEnded()) return;
+    if (event.target === typing || finding(event) || HasEnded()) return;
     const make = MakeCodeOf(event.code);
     if (make === undefined) return;
     if (!KeepsDefault(event)) event.preventDefault();

@@ -212,6 +212,9 @@ const KeshHost = (() => {
     showPlace(text) {
       port.postMessage({place: text});
     },
+    showHits(json) {
+      port.postMessage(JSON.parse(json));
+    },
 
     ended(status) {
       ended = true;

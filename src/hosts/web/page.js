@@ -5,6 +5,7 @@
 // page's thread has nothing to do from one refresh to the next. Which keys a click or
 // a tap stands for is decided inside the machine's module, from the reader's state.
 import {InstallClicks} from './clicks.js';
+import {InstallFind} from './find.js';
 import {IsTouchDevice} from './device.js';
 import {InstallFullscreen} from './fullscreen.js';
 import {InstallKeys} from './keys.js';
@@ -33,6 +34,7 @@ for (const button of document.querySelectorAll('button')) {
 InstallFullscreen();
 InstallScreenshot();
 InstallCopyLink();
+InstallFind();
 InstallSmoothing(canvas);
 OnTold(Show);
 document.getElementById('restart').addEventListener('click', Start);

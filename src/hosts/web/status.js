@@ -2,6 +2,7 @@
 // screen the reader is on (which touch controls show), the screen's text for a
 // screen reader, and the panel once the reader has ended.
 import {ReleasePad} from './pad.js';
+import {ShowHits} from './find.js';
 import {ShowPlace} from './place.js';
 import {PictureSized} from './smoothing.js';
 
@@ -19,6 +20,8 @@ export function Show(data) {
   } else if (data.screen !== undefined) {
     body.dataset.screen = data.screen;
     if (data.screen !== 'game') ReleasePad();
+  } else if (data.hits !== undefined) {
+    ShowHits(data);
   } else if (data.place !== undefined) {
     ShowPlace(data.place);
   } else if (data.screenText !== undefined) {

@@ -3,12 +3,15 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "data/cp437.h"
 #include "data/menu_shape.h"
 #include "hosts/common/hints.h"
+#include "hosts/common/issue_search.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/common/screen_overlay.h"
@@ -45,17 +48,30 @@ EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
 // 0 for none. With 1 << 24 it is where the last reading left off, only offered.
 EM_JS(int, AskPlace, (), { return KeshHost.place(); });
 EM_JS(void, ShowPlace, (const char* place), { KeshHost.showPlace(UTF8ToString(place)); });
+EM_JS(void, ShowHits, (const char* json), { KeshHost.showHits(UTF8ToString(json)); });
 // clang-format on
 
 namespace hosts {
 namespace {
 
 // How the page packs an event: kind << 24 | a << 16 | b << 8 | c.
-enum class EventKind : int { Press = 1, Release, Click, Wheel, Character, Scroll };
+enum class EventKind : int {
+  Press = 1,
+  Release,
+  Click,
+  Wheel,
+  Character,
+  Scroll,
+  FindCharacter,
+  Find,
+  OpenHit
+};
 //   Press: a = machine::Shift, c = make code.  Release: c = make code.
 //   Click: a = text row, b = text column, c = Button.  Wheel: a = notches + 128.
 //   Character: c = a printable character typed on a phone's keyboard.
 //   Scroll: a = ScrollBy, c = a signed count of lines or pages (touch gestures).
+//   FindCharacter: a character of the search field's pattern, in a, b and c.
+//   Find: search the issue for that pattern.  OpenHit: open hit number a, b, c.
 enum class ScrollBy : int { Lines, Pages, Back };
 
 bool Paging(const view::ReaderView& reader) {
@@ -71,12 +87,7 @@ int Field(int event, int shift) {
 WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
     : conveniences_(conveniences),
       finder_([this](int category, int item, std::vector<std::uint8_t>* bytes) {
-        // The page fetches each article once, as the reader's own opening does.
-        const std::string name = "article." + std::to_string(category) + "_" + std::to_string(item);
-        machine::HostFile file;
-        if (kesh::IsBlankSlot(category, item) || !FindFile(name.c_str(), &file)) return false;
-        bytes->assign(file.bytes, file.bytes + std::min<std::size_t>(file.size, 65520));
-        return true;
+        return ReadArticle(category, item, bytes);
       }),
       record_(record),
       pacer_(Clock::now()),
@@ -194,6 +205,15 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
       for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
       break;
     }
+    case EventKind::FindCharacter:
+      find_pattern_ += static_cast<char32_t>(event & 0xFFFFFF);
+      break;
+    case EventKind::Find:
+      FindInIssue();
+      break;
+    case EventKind::OpenHit:
+      OpenHit(event & 0xFFFFFF);
+      break;
     case EventKind::Scroll:
       if (conveniences_.mouse && Paging(view::Current())) {
         Scroll(Field(event, 16), static_cast<std::int8_t>(Field(event, 0)));
@@ -242,6 +262,83 @@ void WebHost::Scroll(int by, int count) {
   for (int i = 0; i < (count > 0 ? count : -count) && taps.Add(key); ++i) {
   }
   for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
+}
+
+namespace {
+
+// Text for JSON's strings.
+void AppendJson(std::string_view text, std::string* out) {
+  *out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      *out += '\\';
+      *out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      *out += escaped;
+    } else {
+      *out += c;
+    }
+  }
+  *out += '"';
+}
+
+constexpr std::size_t HitsShown = 200;
+
+}  // namespace
+
+void WebHost::FindInIssue() {
+  const std::u32string pattern = std::exchange(find_pattern_, {});
+  std::vector<std::uint8_t> bytes;
+  const ArticleSource source = [this](int category, int item, std::vector<std::uint8_t>* out) {
+    return ReadArticle(category, item, out);
+  };
+  page_hits_ = SearchIssue(source, pattern);
+  // One line of a hit as the pager shows it, for the list.
+  std::string json = "{\"hits\":[";
+  for (std::size_t k = 0; k < page_hits_.size() && k < HitsShown; ++k) {
+    const IssueHit& hit = page_hits_[k];
+    if (!ReadArticle(hit.category, hit.item, &bytes)) continue;
+    std::size_t start = 0;
+    for (std::size_t line = 0, at = 0; line < hit.match.line && at < bytes.size(); ++at) {
+      if (bytes[at] == 0x0D) {
+        ++line;
+        start = at + 2;
+      }
+    }
+    std::string text;
+    for (std::size_t at = start; at < bytes.size() && bytes[at] != 0x0D; ++at)
+      kesh::data::AppendGlyph(bytes[at] == 0x09 ? ' ' : bytes[at], &text);
+    if (k > 0) json += ',';
+    json += "{\"category\":" + std::to_string(hit.category) +
+            ",\"item\":" + std::to_string(hit.item) +
+            ",\"line\":" + std::to_string(hit.match.line + 1) + ",\"title\":";
+    AppendJson(ItemTitle(hit.category, hit.item), &json);
+    json += ",\"text\":";
+    AppendJson(text, &json);
+    json += '}';
+  }
+  json += "],\"more\":";
+  json += page_hits_.size() > HitsShown ? "true}" : "false}";
+  ShowHits(json.c_str());
+}
+
+void WebHost::OpenHit(int index) {
+  const view::ReaderView reader = view::Current();
+  if (index < 0 || static_cast<std::size_t>(index) >= page_hits_.size()) return;
+  if (reader.screen != view::Screen::Menu && reader.screen != view::Screen::Pager) return;
+  const IssueHit& hit = page_hits_[static_cast<std::size_t>(index)];
+  finder_.Open(reader, ItemPlace{hit.category, hit.item}, hit.match.line);
+}
+
+bool WebHost::ReadArticle(int category, int item, std::vector<std::uint8_t>* bytes) {
+  // The page fetches each article once, as the reader's own opening does.
+  const std::string name = "article." + std::to_string(category) + "_" + std::to_string(item);
+  machine::HostFile file;
+  if (kesh::IsBlankSlot(category, item) || !FindFile(name.c_str(), &file)) return false;
+  bytes->assign(file.bytes, file.bytes + std::min<std::size_t>(file.size, 65520));
+  return true;
 }
 
 bool WebHost::TapBurst() {

@@ -51,6 +51,10 @@ class WebHost : public machine::Host {
   void Scroll(int by, int count);
   // Keys the finder types for the program, a queue's worth; whether any went.
   bool TapBurst();
+  // The search field's: every article searched, the hits listed on the page.
+  void FindInIssue();
+  void OpenHit(int index);
+  bool ReadArticle(int category, int item, std::vector<std::uint8_t>* bytes);
   void PassDueRefreshes(Clock::time_point now);
   void RefreshPassed();
 
@@ -60,7 +64,9 @@ class WebHost : public machine::Host {
   bool opened_ = false;
   bool finder_changed_ = false;  // it took a key since the last present
   std::string shown_hint_;
-  std::string shown_place_;  // "2.3:41", the address's place while an article is paged
+  std::u32string find_pattern_;      // the search field's, as it comes
+  std::vector<IssueHit> page_hits_;  // what it found last
+  std::string shown_place_;          // "2.3:41", the address's place while an article is paged
   std::uint8_t overlaid_[machine::TextScreenBytes] = {};
   SessionRecord* record_;
   RefreshPacer pacer_;
