@@ -1088,3 +1088,34 @@ TEST_F(TerminalHost, TheNextRunOffersToGoOnWhereTheLastLeftOff) {
   })) << tmux_->Text();
   EXPECT_EQ(ReadFile(state_file), "not a state\n");
 }
+
+TEST_F(TerminalHost, ARecordedSessionWithSearchesAndMarksReplaysHeadlessToTheSameScreen) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(300, {7, 120}));
+  width_ = 80;
+  height_ = 26;
+  const std::string record = io_.path() + "/session.txt";
+  options_ = "--record " + record;
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Enter", "/", "l", "i", "n", "e", " ", "2", "0", "Enter", "n", "m", "b"});
+  tmux_->SendKeys({"Home", "'", "b", "N", "'", "'", "/", "z"});
+  // The prompt shows once every key before it has been taken; it is the host's
+  // alone, and the screen above it the program's.
+  EXPECT_TRUE(Eventually([&] {
+    return PaneRow(tmux_->Screen(), 25).find("/z") != std::string::npos;
+  })) << tmux_->Text();
+  {
+    const PaneScreen pane = tmux_->Screen();
+    ASSERT_EQ(::kill(Pid(), SIGTERM), 0);
+    EXPECT_TRUE(Eventually([&] { return !ReadFile(io_.path() + "/status").empty(); }));
+    const std::string script = ReadFile(record);
+    ASSERT_FALSE(script.empty());
+    testing_support::RunOptions run;
+    run.directory = articles_.path();
+    run.vga = false;
+    const auto replay = testing_support::RunScript(script, run)["final"];
+    std::string why;
+    EXPECT_TRUE(Shows(pane, replay.screen, "/z", 80, 26, palette_, &why)) << why << "\n" << script;
+    EXPECT_EQ(replay.json["where"], "pager");
+  }
+}
