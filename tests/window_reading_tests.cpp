@@ -405,3 +405,29 @@ TEST_F(WindowReading, OpenStartsInTheArticleWithTheLineAtTheTop) {
   kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
   EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
 }
+
+// With no title to show it in, the prompt goes over the picture's bottom row, and the
+// row comes back as the program drew it once the prompt closes.
+TEST_F(WindowReading, WithoutHintsThePromptShowsOverTheBottomRow) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  KeshWindow kesh(display, home_.path(), {"--no-hints"});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  kesh.Xdotool({"key", "--delay", "30", "Return", "slash", "p", "a", "l"});
+  std::vector<std::uint8_t> cells = BundledAfter("enter").screen;
+  // Row 24: "/pal" and blanks, black on grey.
+  const std::string prompt = "/pal";
+  for (int c = 0; c < 80; ++c) {
+    cells[160 * 24 + 2 * c] = c < static_cast<int>(prompt.size()) ? prompt[c] : ' ';
+    cells[160 * 24 + 2 * c + 1] = 0x70;
+  }
+  auto picture = std::make_unique<machine::Picture>();
+  machine::RenderTextCells(cells.data(), *picture);
+  const Size window{WindowWidth, WindowHeight};
+  const Area all{0, 0, WindowWidth, WindowHeight};
+  EXPECT_EQ(WaitUntilShown(display, kesh, *picture, window, all), "");
+  kesh.Xdotool({"key", "Escape"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys("enter"), window, all), "");
+  kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
