@@ -431,3 +431,23 @@ TEST_F(WindowReading, WithoutHintsThePromptShowsOverTheBottomRow) {
   kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
   EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
 }
+
+// A character no PC key types reaches the prompt as the desktop's text: é finds the
+// byte the pager shows as é.
+TEST_F(WindowReading, ThePromptTakesTheDesktopsTextBeyondAscii) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  testing_support::TempDir issue;
+  issue.Write("article.1_1", std::string("plain\r\ncaf\x82 au lait\r\n"));
+  KeshWindow kesh(display, home_.path(), {issue.path()});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const std::string name = "KESH Magazine #2 — ";
+  kesh.Xdotool({"key", "--delay", "30", "Return", "slash"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "/"), name + "/");
+  kesh.Xdotool({"type", "--delay", "30", "café"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "/café"), name + "/café");
+  kesh.Xdotool({"key", "Return"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "1/1"), name + "1/1");
+  kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}

@@ -14,6 +14,7 @@
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
 #include "hosts/window/sharp_scaler.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
@@ -72,6 +73,15 @@ void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
   const view::ReaderView reader = view::Current();
+  // The desktop's text, for characters no PC key types, only while the prompt wants it.
+  if (finder_.Prompting() != text_input_) {
+    text_input_ = finder_.Prompting();
+    if (text_input_) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  }
   // Without a title in sight the prompt and the message go over the bottom row.
   const bool titled = conveniences_.hints && !full_screen_;
   const bool overlaid = OverlayScreen(machine::TextScreen, finder_.Highlight(reader),
@@ -174,7 +184,11 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     const std::uint8_t character = CharacterFor(scancode, key.keysym.mod);
     held_.push_back(scancode);
     typematic_.Press({make, character}, Clock::now());
-    pending_.push_back({Pending::Kind::Press, make, character});
+    Pending press{Pending::Kind::Press, make, character};
+    // What the desktop's layout says the key types, beyond ASCII for some.
+    if (key.keysym.sym >= 0x80 && (key.keysym.sym & SDLK_SCANCODE_MASK) == 0)
+      press.text = static_cast<char32_t>(key.keysym.sym);
+    pending_.push_back(press);
     return;
   }
   // Keys that went down before the window had the keyboard, or that were the host's,
@@ -201,6 +215,13 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       TakeKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      // Text is asked for only while the prompt is open; ASCII comes as keys.
+      for (char32_t ch : kesh::utf8::Decode(event.text.text)) {
+        if (ch >= 0x80)
+          pending_.push_back({Pending::Kind::Text, 0, 0, -1, -1, Button::Left, 0, ch});
+      }
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (!conveniences_.mouse) break;
@@ -295,6 +316,8 @@ void WindowHost::Tap(const KeyTap& tap) {
 
 bool WindowHost::TypeForFinder(const Pending& key) {
   if (!conveniences_.reader_keys) return false;
+  // A key whose layout types a character beyond ASCII gives it as text to the prompt.
+  if (finder_.Prompting() && key.text != 0) return true;
   if (!finder_.Type(view::Current(), TypedKey{key.make_code, key.character})) return false;
   burst_.Add(finder_.Keys(view::Current()));
   finder_changed_ = true;
@@ -364,6 +387,12 @@ void WindowHost::Deliver(bool until_key) {
       case Pending::Kind::Close:
         pending_.clear();
         throw machine::ProgramEnd{0, false};
+      case Pending::Kind::Text:
+        if (conveniences_.reader_keys && finder_.Prompting()) {
+          finder_.Type(view::Current(), TypedKey{0, event.text});
+          finder_changed_ = true;
+        }
+        break;
       case Pending::Kind::Screenshot:
         SaveScreenshot();
         break;

@@ -68,13 +68,15 @@ class WindowHost : public machine::Host {
       Wheel,  // `notches`
       Screenshot,
       Fullscreen,
-      Close
+      Close,
+      Text  // a character beyond ASCII typed for the search's prompt, in `text`
     } kind;
     std::uint8_t make_code = 0;
     std::uint8_t character = 0;
     int row = -1, column = -1;
     Button button = Button::Left;
     int notches = 0;
+    char32_t text = 0;  // Text: the character; Press: what the layout types, beyond ASCII
   };
 
   void Present();
@@ -138,6 +140,7 @@ class WindowHost : public machine::Host {
   bool opened_ = false;  // the place to start at has been set out for
   bool full_screen_ = false;
   bool finder_changed_ = false;  // it took a key since the last present
+  bool text_input_ = false;      // SDL's text input is on, for the prompt
   std::string title_;            // the title shown, but for a notice
   std::uint8_t overlaid_[machine::TextScreenBytes] = {};
   std::array<bool, 128> translated_{};  // by make code: went down as a reader key
