@@ -142,6 +142,19 @@ test('places in the address, Copy link and the search', async (t) => {
     },
   );
 
+  await t.test('the prompt takes characters beyond ASCII', async () => {
+    await Tap(page, 'Slash', 'KeyC');
+    // A layout's key for é, which no US key types.
+    await page.evaluate(() =>
+      window.dispatchEvent(new KeyboardEvent('keydown', {key: 'é', code: '', bubbles: true})),
+    );
+    await Settled(page, 'key');
+    assert.equal(await page.textContent('#hint'), '/cé');
+    await Tap(page, 'Escape');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'closed')).where, 'pager');
+  });
+
   assert.deepEqual(problems, []);
 });
 

@@ -10,6 +10,9 @@ export const Kind = {
   FindCharacter: 7, // a character of the search field's pattern, in the low 24 bits
   Find: 8, // search the issue for the pattern given so far
   OpenHit: 9, // open hit number (a << 16 | b << 8 | c)
+  // A character beyond ASCII typed, for the pager's search prompt, in the low 21 bits;
+  // bit 23 set when the key's press follows, which the prompt then takes as its own.
+  PromptText: 10,
 };
 export const Shift = {None: 0, Shift: 1, Ctrl: 2, Alt: 3}; // machine::Shift
 export const Button = {Left: 0, Middle: 1, Right: 2};

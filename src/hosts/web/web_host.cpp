@@ -64,7 +64,8 @@ enum class EventKind : int {
   Scroll,
   FindCharacter,
   Find,
-  OpenHit
+  OpenHit,
+  PromptText
 };
 //   Press: a = machine::Shift, c = make code.  Release: c = make code.
 //   Click: a = text row, b = text column, c = Button.  Wheel: a = notches + 128.
@@ -72,6 +73,8 @@ enum class EventKind : int {
 //   Scroll: a = ScrollBy, c = a signed count of lines or pages (touch gestures).
 //   FindCharacter: a character of the search field's pattern, in a, b and c.
 //   Find: search the issue for that pattern.  OpenHit: open hit number a, b, c.
+//   PromptText: a character beyond ASCII for the search's prompt in the low 21 bits;
+//   bit 23 when the key's press follows, which the prompt then takes.
 enum class ScrollBy : int { Lines, Pages, Back };
 
 bool Paging(const view::ReaderView& reader) {
@@ -214,6 +217,13 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
     case EventKind::OpenHit:
       OpenHit(event & 0xFFFFFF);
       break;
+    case EventKind::PromptText:
+      if (conveniences_.reader_keys && finder_.Prompting()) {
+        finder_.Type(view::Current(), TypedKey{0, static_cast<char32_t>(event & 0x1FFFFF)});
+        finder_changed_ = true;
+        prompt_takes_press_ = (event >> 23 & 1) != 0;
+      }
+      break;
     case EventKind::Scroll:
       if (conveniences_.mouse && Paging(view::Current())) {
         Scroll(Field(event, 16), static_cast<std::int8_t>(Field(event, 0)));
@@ -225,6 +235,11 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
 
 void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
+  // The key whose text the prompt took already.
+  if (std::exchange(prompt_takes_press_, false)) {
+    translated_[make_code] = true;
+    return;
+  }
   if (conveniences_.reader_keys && finder_.Type(view::Current(), TypedKey{make_code, character})) {
     translated_[make_code] = true;
     burst_.Add(finder_.Keys(view::Current()));

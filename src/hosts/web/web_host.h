@@ -62,7 +62,8 @@ class WebHost : public machine::Host {
   Finder finder_;  // search and marks, and going to the address's place
   KeyBurst burst_;
   bool opened_ = false;
-  bool finder_changed_ = false;  // it took a key since the last present
+  bool finder_changed_ = false;      // it took a key since the last present
+  bool prompt_takes_press_ = false;  // the next press typed the text the prompt took
   std::string shown_hint_;
   std::u32string find_pattern_;      // the search field's, as it comes
   std::vector<IssueHit> page_hits_;  // what it found last
