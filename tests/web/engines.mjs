@@ -17,7 +17,7 @@ export const MiniBrowserPath = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBro
 
 export function HaveEngine(name) {
   if (name === 'firefox') return existsSync(FirefoxPath);
-  if (name === 'webkit') return existsSync(WebKitDriverPath) && existsSync(MiniBrowserPath);
+  if (name.startsWith('webkit')) return existsSync(WebKitDriverPath) && existsSync(MiniBrowserPath);
   return true;
 }
 
@@ -140,11 +140,15 @@ function StartXvfb() {
   });
 }
 
-async function OpenWebKit(viewport) {
+// `compositing` false draws the page as WebKitGTK does without accelerated compositing
+// (as on a machine whose GL it will not use).
+async function OpenWebKit(viewport, compositing) {
   const xvfb = await StartXvfb();
   const port = await FreePort();
+  const env = {...process.env, DISPLAY: xvfb.display};
+  if (!compositing) env.WEBKIT_DISABLE_COMPOSITING_MODE = '1';
   const driver = spawn(WebKitDriverPath, [`--port=${port}`], {
-    env: {...process.env, DISPLAY: xvfb.display},
+    env,
     stdio: 'ignore',
   });
   const base = `http://127.0.0.1:${port}`;
@@ -253,13 +257,15 @@ async function OpenWebKit(viewport) {
   return page;
 }
 
-// A page of `engine` ('chromium', 'firefox' or 'webkit') at `viewport`.
+// A page of `engine` ('chromium', 'firefox', 'webkit', or 'webkit-no-compositing') at
+// `viewport`.
 export async function OpenEngine(
   engine,
   {viewport = {width: 1200, height: 900}, touch = false} = {},
 ) {
   if (engine === 'chromium') return OpenChromium(viewport);
   if (engine === 'firefox') return OpenFirefox(viewport, touch);
-  if (engine === 'webkit') return OpenWebKit(viewport);
+  if (engine === 'webkit') return OpenWebKit(viewport, true);
+  if (engine === 'webkit-no-compositing') return OpenWebKit(viewport, false);
   throw new Error(`no engine ${engine}`);
 }

@@ -61,6 +61,9 @@ for (const engine of Engines) {
     await t.test(
       'the menu comes up as the headless host draws it, and the screen shows it',
       async () => {
+        // WebKit runs the machine on the page, where it costs the least; Firefox in a worker.
+        const inWorker = await page.evaluate(() => window.KeshWorker !== undefined);
+        assert.equal(inWorker, engine !== 'webkit', 'the machine in a worker');
         await Matches(page, 'start');
         // The canvas reaches the screen at a frame of the browser's own: wait for one drawn.
         const until = Date.now() + 10000;
