@@ -47,6 +47,8 @@ function Coloured(png) {
   return coloured / (width * height);
 }
 
+const InWorker = (page) => page.evaluate(() => window.KeshWorker !== undefined);
+
 for (const engine of Engines) {
   test(`the reader in ${engine}`, {skip: !HaveEngine(engine) && `no ${engine} here`}, async (t) => {
     const server = await Serve(WebDir());
@@ -61,9 +63,7 @@ for (const engine of Engines) {
     await t.test(
       'the menu comes up as the headless host draws it, and the screen shows it',
       async () => {
-        // WebKit runs the machine on the page, where it costs the least; Firefox in a worker.
-        const inWorker = await page.evaluate(() => window.KeshWorker !== undefined);
-        assert.equal(inWorker, engine !== 'webkit', 'the machine in a worker');
+        assert.equal(await InWorker(page), true, 'the machine in a worker');
         await Matches(page, 'start');
         // The canvas reaches the screen at a frame of the browser's own: wait for one drawn.
         const until = Date.now() + 10000;
@@ -129,3 +129,26 @@ for (const engine of Engines) {
     });
   });
 }
+
+// Where WebKit does not composite, a worker's canvas is painted again whole at each
+// frame: the machine runs on the page instead, and draws the same.
+test(
+  'WebKit without compositing runs the machine on the page',
+  {skip: (!Engines.includes('webkit') || !HaveEngine('webkit')) && 'no webkit here'},
+  async (t) => {
+    const server = await Serve(WebDir());
+    const page = await OpenEngine('webkit-no-compositing');
+    t.after(async () => {
+      await page.close();
+      await server.close();
+    });
+    await page.goto(`${server.url}?no-offline`);
+    await Settled(page, 'key');
+    assert.equal(await InWorker(page), false);
+    await Tap(page, 'Enter');
+    await Settled(page, 'key');
+    assert.equal((await Matches(page, 'on-page')).where, 'pager');
+    await page.readProblems();
+    assert.deepEqual(page.problems, []);
+  },
+);

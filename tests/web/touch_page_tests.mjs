@@ -212,6 +212,28 @@ test('the reader on a phone', async (t) => {
     },
   );
 
+  await t.test(
+    'two fingers pinch the page larger for reading, and the reader gets no key',
+    async () => {
+      const before = (await Canvas(page)).script;
+      const {x, y} = await Centre(page, '#display');
+      await Touch(session, 'touchStart', [
+        {x: x - 40, y, id: 1},
+        {x: x + 40, y, id: 2},
+      ]);
+      for (let step = 1; step <= 5; ++step) {
+        await Touch(session, 'touchMove', [
+          {x: x - 40 - 8 * step, y, id: 1},
+          {x: x + 40 + 8 * step, y, id: 2},
+        ]);
+      }
+      await Touch(session, 'touchEnd', []);
+      await page.waitForFunction(() => window.visualViewport.scale > 1.2);
+      await Settled(page, 'key');
+      assert.equal((await Canvas(page)).script, before);
+    },
+  );
+
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);
   });
