@@ -52,15 +52,12 @@ async function OpenChromium(viewport) {
 // Puppeteer names keys by their code, but for Space.
 const PuppeteerKey = (code) => (code === 'Space' ? ' ' : code);
 
-async function OpenFirefox(viewport, touch) {
+async function OpenFirefox(viewport) {
   const {default: puppeteer} = await import('puppeteer-core');
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: FirefoxPath,
     headless: true,
-    extraPrefsFirefox: touch
-      ? {'dom.w3c_touch_events.enabled': 1, 'dom.maxtouchpoints.testing.value': 5}
-      : {},
   });
   // The first tab keeps its own size whatever the viewport says.
   const page = await browser.newPage();
@@ -259,12 +256,9 @@ async function OpenWebKit(viewport, compositing) {
 
 // A page of `engine` ('chromium', 'firefox', 'webkit', or 'webkit-no-compositing') at
 // `viewport`.
-export async function OpenEngine(
-  engine,
-  {viewport = {width: 1200, height: 900}, touch = false} = {},
-) {
+export async function OpenEngine(engine, {viewport = {width: 1200, height: 900}} = {}) {
   if (engine === 'chromium') return OpenChromium(viewport);
-  if (engine === 'firefox') return OpenFirefox(viewport, touch);
+  if (engine === 'firefox') return OpenFirefox(viewport);
   if (engine === 'webkit') return OpenWebKit(viewport, true);
   if (engine === 'webkit-no-compositing') return OpenWebKit(viewport, false);
   throw new Error(`no engine ${engine}`);

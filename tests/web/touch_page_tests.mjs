@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {AllTallEnough, Canvas, CellCentre, Matches, Settled} from './page_checks.mjs';
+import {AllTallEnough, Canvas, CellCentre, Headless, Matches, Settled} from './page_checks.mjs';
 import {OpenPage} from './support.mjs';
 
 const Phone = {
@@ -86,32 +86,38 @@ test('the reader on a phone', async (t) => {
     assert.equal((await Matches(page, 'drag')).pager.TopLine, 5);
   });
 
-  await t.test('a fling pages', async () => {
-    const box = await page.locator('#display').boundingBox();
-    const x = box.x + box.width / 2,
-      from = box.y + box.height * 0.4;
-    await Touch(session, 'touchStart', [{x, y: from, id: 1}]);
-    await Touch(session, 'touchMove', [{x, y: from - 4, id: 1}]);
-    await page.waitForTimeout(16);
-    await Touch(session, 'touchMove', [{x, y: from - 40, id: 1}]);
-    await Touch(session, 'touchEnd', []);
-    await Settled(page, 'key');
-    const json = await Matches(page, 'fling');
-    assert.ok(json.pager.TopLine >= 5 + 21, `a page further on (TopLine ${json.pager.TopLine})`);
-  });
-
   await t.test('in portrait the pager says that landscape reads larger', async () => {
     assert.equal(await page.locator('#sideways').isVisible(), true);
   });
 
   // Chromium's own fling still runs on for a moment after the finger left, and a tap
   // that comes meanwhile gives no click: Back acts all the same.
-  await t.test('the back control leaves the pager, at once after a flick', async () => {
-    const back = await Centre(page, '#back');
-    await page.touchscreen.tap(back.x, back.y);
-    await Settled(page, 'key');
-    assert.equal((await Matches(page, 'back')).where, 'menu');
-  });
+  await t.test(
+    'a fling pages, and the back control leaves the pager at once after it',
+    async () => {
+      const box = await page.locator('#display').boundingBox();
+      const x = box.x + box.width / 2,
+        from = box.y + box.height * 0.4;
+      await Touch(session, 'touchStart', [{x, y: from, id: 1}]);
+      await Touch(session, 'touchMove', [{x, y: from - 4, id: 1}]);
+      await page.waitForTimeout(16);
+      await Touch(session, 'touchMove', [{x, y: from - 40, id: 1}]);
+      await Touch(session, 'touchEnd', []);
+      const back = await Centre(page, '#back');
+      await page.touchscreen.tap(back.x, back.y);
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'back')).where, 'menu');
+      // Where the fling took the article: the session up to the Back.
+      const whole = (await Canvas(page)).script;
+      const script = whole.slice(0, whole.lastIndexOf('Esc'));
+      const flung = Headless(script, 'fling').json;
+      assert.equal(flung.where, 'pager', whole.slice(-100));
+      assert.ok(
+        flung.pager.TopLine >= 5 + 21,
+        `a page further on (TopLine ${flung.pager.TopLine})`,
+      );
+    },
+  );
 
   await t.test(
     "the phone's keyboard types the sequence, a tap at the briefing starts the game, and the keyboard goes",
