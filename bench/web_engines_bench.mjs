@@ -6,7 +6,7 @@
 // path once, then again. Reports figures, never fails.
 // WebKit runs twice: with its accelerated compositing (GL, here Mesa's software one
 // under Xvfb) and without it, as WebKitGTK draws where it will not use GL.
-//   node bench/web_engines_bench.mjs [--seconds S] [--runs N] [--warmup S]
+//   node bench/web_engines_bench.mjs [--seconds S] [--runs N] [--warmup S] [--viewport WxH]
 //        [--engines chromium,firefox,webkit,webkit-no-compositing]
 //   (after `make web`)
 import {readdirSync, readFileSync} from 'node:fs';
@@ -21,12 +21,14 @@ const {values: options} = parseArgs({
     runs: {type: 'string', default: '3'},
     engines: {type: 'string', default: 'chromium,firefox,webkit,webkit-no-compositing'},
     warmup: {type: 'string', default: '2'},
+    viewport: {type: 'string', default: '1200x900'},
   },
 });
 const Seconds = Number(options.seconds);
 const Runs = Number(options.runs);
 const Engines = options.engines.split(',').filter((engine) => HaveEngine(engine));
 const Paths = ['worker', 'on-page'];
+const [Width, Height] = options.viewport.split('x').map(Number);
 const Hz = 100; // the kernel's clock ticks in /proc's times
 
 function Read(path) {
@@ -97,7 +99,7 @@ const Refreshes = (script) =>
   (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
 
 async function Measure(server, engine, path) {
-  const page = await OpenEngine(engine);
+  const page = await OpenEngine(engine, {viewport: {width: Width, height: Height}});
   try {
     await page.goto(`${server.url}?no-offline&${path}`);
     await page.waitForFunction(() => window.KeshPage?.state().waiting === 'key', null, {
@@ -166,7 +168,9 @@ try {
   await server.close();
 }
 
-console.log(`The game in play, ${Runs} runs of ${Seconds} s each, interleaved; median (range)`);
+console.log(
+  `The game in play at ${options.viewport}, ${Runs} runs of ${Seconds} s each, interleaved; median (range)`,
+);
 console.log(
   'engine and path                      main thread            all processes          refreshes/s',
 );
