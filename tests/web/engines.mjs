@@ -75,6 +75,12 @@ async function OpenFirefox(viewport) {
       page.waitForFunction(fn, {timeout: options.timeout, polling: options.polling}, arg),
     waitForTimeout: Sleep,
     screenshot: async (selector) => Buffer.from(await (await page.$(selector)).screenshot()),
+    // A turn of the wheel over the element's centre (WebKitWebDriver has none).
+    async wheel(selector, deltaY) {
+      const box = await (await page.$(selector)).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.wheel({deltaY});
+    },
     keyboard: {
       press: (code) => page.keyboard.press(PuppeteerKey(code)),
       down: (code) => page.keyboard.down(PuppeteerKey(code)),

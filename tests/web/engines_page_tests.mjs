@@ -75,20 +75,29 @@ for (const engine of Engines) {
       },
     );
 
-    await t.test('the arrows and the keypad choose, and an article opens and pages', async () => {
-      await Tap(page, 'ArrowRight', 'ArrowRight', 'Numpad2', 'ArrowLeft');
-      await Settled(page, 'key');
-      const menu = (await Matches(page, 'menu')).menu;
-      assert.equal(menu.CurrentCategory, 2);
-      assert.equal(menu.CurrentItem[2], 2);
-      await Tap(page, 'Enter', 'PageDown', 'ArrowDown');
-      await Settled(page, 'key');
-      const json = await Matches(page, 'article');
-      assert.equal(json.where, 'pager');
-      assert.equal(json.pager.TopLine, 21 + 1);
-      await Tap(page, 'Escape');
-      await Settled(page, 'key');
-    });
+    await t.test(
+      'the arrows and the keypad choose, an article opens and pages, and the wheel scrolls it',
+      async () => {
+        await Tap(page, 'ArrowRight', 'ArrowRight', 'Numpad2', 'ArrowLeft');
+        await Settled(page, 'key');
+        const menu = (await Matches(page, 'menu')).menu;
+        assert.equal(menu.CurrentCategory, 2);
+        assert.equal(menu.CurrentItem[2], 2);
+        await Tap(page, 'Enter', 'PageDown', 'ArrowDown');
+        await Settled(page, 'key');
+        const json = await Matches(page, 'article');
+        assert.equal(json.where, 'pager');
+        assert.equal(json.pager.TopLine, 21 + 1);
+        if (page.wheel) {
+          // A notch of the driver's wheel, as the browser gives it: three lines.
+          await page.wheel('#display', 120);
+          await Settled(page, 'key');
+          assert.equal((await Matches(page, 'wheel')).pager.TopLine, 21 + 1 + 3);
+        }
+        await Tap(page, 'Escape');
+        await Settled(page, 'key');
+      },
+    );
 
     await t.test(
       'a tap at the briefing starts the game, and held keys and the pad move the ship',
