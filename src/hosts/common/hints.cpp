@@ -15,7 +15,8 @@ std::string_view Hint(view::Screen screen, HintStyle style) {
     case view::Screen::Pager:
     case view::Screen::Reward:
       if (style.touch) return "Swipe to scroll · fling to page · Back to the menu";
-      if (style.find && style.reader_keys)
+      // The reward text is no article: nothing to search there.
+      if (style.find && style.reader_keys && screen == view::Screen::Pager)
         return "↑↓ j k line · PgUp PgDn b Space page · Home End g G · / n N find · Esc q back";
       return style.reader_keys ? "↑↓ j k line · PgUp PgDn b Space page · Home End g G · Esc q back"
                                : "↑↓ line · PgUp PgDn page · Home End start, end · Esc back";
