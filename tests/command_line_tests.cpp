@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/headless.h"
+#include "support/process.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -119,6 +121,33 @@ TEST(CommandLine, GrepPrintsEveryMatchingLineAsGrepDoes) {
     const auto result = testing_support::RunKesh(args);
     EXPECT_EQ(result.status, c.status) << c.args[0];
     EXPECT_EQ(result.out, c.out) << c.args[0];
+  }
+}
+
+TEST(CommandLine, GrepColoursItsMatchesOnATerminalUnlessNoColorIsSet) {
+  if (!testing_support::HaveProgram("script")) GTEST_SKIP() << "script is not installed";
+  testing_support::TempDir dir;
+  dir.Write("article.1_1", "one Mode 13h and mode 13h\r\n");
+  // script(1) gives the run a terminal of its own.
+  auto on_terminal = [&](std::vector<std::pair<std::string, std::string>> env) {
+    testing_support::ProcessRun run;
+    run.argv = {"script", "-qec", std::string(KESH_BINARY) + " --grep 'mode 13h' " + dir.path(),
+                "/dev/null"};
+    run.set_env = std::move(env);
+    run.unset_env = {"NO_COLOR"};
+    run.timeout = std::chrono::seconds(20);
+    return testing_support::RunProcess(run);
+  };
+  const auto coloured = on_terminal({});
+  EXPECT_EQ(coloured.status, 0);
+  EXPECT_NE(coloured.out.find("1.1:1: one \x1b[1;31mMode 13h\x1b[m and \x1b[1;31mmode 13h\x1b[m"),
+            std::string::npos)
+      << coloured.out;
+  for (const char* value : {"1", "yes"}) {
+    const auto plain = on_terminal({{"NO_COLOR", value}});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("1.1:1: one Mode 13h and mode 13h"), std::string::npos) << plain.out;
   }
 }
 
