@@ -1,6 +1,7 @@
 // The command line: help, version, and one-line errors with status 2.
 #include <gtest/gtest.h>
 
+#include "app/options.h"
 #include "support/headless.h"
 #include "support/process.h"
 #include "support/xvfb.h"
@@ -148,6 +149,35 @@ TEST(CommandLine, GrepColoursItsMatchesOnATerminalUnlessNoColorIsSet) {
     EXPECT_EQ(plain.status, 0);
     EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find("1.1:1: one Mode 13h and mode 13h"), std::string::npos) << plain.out;
+  }
+}
+
+TEST(CommandLine, OnlyAPlainRunKeepsWhereTheReadingLeftOffAndOpenGivesItsPlace) {
+  struct Case {
+    std::vector<std::string> args;
+    bool resume;
+    int category, item, line;  // the place to start at, the line from 0
+  } cases[] = {
+      {{}, true, 0, 0, 0},
+      {{"--fresh"}, false, 0, 0, 0},
+      {{"--exact-keys"}, false, 0, 0, 0},
+      {{"--open", "2.3"}, true, 2, 3, 0},
+      {{"--open=5.7:41"}, true, 5, 7, 40},
+      {{"--open", "1.1:65536", "--fresh"}, false, 1, 1, 65535},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"kesh"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    app::Options options;
+    std::string error;
+    ASSERT_TRUE(app::ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error))
+        << error;
+    EXPECT_EQ(options.conveniences.resume, c.resume) << args.size();
+    EXPECT_EQ(options.conveniences.open.category, c.category) << args.size();
+    EXPECT_EQ(options.conveniences.open.item, c.item) << args.size();
+    EXPECT_EQ(options.conveniences.open.line, c.line) << args.size();
   }
 }
 
