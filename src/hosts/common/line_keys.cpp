@@ -89,6 +89,8 @@ std::vector<std::uint8_t> KeysToLine(const view::PagerLines& now, bool settled,
       queue.push_back(next);
     }
   }
+  // Every top line can be reached (Home, then Down), but a way is never made up.
+  if (from[static_cast<std::size_t>(goal)] < 0) return {};
   std::vector<std::uint8_t> keys;
   for (int at = goal; at != index(first); at = from[static_cast<std::size_t>(at)])
     keys.push_back(by[static_cast<std::size_t>(at)]);
