@@ -70,6 +70,7 @@ TEST(ResumeText, ReadsNothingOfATextItDidNotWrite) {
       {head + "article 2.3 1 2\nlast 2.3 65536\n", "is corrupt"},
       {head + "article 2.3 1 2\nlast 2.3 -1\n", "is corrupt"},
       {head + "article 2.3 x 2\n", "is corrupt"},
+      {head + "article 2.3 1 9798941186617619156\n", "is corrupt"},  // past 64 bits
       {head + "article 2.3 1 2\nmark 2.3 1 4\n", "is corrupt"},
       {head + "article 2.3 1 2\nmark 2.3 ab 4\n", "is corrupt"},
       {head + "article 2.3 1 2\nmark 2.3 a 4\nmark 2.3 a 5\n", "is corrupt"},

@@ -1,5 +1,6 @@
 #include "hosts/common/resume_state.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -34,7 +35,9 @@ bool ReadNumber(const std::string& text, std::int64_t low, std::int64_t high, st
   if (i == text.size()) return false;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + (text[i] - '0');
+    const int digit = text[i] - '0';
+    if (v > (INT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
   }
   if (negative) v = -v;
   if (v < low || v > high) return false;
