@@ -151,7 +151,7 @@ class TerminalHost : public ::testing::Test {
                                ": $? >> 8)' ";
     io_.Write("run.sh", "export TERM=" + term_ + "\n" + prelude + "\ncd '" + articles_.path() +
                             "'\nstty -a > " + io + "/before\n" + waiter + "sh -c 'echo $$ > " + io +
-                            "/pid; exec " + KESH_BINARY + " --terminal " + options_ +
+                            "/pid; exec " + launcher_ + KESH_BINARY + " --terminal " + options_ +
                             "'\necho $? > " + io + "/status.part\nstty -a > " + io + "/after\nmv " +
                             io + "/status.part " + io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
@@ -205,7 +205,8 @@ class TerminalHost : public ::testing::Test {
   std::string term_ = "xterm-256color";
   // TERM=xterm-256color: 256 colours that the terminal may redefine.
   hosts::Palette palette_ = hosts::ChoosePalette({256, true, false});
-  std::string options_;  // more of kesh's options
+  std::string options_;   // more of kesh's options
+  std::string launcher_;  // the command that runs kesh, if any
   bool hints_ = true;
   hosts::HintStyle hint_style_;
   TempDir articles_;
@@ -522,6 +523,80 @@ TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   }
 }
 
+// --record as in the window: the record grows beside its name and takes it only when
+// whole, however the session ends; one killed outright leaves the old file as it was
+// and the record so far beside it, and a record that cannot be written says why and
+// leaves the old file too.
+TEST_F(TerminalHost, RecordsTheSessionAsItGoesAndReplacesAnOldRecordOnlyWhole) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(100, {3, 40}));
+  constexpr const char* OldRecord = "# the record of an earlier session\n";
+  enum class End { Esc, Terminated, Killed };
+  struct Case {
+    const char* what;
+    End end;
+    int status;
+    bool replaces;         // the record takes the file's name
+    const char* prelude;   // in the shell first
+    const char* launcher;  // the command that runs kesh
+    const char* message;   // what kesh says after the terminal is back, if anything
+  } cases[] = {
+      {"Esc", End::Esc, 0, true, "", "", ""},
+      {"SIGTERM", End::Terminated, 128 + SIGTERM, true, "", "", ""},
+      {"SIGKILL", End::Killed, 128 + SIGKILL, false, "", "", ""},
+      // Files past 64 bytes fail to grow, as on a full disk.
+      {"a write that fails", End::Esc, 1, false, "trap '' XFSZ", "prlimit --fsize=64 ",
+       "kesh: cannot write the record '{}': File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string record_file = io_.path() + "/session.txt";
+    io_.Write("session.txt", OldRecord);
+    options_ = "--record " + record_file;
+    launcher_ = c.launcher;
+    Start(c.prelude);
+    ExpectShown(Expected(""));
+    tmux_->SendKeys({"Enter", "PageDown"});
+    ExpectShown(Expected("enter pgdn"));
+    EXPECT_EQ(ReadFile(record_file), OldRecord) << "replaced while the session runs";
+
+    if (c.end == End::Esc) tmux_->SendKeys({"Escape", "Escape"});
+    if (c.end == End::Terminated) ::kill(Pid(), SIGTERM);
+    if (c.end == End::Killed) ::kill(Pid(), SIGKILL);
+    EXPECT_EQ(Status(), c.status) << tmux_->Text();
+    if (c.message[0] != '\0') {
+      std::string message = c.message;
+      message.replace(message.find("{}"), 2, record_file);
+      EXPECT_NE(tmux_->Text().find(message), std::string::npos) << tmux_->Text();
+    }
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(io_.path())) {
+      if (entry.path().filename().string().starts_with(".session.txt.")) {
+        left.push_back(entry.path());
+      }
+    }
+    if (c.replaces) {
+      EXPECT_TRUE(left.empty()) << "a temporary file stayed";
+      // The whole record replays the session, up to its own Esc at the menu.
+      const std::string record = ReadFile(record_file);
+      EXPECT_NE(record.find("Enter PgDn"), std::string::npos) << record;
+      const auto replay = testing_support::RunKesh(
+          {"--headless", "--no-vga", "--script", record_file}, articles_.path());
+      EXPECT_EQ(replay.status, c.end == End::Esc ? 0 : 3) << replay.err << record;
+    } else {
+      EXPECT_EQ(ReadFile(record_file), OldRecord);
+      ASSERT_EQ(left.size(), 1u) << "the record so far is not beside the file";
+      if (c.end == End::Killed) {
+        // What was written replays to the page that the terminal showed.
+        const Shown replayed = Expected(ReadFile(left[0]));
+        EXPECT_EQ(replayed.screen, Expected("enter pgdn").screen) << ReadFile(left[0]);
+      }
+      ::unlink(left[0].c_str());
+    }
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
 TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
   Start("trap '' USR1 PIPE");
   ExpectShown(Expected(""));
@@ -549,7 +624,7 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
   // shell sees the job stop before kesh has given the terminal back.
   const std::string io = io_.path();
   const std::string direct =
-      "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY + " --terminal'";
+      "sh -c 'echo $$ > " + io + "/pid; exec " + launcher_ + KESH_BINARY + " --terminal'";
   io_.Write("wrapper.sh", direct + "\n");
   for (const std::string& command : {direct, "sh " + io + "/wrapper.sh"}) {
     SCOPED_TRACE(command);

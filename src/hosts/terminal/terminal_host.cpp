@@ -310,6 +310,7 @@ void TerminalHost::PassDueRefreshes() {
 
 void TerminalHost::AwaitKey() {
   ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Pump();
 }
 
@@ -320,6 +321,7 @@ void TerminalHost::AwaitRetrace() {
   ++waits_;
   vga_->NewRefresh();
   auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {

@@ -19,7 +19,7 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/window/display_wait.h"
-#include "hosts/window/recorder.h"
+#include "hosts/common/recorder.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/shown_picture.h"
 #include "hosts/window/typematic.h"

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "hosts/window/display_loss.h"
-#include "hosts/window/recorder.h"
+#include "hosts/common/recorder.h"
 #include "hosts/window/window_host.h"
 
 namespace hosts {
