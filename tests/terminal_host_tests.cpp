@@ -952,6 +952,28 @@ TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
   }
 }
 
+// A crash writes every string that gives the terminal back, however long a hostile
+// description makes them: the shell's screen, the cursor and a mouse that sends no
+// reports come back whatever follows them.
+TEST_F(TerminalHost, ACrashGivesTheTerminalBackThoughTheDescriptionsStringsAreLong) {
+  std::string plain;
+  for (int i = 0; i < 1000; ++i) plain += "\\E[m";
+  TempDir terminfo;
+  ASSERT_TRUE(CompileDescription(
+      terminfo, "kesh-long-plain",
+      "colours made plain at length, sgr0=" + plain + ", op=" + plain + ", use=xterm-256color,"));
+  term_ = "kesh-long-plain";
+  for (int signal : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(signal);
+    Start("export TERMINFO='" + terminfo.path() + "'");
+    ExpectShown(Expected(""));
+    ASSERT_EQ(::kill(Pid(), signal), 0);
+    EXPECT_TRUE(Status().has_value()) << tmux_->Text();
+    ExpectTerminalRestored();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
 TEST_F(TerminalHost, ReportsTheMouseInTerminalsOfXtermsKindThoughTheirDescriptionSaysNot) {
   struct Case {
     const char* term;

@@ -143,11 +143,13 @@ void TerminalSession::FindSize() {
 }
 
 std::string TerminalSession::RestoreBytes() const {
-  std::string bytes = description::String("sgr0") + description::String("op");
-  if (palette_ == Palette::Redefined) bytes += description::String("oc");
+  // What leaves the terminal unusable comes first: the shell's screen, the cursor and
+  // a mouse that types no reports; the colours and the keypad after.
+  std::string bytes = description::String("rmcup") + description::String("cnorm");
   if (mouse_) bytes += MouseModes(false);
-  return bytes + description::String("cnorm") + description::String("rmkx") +
-         description::String("rmcup");
+  bytes += description::String("rmkx") + description::String("sgr0") + description::String("op");
+  if (palette_ == Palette::Redefined) bytes += description::String("oc");
+  return bytes;
 }
 
 std::string TerminalSession::TakingBytes() const {

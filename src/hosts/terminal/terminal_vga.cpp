@@ -77,7 +77,7 @@ void TerminalVga::Settle(int answers) {
 }
 
 std::string TerminalVga::EndBytes() const {
-  return picture_.RemoveBytes() + KeyboardProtocolOff();
+  return KeyboardProtocolOff() + picture_.RemoveBytes();
 }
 
 void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {

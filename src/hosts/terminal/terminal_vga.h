@@ -33,7 +33,8 @@ class TerminalVga {
   void Begin();
   // Takes the picture off and turns the keyboard protocol off.
   void End();
-  // What End writes, for a crash handler to write instead.
+  // What End writes, for a crash handler to write instead: the keyboard protocol
+  // first, popped on the screen that it was pushed on.
   std::string EndBytes() const;
 
   // Whether the terminal answered for the keyboard protocol: without it (a picture
