@@ -597,6 +597,22 @@ TEST_F(TerminalHost, RecordsTheSessionAsItGoesAndReplacesAnOldRecordOnlyWhole) {
   }
 }
 
+// LINES and COLUMNS may claim any size, as may the terminal itself: the screen is
+// written where it would be centred in it, and the reader goes on as usual.
+TEST_F(TerminalHost, RunsWhateverSizeTheTerminalClaims) {
+  for (const char* size : {"5000", "65535", "99999"}) {
+    SCOPED_TRACE(size);
+    Start(std::string("export LINES=") + size + " COLUMNS=" + size);
+    // The menu's bar of half blocks, wherever the pane shows it.
+    EXPECT_TRUE(Eventually([&] {
+      return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
+    })) << tmux_->Text();
+    tmux_->SendKeys({"Down", "Escape"});
+    EXPECT_EQ(Status(), 0) << tmux_->Text();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
 TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
   Start("trap '' USR1 PIPE");
   ExpectShown(Expected(""));

@@ -66,6 +66,30 @@ TEST(PicturePlacement, InPixelsIsExactly43AndEndsAboveTheLastLine) {
             (PicturePlacement{0, 4, 0, 0, 80, 16, 640, 480}));
 }
 
+// A terminal may claim cells of any size; what is believed keeps their proportions
+// within 64 x 128 pixels, so that a picture in pixels is never larger than 4267 x 3200.
+TEST(PicturePlacement, CellsClaimedLargerAreBelievedAtTheirProportionsWithinABound) {
+  struct Case {
+    hosts::CellSize claimed, believed;
+  } cases[] = {
+      {{9, 18}, {9, 18}},        // an ordinary cell
+      {{64, 128}, {64, 128}},    // the largest believed as it is
+      {{65, 128}, {32, 64}},     // a pixel wider: halved
+      {{3000, 3000}, {63, 63}},  // a sixel answer of 3000 x 3000, by 47
+      {{819, 2621}, {39, 124}},  // a 65535-pixel window of 80 x 25 cells, by 21
+      {{65535, 1}, {63, 1}},     // never less than a pixel
+      {{0, 18}, {0, 0}},         // not said
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::BelievableCell(c.claimed), c.believed)
+        << c.claimed.width << "x" << c.claimed.height;
+  }
+  const PicturePlacement largest =
+      hosts::PlaceInPixels(hosts::BelievableCell({3000, 3000}), 80, 26);
+  EXPECT_LE(largest.width, 80 * 64);
+  EXPECT_LE(largest.height, 25 * 128);
+}
+
 using Pixels = std::vector<std::uint8_t>;
 
 Pixels Picture(std::uint8_t value) {

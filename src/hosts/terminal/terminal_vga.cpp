@@ -119,7 +119,7 @@ void TerminalVga::Present(Clock::time_point now) {
   if (::ioctl(tty_fd_, TIOCGWINSZ, &size) != 0) return;
   // The window's own figures follow a change of font; the answer at start is for
   // a terminal that gives none.
-  const CellSize cell = WindowCellSize(tty_fd_, answered_cell_);
+  const CellSize cell = BelievableCell(WindowCellSize(tty_fd_, answered_cell_));
   machine::RenderDisplay(*frame_);
   picture_.Show(*frame_, picture_.Place(cell, size.ws_col, size.ws_row), cell, now);
 }
