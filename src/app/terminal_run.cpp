@@ -32,11 +32,12 @@ int RunInTerminal(const Options& options, std::string* error) {
   int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
+  if (host->TerminalGone()) *error = "kesh: the terminal went away";
   host.reset();
   // The record is finished however the session ended, a signal from outside too.
   std::string why;
   if (!record.Finish(refreshes, &why)) {
-    *error = "kesh: " + why;
+    *error += (error->empty() ? "kesh: " : "\nkesh: ") + why;
     if (status == 0) status = 1;
   }
   // Ended by a signal from outside: end the same way, now that the terminal is back.

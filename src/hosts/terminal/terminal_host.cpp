@@ -291,15 +291,25 @@ void TerminalHost::Pump() {
     }
     switch (signals_->Wait(STDIN_FILENO, nullptr)) {
       case TerminalSignals::Woken::HungUp:
-        // Nobody is left to read or see anything: end as a hangup does.
-        end_signal_ = SIGHUP;
-        throw machine::ProgramEnd{128 + SIGHUP, false};
+        EndByHangup();
       case TerminalSignals::Woken::Timeout:
       case TerminalSignals::Woken::Input:
       case TerminalSignals::Woken::Signal:
         break;
     }
   }
+}
+
+// Nobody is left to read or see anything: the run ends as a hangup ends a process,
+// unless hangups were ignored when it started (nohup, a shell's trap ''). That one
+// stays ignored, and the run ends with status 1 instead.
+void TerminalHost::EndByHangup() {
+  if (signals_->Handles(SIGHUP)) {
+    end_signal_ = SIGHUP;
+    throw machine::ProgramEnd{128 + SIGHUP, false};
+  }
+  terminal_gone_ = true;
+  throw machine::ProgramEnd{1, false};
 }
 
 void TerminalHost::PassDueRefreshes() {
@@ -335,10 +345,7 @@ void TerminalHost::AwaitRetrace() {
     const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                            static_cast<long>(left.count() % 1'000'000'000)};
     const int watched = late_releases_.empty() ? STDIN_FILENO : -1;
-    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) {
-      end_signal_ = SIGHUP;
-      throw machine::ProgramEnd{128 + SIGHUP, false};
-    }
+    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) EndByHangup();
   }
   pacer_.Pass();
   machine::RefreshPassed();

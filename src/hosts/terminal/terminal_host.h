@@ -41,6 +41,8 @@ class TerminalHost : public machine::Host {
 
   // The signal from outside that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
+  // Whether the run ended because the terminal went away while hangups were ignored.
+  bool TerminalGone() const { return terminal_gone_; }
   // Whether this terminal shows pictures and reports key releases: a VGA. Known once
   // the terminal has answered, when the first screen is out; the host then tells the
   // machine.
@@ -68,6 +70,7 @@ class TerminalHost : public machine::Host {
   bool Point();
   bool TakeProtocolKeys(bool until_key);
   void TakeSignals();
+  [[noreturn]] void EndByHangup();
   void Present();
   void RepaintAll();
 
@@ -86,6 +89,7 @@ class TerminalHost : public machine::Host {
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;
   int end_signal_ = 0;
+  bool terminal_gone_ = false;
 };
 
 }  // namespace hosts
