@@ -86,7 +86,12 @@ void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {
   for (const KeyboardEvent& event : events) {
     if (event.kind == KeyboardEvent::Kind::Acknowledged) {
       picture_.Answered(now);
-    } else {
+    } else if (event.kind == KeyboardEvent::Kind::Press) {
+      const auto waiting = std::count_if(keys_.begin(), keys_.end(), [](const KeyboardEvent& key) {
+        return key.kind == KeyboardEvent::Kind::Press;
+      });
+      if (limit_.AdmitPress(event.make_code, static_cast<int>(waiting))) keys_.push_back(event);
+    } else if (event.kind != KeyboardEvent::Kind::Release || limit_.AdmitRelease(event.make_code)) {
       keys_.push_back(event);
     }
   }
@@ -94,6 +99,18 @@ void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {
 
 bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
   if (keys_.empty()) return false;
+  // In play Esc is the way out: it goes before whatever else waits.
+  if (whole_taps) {
+    const auto esc = std::find_if(keys_.begin(), keys_.end(), [](const KeyboardEvent& key) {
+      return key.kind == KeyboardEvent::Kind::Press && key.make_code == machine::scan::Esc;
+    });
+    if (esc != keys_.end()) {
+      *event = *esc;
+      keys_.erase(esc);
+      pressed_.push_back(event->make_code);
+      return true;
+    }
+  }
   const KeyboardEvent& next = keys_.front();
   if (whole_taps && next.kind == KeyboardEvent::Kind::Release &&
       std::find(pressed_.begin(), pressed_.end(), next.make_code) != pressed_.end())

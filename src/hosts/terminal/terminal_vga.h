@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/key_tap.h"
 #include "hosts/terminal/kitty_keyboard.h"
 #include "hosts/terminal/terminal_abilities.h"
 #include "hosts/terminal/terminal_picture.h"
@@ -46,7 +47,8 @@ class TerminalVga {
   // The next key event (a press, a release, or Ctrl+Z's stop), oldest first. With
   // `whole_taps`, the release of a key pressed since the last NewRefresh waits for
   // the next one: a game that reads the keyboard once a refresh sees every tap,
-  // however closely press and release came (a quick tap, a link that bunches).
+  // however closely press and release came (a quick tap, a link that bunches); and
+  // Esc goes first, the way out of play.
   bool NextKey(KeyboardEvent* event, bool whole_taps);
   void NewRefresh() { pressed_.clear(); }
 
@@ -67,6 +69,7 @@ class TerminalVga {
   bool keyboard_protocol_;
   KeyboardReader keyboard_;
   std::deque<KeyboardEvent> keys_;
+  TypingLimit limit_;
   std::vector<std::uint8_t> pressed_;  // since NewRefresh
   TerminalPicture picture_;
   std::unique_ptr<machine::Picture> frame_;

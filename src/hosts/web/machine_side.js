@@ -12,7 +12,8 @@ const KeshHost = (() => {
   // An article that has not come within this long is a failed open.
   const FetchTimeoutMs = 10000;
   // The page's events, as the web host unpacks them: kind << 24 | a << 16 | b << 8 | c.
-  const EventKind = {Press: 1, Release: 2, Scroll: 6};
+  const EventKind = {Press: 1, Release: 2, Character: 5, Scroll: 6};
+  const MostWaitingPresses = 16;
   const EscMake = 0x01;
   const ScrollBack = 2;
 
@@ -49,6 +50,8 @@ const KeshHost = (() => {
   let reported = null;
   const fetched = new Map(); // article files, kept for the next machine
   let cancelFetch = null; // while an article is on its way
+  const dropped = new Set(); // make codes whose press was dropped, and their release to go
+  const down = new Set(); // make codes whose press went on, and their release to follow
   let escCancelled = false; // the Esc that cancelled it, whose release goes too
   // The machine's code, compiled by the page as it loads, once for every machine.
   let codeArrived;
@@ -85,13 +88,45 @@ const KeshHost = (() => {
     return true;
   }
 
+  // In play the web host hands the game one tap of a key a refresh at most, so keys
+  // typed faster wait here; what a person types in a second is the most that waits
+  // (hosts::MostWaitingPresses). A press beyond it is dropped, and its release too.
+  function Admitted(event) {
+    const kind = event >>> 24;
+    const make = event & 0x7f;
+    if (kind === EventKind.Press || kind === EventKind.Character) {
+      const waiting = events.filter(
+        (e) => e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Character,
+      ).length;
+      if (waiting >= MostWaitingPresses) {
+        // A repeat of a key that went down stays without effect; its release counts.
+        if (kind === EventKind.Press && !down.has(make)) dropped.add(make);
+        return false;
+      }
+      if (kind === EventKind.Press) {
+        down.add(make);
+        dropped.delete(make);
+      }
+    } else if (kind === EventKind.Release) {
+      if (dropped.delete(make)) return false;
+      down.delete(make);
+    }
+    return true;
+  }
+
   function Queue(event) {
-    if (ended || !machine || CancelsFetch(event)) {
+    if (ended || !machine || CancelsFetch(event) || !Admitted(event)) {
       ++consumed;
       Report();
       return;
     }
-    events.push(event);
+    // In play Esc is the way out: it goes before whatever else waits.
+    const esc = event >>> 24 === EventKind.Press && (event & 0x7f) === EscMake;
+    if (esc && waiting === 'refresh') {
+      events.unshift(event);
+    } else {
+      events.push(event);
+    }
     if (wake) {
       const resolve = wake;
       wake = null;
@@ -120,6 +155,8 @@ const KeshHost = (() => {
     flags = start.flags;
     touch = start.touch;
     events = [];
+    dropped.clear();
+    down.clear();
     consumed = 0;
     wake = null;
     waiting = null;

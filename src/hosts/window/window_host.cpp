@@ -154,7 +154,9 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     const std::uint8_t character = CharacterFor(scancode, key.keysym.mod);
     held_.push_back(scancode);
     typematic_.Press({make, character}, Clock::now());
-    pending_.push_back({Pending::Kind::Press, make, character});
+    if (limit_.AdmitPress(make, WaitingPresses())) {
+      pending_.push_back({Pending::Kind::Press, make, character});
+    }
     return;
   }
   // Keys that went down before the window had the keyboard, or that were the host's,
@@ -163,12 +165,20 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (found == held_.end()) return;
   held_.erase(found);
   typematic_.Release(make);
-  pending_.push_back({Pending::Kind::Release, make});
+  if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+}
+
+int WindowHost::WaitingPresses() const {
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+    return p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Repeat;
+  }));
 }
 
 void WindowHost::ReleaseAll() {
-  for (SDL_Scancode scancode : held_)
-    pending_.push_back({Pending::Kind::Release, MakeCode(scancode)});
+  for (SDL_Scancode scancode : held_) {
+    const std::uint8_t make = MakeCode(scancode);
+    if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+  }
   held_.clear();
   typematic_.Stop();
 }
@@ -239,7 +249,8 @@ void WindowHost::TakeAllEvents() {
 }
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
-  if (auto key = typematic_.TakeDue(now)) {
+  if (auto key = typematic_.TakeDue(now);
+      key && limit_.AdmitPress(key->make_code, WaitingPresses())) {
     pending_.push_back({Pending::Kind::Repeat, key->make_code, key->character});
   }
 }
@@ -299,6 +310,17 @@ void WindowHost::Point(const Pending& event) {
 }
 
 void WindowHost::Deliver(bool until_key) {
+  // In play Esc is the way out: it goes before whatever else waits.
+  if (!until_key) {
+    const auto esc = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+      return p.kind == Pending::Kind::Press && p.make_code == machine::scan::Esc;
+    });
+    if (esc != pending_.end() && esc != pending_.begin()) {
+      const Pending event = *esc;
+      pending_.erase(esc);
+      PressKey(event);
+    }
+  }
   while (!pending_.empty()) {
     const Pending event = pending_.front();
     if (!until_key && event.kind == Pending::Kind::Release && !translated_[event.make_code] &&

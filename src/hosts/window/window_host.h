@@ -80,6 +80,8 @@ class WindowHost : public machine::Host {
   void TakeAllEvents();
   void TakeRepeats(Clock::time_point now);
   void ReleaseAll();
+  // The presses and repeats that wait in pending_.
+  int WaitingPresses() const;
   // Hands pending events to the machine: in a wait for a key until a key is queued,
   // in a wait for the retrace until a tap's release that must wait for the next
   // refresh. Throws ProgramEnd for a closed window.
@@ -114,6 +116,7 @@ class WindowHost : public machine::Host {
   RefreshPacer pacer_;
   Typematic typematic_;
   std::deque<Pending> pending_;
+  TypingLimit limit_;
   std::vector<SDL_Scancode> held_;  // in the order they went down
   Recorder* record_;
   Conveniences conveniences_;
