@@ -12,7 +12,8 @@ bool KeyTaps::Add(std::uint8_t make_code) {
 
 bool TypingLimit::AdmitPress(std::uint8_t make_code, int waiting) {
   const std::size_t key = make_code & 0x7F;
-  if (waiting >= MostWaitingPresses) {
+  // Esc, the way out, is never turned away.
+  if (waiting >= MostWaitingPresses && key != machine::scan::Esc) {
     // A repeat of a key that went down stays without effect; its release still counts.
     if (!down_[key]) dropped_[key] = true;
     return false;

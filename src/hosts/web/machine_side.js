@@ -98,7 +98,8 @@ const KeshHost = (() => {
       const waiting = events.filter(
         (e) => e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Character,
       ).length;
-      if (waiting >= MostWaitingPresses) {
+      // Esc, the way out, is never turned away.
+      if (waiting >= MostWaitingPresses && !(kind === EventKind.Press && make === EscMake)) {
         // A repeat of a key that went down stays without effect; its release counts.
         if (kind === EventKind.Press && !down.has(make)) dropped.add(make);
         return false;
