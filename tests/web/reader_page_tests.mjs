@@ -397,3 +397,42 @@ test('an article that is slow to come, never comes, or never ends', async (t) =>
     assert.deepEqual(problems, []);
   });
 });
+
+test('in play Esc passes the taps that wait, and a second of typing is the most that waits', async (t) => {
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  await Tap(page, 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS');
+  await Settled(page, 'key');
+  await Tap(page, 'Space');
+  await Settled(page, 'refresh');
+
+  await t.test('700 taps typed at once, then Esc: the game is left at once', async (t) => {
+    const started = Date.now();
+    await page.evaluate(() => {
+      const Key = (type, code, key) =>
+        window.dispatchEvent(new KeyboardEvent(type, {code, key, bubbles: true}));
+      for (let i = 0; i < 700; ++i) {
+        Key('keydown', 'KeyZ', 'z');
+        Key('keyup', 'KeyZ', 'z');
+      }
+      Key('keydown', 'Escape', 'Escape');
+      Key('keyup', 'Escape', 'Escape');
+    });
+    await Settled(page, 'key');
+    const took = Date.now() - started;
+    assert.ok(took < 3000, `${took} ms`);
+    // The session replays to the same screen: the Esc is where it took effect.
+    const json = await Matches(page, 'left-play');
+    assert.equal(json.where, 'menu');
+    const script = (await Canvas(page)).script;
+    const taps = (script.match(/(^|\s)(down:)?Z(?=\s|$)/g) || []).length;
+    t.diagnostic(`${taps} taps of Z reached the program in ${took} ms`);
+    // A second's typing waits at most; a few more are taken while the rest arrive.
+    assert.ok(taps <= 32, `${taps} taps of Z reached the program`);
+  });
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
