@@ -652,15 +652,15 @@ TEST(TerminalCellWriter, KnowsTheScreensCellsInATerminalOfAnySize) {
     const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
     writer.Cleared(size.lines, size.columns, top, left);
     PutScreen(writer, screen, top, left);
-    EXPECT_NE(writer.Take().find("\x1b[" + std::to_string(top + 1) + ";" +
-                                 std::to_string(left + 1) + "H"),
+    EXPECT_NE(writer.Drain().find("\x1b[" + std::to_string(top + 1) + ";" +
+                                  std::to_string(left + 1) + "H"),
               std::string::npos);
     PutScreen(writer, screen, top, left);
-    EXPECT_EQ(writer.Take(), "") << "the cells are known";
+    EXPECT_EQ(writer.Drain(), "") << "the cells are known";
     screen[160 * 24 + 2 * 79] = '#';
     writer.Unsettle();  // the cursor is put there from anywhere, the colours set anew
     PutScreen(writer, screen, top, left);
-    const std::string bytes = writer.Take();
+    const std::string bytes = writer.Drain();
     EXPECT_TRUE(bytes.starts_with("\x1b[" + std::to_string(top + 25) + ";" +
                                   std::to_string(left + 80) + "H"))
         << bytes;

@@ -47,7 +47,9 @@ void TerminalVga::End() {
   // Keys held now are let go: their releases will not come.
   std::vector<KeyboardEvent> released;
   keyboard_.ReleaseAll(&released);
-  keys_.insert(keys_.end(), released.begin(), released.end());
+  for (const KeyboardEvent& event : released) {
+    if (limit_.AdmitRelease(event.make_code)) keys_.push_back(event);
+  }
 }
 
 // What the terminal sent under the protocol and is still on its way (a release that
