@@ -613,6 +613,34 @@ TEST_F(TerminalHost, RunsWhateverSizeTheTerminalClaims) {
   }
 }
 
+// A terminal whose window claims 65535 x 65535 pixels, cells of hundreds: the game's
+// picture is drawn no larger than cells of 64 x 128 pixels make it, and memory stays
+// that of an ordinary terminal.
+TEST_F(TerminalHost, PlaysInATerminalThatClaimsHugeCells) {
+  options_ = "--terminal-graphics=sixel";
+  Start(
+      "python3 -c 'import fcntl, struct, termios; fcntl.ioctl(0, termios.TIOCSWINSZ, "
+      "struct.pack(\"HHHH\", 30, 100, 65535, 65535))'");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"v", "i", "r", "u", "s"});
+  ExpectShown(Expected("v i r u s"));
+  tmux_->SendKeys({"Space"});
+  const pid_t pid = Pid();
+  // Refreshes of the game go by, each with its picture; nothing outside shows them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmHWM:");
+  ASSERT_NE(at, std::string::npos) << "kesh is gone: " << tmux_->Text();
+  EXPECT_LT(std::stol(status.substr(at + 6)), 256 * 1024) << "kB at the most";
+  tmux_->SendKeys({"Escape"});
+  // Back at the menu, its bar of half blocks shows.
+  EXPECT_TRUE(Eventually([&] {
+    return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
+  })) << tmux_->Text();
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0) << tmux_->Text();
+}
+
 TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
   Start("trap '' USR1 PIPE");
   ExpectShown(Expected(""));

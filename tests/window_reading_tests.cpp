@@ -11,6 +11,7 @@
 
 #include "data/menu_shape.h"
 #include "hosts/common/hints.h"
+#include "hosts/common/key_tap.h"
 #include "support/headless.h"
 #include "support/xvfb.h"
 
@@ -316,8 +317,13 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
   std::vector<std::string> typed{"key", "--delay", "0"};
   for (int i = 0; i < 700; ++i) typed.push_back("z");
   typed.push_back("Escape");
+  const auto typing_from = std::chrono::steady_clock::now();
   ASSERT_TRUE(kesh.Xdotool(typed));
   const auto typed_at = std::chrono::steady_clock::now();
+  // The game takes a tap a refresh while they come; a second's typing waits besides.
+  const auto typing =
+      std::chrono::duration_cast<std::chrono::milliseconds>(typed_at - typing_from).count();
+  const long most_taps = hosts::MostWaitingPresses + 8 + typing * 71 / 1000;
   EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Menu)), title(Screen::Menu));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - typed_at);
@@ -330,7 +336,7 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
   std::istringstream tokens(record);
   int taps = 0;
   for (std::string token; tokens >> token;) taps += token == "Z" || token == "down:Z";
-  EXPECT_LE(taps, 32) << record;
+  EXPECT_LE(taps, most_taps) << "typed in " << typing << " ms\n" << record;
   const auto replay = testing_support::RunKesh({"--headless", "--script", record_file});
   EXPECT_EQ(replay.status, 0) << replay.err << record;
 }
