@@ -36,7 +36,7 @@ TEST(TerminalPlayKeys, EscPassesTheTapsThatWaitAndASecondsTypingIsTheMostThatWai
   std::string typed;
   for (int i = 0; i < 700; ++i) typed += "\x1b[32u\x1b[32;1:3u";
   typed += "\x1b[27u\x1b[27;1:3u";
-  vga.Feed(typed, std::chrono::steady_clock::now());
+  vga.Feed(typed, std::chrono::steady_clock::now(), true);
 
   const auto refreshes = InPlay(vga);
   ASSERT_FALSE(refreshes.empty());

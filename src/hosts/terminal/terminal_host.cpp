@@ -198,7 +198,7 @@ bool TerminalHost::ReadInput(bool until_key) {
 // Presses and releases as the keyboard protocol reports them.
 bool TerminalHost::ReadProtocolKeys(bool until_key) {
   bool happened = false;
-  vga_->Feed(session_->AvailableBytes(), Clock::now());
+  vga_->Feed(session_->AvailableBytes(), Clock::now(), !until_key);
   KeyboardEvent event;
   while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
     happened = true;

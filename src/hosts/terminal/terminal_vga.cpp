@@ -83,7 +83,7 @@ std::string TerminalVga::EndBytes() const {
   return KeyboardProtocolOff() + picture_.RemoveBytes();
 }
 
-void TerminalVga::Feed(std::string_view bytes, Clock::time_point now) {
+void TerminalVga::Feed(std::string_view bytes, Clock::time_point now, bool in_play) {
   std::vector<KeyboardEvent> events;
   keyboard_.Feed(bytes, &events);
   for (const KeyboardEvent& event : events) {
@@ -93,7 +93,8 @@ void TerminalVga::Feed(std::string_view bytes, Clock::time_point now) {
       const auto waiting = std::count_if(keys_.begin(), keys_.end(), [](const KeyboardEvent& key) {
         return key.kind == KeyboardEvent::Kind::Press;
       });
-      if (limit_.AdmitPress(event.make_code, static_cast<int>(waiting))) keys_.push_back(event);
+      if (limit_.AdmitPress(event.make_code, in_play ? static_cast<int>(waiting) : 0))
+        keys_.push_back(event);
     } else if (event.kind != KeyboardEvent::Kind::Release || limit_.AdmitRelease(event.make_code)) {
       keys_.push_back(event);
     }

@@ -42,8 +42,9 @@ class TerminalVga {
   // protocol asked for on the command line), keys come as they always have.
   bool KeyboardProtocol() const { return keyboard_protocol_; }
 
-  // What the terminal sent; answers are taken here, keys kept for NextKey.
-  void Feed(std::string_view bytes, Clock::time_point now);
+  // What the terminal sent; answers are taken here, keys kept for NextKey. In play,
+  // where keys wait for refreshes, a press beyond a second's typing is dropped.
+  void Feed(std::string_view bytes, Clock::time_point now, bool in_play = false);
   // The next key event (a press, a release, or Ctrl+Z's stop), oldest first. With
   // `whole_taps`, the release of a key pressed since the last NewRefresh waits for
   // the next one: a game that reads the keyboard once a refresh sees every tap,

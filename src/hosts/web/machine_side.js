@@ -95,11 +95,17 @@ const KeshHost = (() => {
     const kind = event >>> 24;
     const make = event & 0x7f;
     if (kind === EventKind.Press || kind === EventKind.Character) {
-      const waiting = events.filter(
+      // Outside play the program takes the keys as fast as it reads them.
+      const queued = events.filter(
         (e) => e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Character,
       ).length;
+      const inPlay = waiting === 'refresh';
       // Esc, the way out, is never turned away.
-      if (waiting >= MostWaitingPresses && !(kind === EventKind.Press && make === EscMake)) {
+      if (
+        inPlay &&
+        queued >= MostWaitingPresses &&
+        !(kind === EventKind.Press && make === EscMake)
+      ) {
         // A repeat of a key that went down stays without effect; its release counts.
         if (kind === EventKind.Press && !down.has(make)) dropped.add(make);
         return false;

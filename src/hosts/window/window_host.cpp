@@ -169,6 +169,8 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
 }
 
 int WindowHost::WaitingPresses() const {
+  // Outside play the program takes the keys as fast as it reads them: none waits long.
+  if (!in_play_) return 0;
   return static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const Pending& p) {
     return p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Repeat;
   }));
@@ -379,6 +381,7 @@ void WindowHost::Sleep(std::optional<Clock::time_point> until) {
 
 void WindowHost::AwaitKey() {
   ++waits_;
+  in_play_ = false;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Present();
   for (;;) {
@@ -398,6 +401,7 @@ void WindowHost::AwaitKey() {
 
 void WindowHost::AwaitRetrace() {
   ++waits_;
+  in_play_ = true;
   Present();
   auto now = Clock::now();
   if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);

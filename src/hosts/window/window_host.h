@@ -80,7 +80,7 @@ class WindowHost : public machine::Host {
   void TakeAllEvents();
   void TakeRepeats(Clock::time_point now);
   void ReleaseAll();
-  // The presses and repeats that wait in pending_.
+  // The presses and repeats that wait in pending_, in play; none outside it.
   int WaitingPresses() const;
   // Hands pending events to the machine: in a wait for a key until a key is queued,
   // in a wait for the retrace until a tap's release that must wait for the next
@@ -127,6 +127,7 @@ class WindowHost : public machine::Host {
   std::array<bool, 128> pressed_since_refresh_{};
   view::Screen titled_screen_ = view::Screen::Menu;
   std::uint64_t waits_ = 0;
+  bool in_play_ = false;  // the program waits for the retrace, not for a key
   bool needs_present_ = false;
   std::optional<Clock::time_point> title_back_at_;
   std::uint64_t final_refreshes_ = 0;
