@@ -56,4 +56,24 @@ TEST(TerminalPlayKeys, EscPassesTheTapsThatWaitAndASecondsTypingIsTheMostThatWai
   EXPECT_LE(refreshes.size(), static_cast<std::size_t>(hosts::MostWaitingPresses + 2));
 }
 
+// Two Escs typed behind the taps reach the game in their own order: the second after
+// the first is let go, so that the game sees each.
+TEST(TerminalPlayKeys, AnEscAfterAnEscWaitsForItsRelease) {
+  hosts::TerminalAbilities abilities;
+  abilities.keyboard_protocol = true;
+  hosts::TerminalVga vga(hosts::GraphicsProtocol::Kitty, abilities, -1,
+                         std::chrono::milliseconds(14), [](const std::string&) {});
+  std::string typed;
+  for (int i = 0; i < 20; ++i) typed += "\x1b[32u\x1b[32;1:3u";
+  typed += "\x1b[27u\x1b[27;1:3u\x1b[27u\x1b[27;1:3u";
+  vga.Feed(typed, std::chrono::steady_clock::now(), true);
+  std::string escs;
+  for (const auto& taken : InPlay(vga)) {
+    for (const KeyboardEvent& event : taken) {
+      if (event.make_code == 0x01) escs += event.kind == KeyboardEvent::Kind::Press ? "v" : "^";
+    }
+  }
+  EXPECT_EQ(escs, "v^v^");
+}
+
 }  // namespace

@@ -103,12 +103,14 @@ void TerminalVga::Feed(std::string_view bytes, Clock::time_point now, bool in_pl
 
 bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
   if (keys_.empty()) return false;
-  // In play Esc is the way out: it goes before whatever else waits.
+  // In play Esc is the way out: it goes before whatever else waits, though after the
+  // release of an Esc before it.
   if (whole_taps) {
     const auto esc = std::find_if(keys_.begin(), keys_.end(), [](const KeyboardEvent& key) {
-      return key.kind == KeyboardEvent::Kind::Press && key.make_code == machine::scan::Esc;
+      return (key.kind == KeyboardEvent::Kind::Press || key.kind == KeyboardEvent::Kind::Release) &&
+             key.make_code == machine::scan::Esc;
     });
-    if (esc != keys_.end()) {
+    if (esc != keys_.end() && esc->kind == KeyboardEvent::Kind::Press) {
       *event = *esc;
       keys_.erase(esc);
       pressed_.push_back(event->make_code);

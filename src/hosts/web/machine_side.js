@@ -127,10 +127,15 @@ const KeshHost = (() => {
       Report();
       return;
     }
-    // In play Esc is the way out: it goes before whatever else waits.
+    // In play Esc is the way out: it goes before whatever else waits, though after
+    // an Esc before it.
     const esc = event >>> 24 === EventKind.Press && (event & 0x7f) === EscMake;
     if (esc && waiting === 'refresh') {
-      events.unshift(event);
+      const IsEsc = (e) =>
+        (e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Release) && (e & 0x7f) === EscMake;
+      let after = events.length;
+      while (after > 0 && !IsEsc(events[after - 1])) --after;
+      events.splice(after, 0, event);
     } else {
       events.push(event);
     }

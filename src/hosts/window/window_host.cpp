@@ -323,12 +323,14 @@ void WindowHost::Point(const Pending& event) {
 }
 
 void WindowHost::Deliver(bool until_key) {
-  // In play Esc is the way out: it goes before whatever else waits.
+  // In play Esc is the way out: it goes before whatever else waits, though after the
+  // release of an Esc before it.
   if (!until_key) {
     const auto esc = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) {
-      return p.kind == Pending::Kind::Press && p.make_code == machine::scan::Esc;
+      return (p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Release) &&
+             p.make_code == machine::scan::Esc;
     });
-    if (esc != pending_.end() && esc != pending_.begin()) {
+    if (esc != pending_.end() && esc != pending_.begin() && esc->kind == Pending::Kind::Press) {
       const Pending event = *esc;
       pending_.erase(esc);
       PressKey(event);
