@@ -30,6 +30,9 @@ struct Kind {
   bool side_margins;  // it has DEC's left and right margins (mode 69)
   bool margins_on;    // with mode 69 already on
   bool repeats_any;   // REP repeats any character, not only ASCII ones
+  // It wraps as soon as the last column is written (am without xenl), so that the
+  // screen's last cell scrolls it.
+  bool wraps_at_once = false;
 };
 
 constexpr Kind XtermKind{"xterm", true, false, true};
@@ -122,7 +125,10 @@ class TerminalModel {
       LineFeed();
     }
     Write(row_, column_, ModelCell{ch, pen_});
-    if (column_ == edge) {
+    if (column_ == edge && kind_.wraps_at_once) {
+      column_ = InsideSideMargins() ? left_ : 0;
+      LineFeed();
+    } else if (column_ == edge) {
       wrap_pending_ = true;
     } else {
       ++column_;
@@ -394,6 +400,14 @@ hosts::TerminalStrings Plainer() {
   return s;
 }
 
+// A terminal whose cursor wraps at once after the last column, as the console
+// descriptions of ansi and pcansi say.
+hosts::TerminalStrings WrapsAtOnce() {
+  hosts::TerminalStrings s = Xterm();
+  s.wrap_at_next = false;
+  return s;
+}
+
 Look LookOf(std::uint8_t attribute) {
   // The terminal's own 16 colours, numbered as the VGA's are: enough for the model.
   return Look{attribute & 15, attribute >> 4, false, false};
@@ -471,6 +485,7 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
       {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind},
       {Answered(Xterm(), TmuxKind), TmuxKind},
       {Answered(Plainer(), TmuxKind), Kind{"plainer", false, false, false}},
+      {Answered(WrapsAtOnce(), TmuxKind), Kind{"am without xenl", false, false, false, true}},
   };
   for (const Terminal& terminal_kind : terminals) {
     const hosts::TerminalStrings& strings = terminal_kind.strings;
@@ -495,6 +510,11 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
           shown = screen;
           for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < 80; ++c) {
+              // Such a terminal's last cell cannot be written without a scroll.
+              if (terminal_kind.kind.wraps_at_once && top + r == size.lines - 1 &&
+                  left + c == size.columns - 1) {
+                continue;
+              }
               const ModelCell& cell = terminal.At(top + r, left + c);
               const char32_t glyph = GlyphOf(screen[160 * r + 2 * c]);
               const Look look = LookOf(screen[160 * r + 2 * c + 1]);
