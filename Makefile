@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check issue web \
+.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check script-check issue web \
 	install package deps-build deps-test deps-web deps-package clean
 
 # Every build of the project's own code treats warnings as errors: gcc for the
@@ -26,7 +26,7 @@ NOTED = PATH="$(TOOL_SHIMS):$$PATH"
 
 test: deps-test
 	scripts/check-tools shims $(TOOL_SHIMS)
-	$(NOTED) $(MAKE) --no-print-directory format-check
+	$(NOTED) $(MAKE) --no-print-directory format-check script-check
 	$(MAKE) --no-print-directory build-all build-asan build-fuzz web
 	$(NOTED) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(NOTED) ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
@@ -87,6 +87,14 @@ format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/check-includes
 	scripts/check-messages
+
+# Every script of the page, its tests and benchmarks as Prettier would write it, and
+# clean by ESLint's rules (tests/web/eslint.config.mjs); both come from tests/web's
+# lock file.
+SCRIPT_TOOLS = tests/web/node_modules/.bin
+script-check: deps-web
+	git ls-files -z '*.js' '*.mjs' | xargs -0 $(SCRIPT_TOOLS)/prettier --check --log-level=warn
+	git ls-files -z '*.js' '*.mjs' | xargs -0 $(SCRIPT_TOOLS)/eslint --config tests/web/eslint.config.mjs
 
 fuzz-smoke:
 	scripts/fuzz-smoke $(FUZZ_DIR) $(FUZZ_SECONDS)

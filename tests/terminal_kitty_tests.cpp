@@ -208,7 +208,7 @@ class KittyGame : public ::testing::Test {
     EXPECT_NE(left, std::string::npos);
     EXPECT_LT(popped, left) << "popped after the alternate screen was left";
     KittyTerminal terminal;
-    terminal.Take(written);
+    terminal.Feed(written);
     EXPECT_TRUE(terminal.Images().empty()) << "a picture was left in the terminal";
     EXPECT_TRUE(terminal.Problems().empty()) << terminal.Problems().front();
     EXPECT_TRUE(Eventually([&] { return !ReadFile(io_.path() + "/probe").empty(); }));
@@ -281,7 +281,7 @@ TEST_F(KittyGame, PlaysAsInTheWindowAndEveryPictureSentIsAFrameOfTheReplay) {
   int status = 0;
   const auto pictures = testing_support::HeadlessPictures(script, &status);
   KittyTerminal terminal;
-  terminal.Take(Typescript());
+  terminal.Feed(Typescript());
   ASSERT_FALSE(terminal.Updates().empty());
   std::size_t at = 0;
   for (std::size_t u = 0; u < terminal.Updates().size(); ++u) {

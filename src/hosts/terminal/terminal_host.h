@@ -11,7 +11,7 @@
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
-#include "hosts/terminal/terminal_abilities.h"
+#include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -54,22 +54,23 @@ class TerminalHost : public machine::Host {
   using Clock = std::chrono::steady_clock;
 
   TerminalHost();
-  // Takes the terminal's answers, at the first key read or stop: what it can do.
-  void Learn();
+  // Collects the terminal's answers, at the first key read or stop, and uses what
+  // it can do.
+  void CollectAnswers();
   void ForgetQuestions();
   // Presents, then takes events until some came.
   void Pump();
   // Refreshes go on while the program waits for a key; they are counted as they come.
   void PassDueRefreshes();
-  bool TakeInput(bool until_key);
+  bool ReadInput(bool until_key);
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
   // The keys a mouse report stands for; whether there were any.
   bool Point();
-  bool TakeProtocolKeys(bool until_key);
-  void TakeSignals();
+  bool ReadProtocolKeys(bool until_key);
+  void HandleSignals();
   [[noreturn]] void EndByHangup();
   void Present();
   void RepaintAll();
