@@ -32,6 +32,9 @@ struct Kind {
   bool side_margins;  // it has DEC's left and right margins (mode 69)
   bool margins_on;    // with mode 69 already on
   bool repeats_any;   // REP repeats any character, not only ASCII ones
+  // It wraps as soon as the last column is written (am without xenl), so that the
+  // screen's last cell scrolls it.
+  bool wraps_at_once = false;
 };
 
 constexpr Kind XtermKind{"xterm", true, false, true};
@@ -129,7 +132,10 @@ class TerminalModel {
       LineFeed();
     }
     Write(row_, column_, ModelCell{ch, pen_});
-    if (column_ == edge) {
+    if (column_ == edge && kind_.wraps_at_once) {
+      column_ = InsideSideMargins() ? left_ : 0;
+      LineFeed();
+    } else if (column_ == edge) {
       wrap_pending_ = true;
     } else {
       ++column_;
@@ -397,6 +403,14 @@ hosts::TerminalStrings Plainer() {
   return s;
 }
 
+// A terminal whose cursor wraps at once after the last column, as the console
+// descriptions of ansi and pcansi say.
+hosts::TerminalStrings WrapsAtOnce() {
+  hosts::TerminalStrings s = Xterm();
+  s.wrap_at_next = false;
+  return s;
+}
+
 Look LookOf(std::uint8_t attribute) {
   // The terminal's own 16 colours, numbered as the VGA's are: enough for the model.
   return Look{attribute & 15, attribute >> 4, false, false};
@@ -477,6 +491,8 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
       {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind, false},
       {Answered(Xterm(), TmuxKind), TmuxKind, false},
       {Answered(Plainer(), TmuxKind), Kind{"plainer", false, false, false}, false},
+      {Answered(WrapsAtOnce(), TmuxKind), Kind{"am without xenl", false, false, false, true},
+       false},
       {Answered(Xterm(), XtermKind), XtermKind, true},
       {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind, true},
       {Answered(Xterm(), TmuxKind), TmuxKind, true},
@@ -507,6 +523,11 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
           shown = screen;
           for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < 80; ++c) {
+              // Such a terminal's last cell cannot be written without a scroll.
+              if (terminal_kind.kind.wraps_at_once && top + r == size.lines - 1 &&
+                  left + c == size.columns - 1) {
+                continue;
+              }
               const ModelCell& cell = terminal.At(top + r, left + c);
               const char32_t glyph = GlyphOf(screen[160 * r + 2 * c]);
               const Look look = LookOf(screen[160 * r + 2 * c + 1]);

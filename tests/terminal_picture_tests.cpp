@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "hosts/terminal/base64.h"
 #include "hosts/terminal/frame_window.h"
 #include "hosts/terminal/kitty_graphics.h"
 #include "hosts/terminal/picture_changes.h"
@@ -145,6 +146,36 @@ TEST(PictureChanges, StayNearWhatChanged) {
   for (const Area& area : areas) pixels += area.width * area.height;
   EXPECT_EQ(areas.size(), 2u);
   EXPECT_LT(pixels, 4 * (25 * 19 + 23 * 25));
+}
+
+TEST(Base64, GivesTheVectorsOfRfc4648AndTheTestsTerminalReadsOnlyThose) {
+  // RFC 4648, section 10: one and two bytes left over take two pads and one.
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(hosts::Base64(bytes, c.bytes.size()), c.text) << c.bytes;
+    std::vector<std::uint8_t> read;
+    std::string why;
+    EXPECT_TRUE(testing_support::DecodeBase64(c.text, &read, &why)) << c.text << ": " << why;
+    EXPECT_EQ(std::string(read.begin(), read.end()), c.bytes) << c.text;
+  }
+  // What a terminal would refuse, or read as other bytes than were meant.
+  for (const char* wrong : {"Zg", "Zg=", "Zg===", "Zm8",
+                            "Zm8==", "Zh==", "Zm9=", "Zg==Zg==", "Zm9vYg=A", "Zm9v Yg==", "Zm-v"}) {
+    std::vector<std::uint8_t> read;
+    std::string why;
+    EXPECT_FALSE(testing_support::DecodeBase64(wrong, &read, &why)) << wrong;
+  }
 }
 
 // A pictures module whose zlib always fails.
