@@ -106,4 +106,34 @@ TEST(Hints, NameTheKeysThatWorkThere) {
   EXPECT_NE(hosts::Hint(view::Screen::Game, exact).find("Esc"), std::string_view::npos);
 }
 
+// In play the hint says what became of the ships, from the game's own flags, and
+// what Esc will lead to: the reward only for a won game.
+TEST(Hints, InPlaySayHowTheGameStands) {
+  struct Case {
+    bool player_destroyed, enemy_hit, enemy_destroyed;
+    bool touch;
+    const char* hint;
+  } cases[] = {
+      {false, false, false, false, "Esc leaves the game"},
+      {false, true, false, false, "Esc leaves the game"},  // hit once: not yet down
+      {true, false, false, false, "Hit. Esc leaves"},
+      {true, true, false, false, "Hit. Esc leaves"},
+      {true, true, true, false, "Both ships down: no reward. Esc leaves"},
+      {false, true, true, false, "Enemy down. Esc for your reward"},
+      {false, true, true, true, "Enemy down. Leave for your reward"},
+      {true, false, false, true, "Hit. Leave ends the game"},
+  };
+  for (const Case& c : cases) {
+    view::ReaderView reader = On(view::Screen::Game);
+    reader.game[0] = {"EnemyDestroyed", c.enemy_destroyed};
+    reader.game[1] = {"EnemyHit", c.enemy_hit};
+    reader.game[5] = {"PlayerDestroyed", c.player_destroyed};
+    EXPECT_EQ(hosts::Hint(reader, {c.touch, true, true}), c.hint) << c.hint;
+    // Elsewhere the flags left from a game say nothing.
+    reader.screen = view::Screen::Menu;
+    EXPECT_EQ(hosts::Hint(reader, {c.touch, true, true}),
+              hosts::Hint(view::Screen::Menu, {c.touch, true, true}));
+  }
+}
+
 }  // namespace

@@ -50,13 +50,15 @@ std::string ReadFile(const std::string& path) {
 // Whether a width x height pane shows the 80x25 text memory `screen` centred, with
 // `hint` centred on the row under it where the pane has one, and blanks around;
 // `why` names the first difference. `palette` is what kesh chose for the terminal.
+// A pane of 24 rows shows the screen from its row 1.
 bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, const std::string& hint,
            int width, int height, hosts::Palette palette, std::string* why) {
   if (pane.size() != static_cast<std::size_t>(height)) {
     *why = "the pane has " + std::to_string(pane.size()) + " rows";
     return false;
   }
-  const int top = (height - 25) / 2, left = (width - 80) / 2;
+  const int first_row = height == 24 ? 1 : 0;
+  const int top = (height - (25 - first_row)) / 2 - first_row, left = (width - 80) / 2;
   const std::vector<char32_t> hint_text = tools::DecodeUtf8(hint);
   const int hint_start = left + (80 - static_cast<int>(hint_text.size())) / 2;
   const testing_support::PaneCell blank{" ", -1, -1, false};
@@ -76,7 +78,7 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, cons
         }
         continue;
       }
-      if (sr < 0 || sr >= 25 || sc < 0 || sc >= 80) {
+      if (sr < first_row || sr >= 25 || sc < 0 || sc >= 80) {
         if (cell.glyph != " ") {
           *why = where.str() + "'" + cell.glyph + "' outside the screen";
           return false;
@@ -432,19 +434,83 @@ TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
   EXPECT_NE(sent.find("\xe2\x96\x93\x1b["), std::string::npos);
 }
 
-TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
+TEST_F(TerminalHost, AsksForAtLeast80x24AndRedrawsAtOnceWhenResized) {
   Start();
   ExpectShown(Expected(""));
   tmux_->Resize(70, 20);
   EXPECT_TRUE(Eventually([&] {
     const std::string text = tmux_->Text();
-    return text.find("at least 80x25") != std::string::npos &&
-           text.find("70x20") != std::string::npos;
+    return text.find("at least 80x24") != std::string::npos &&
+           text.find("70x20") != std::string::npos && text.find("Esc quits") != std::string::npos;
   })) << tmux_->Text();
   tmux_->Resize(90, 28);
   ExpectShown(Expected(""), 90, 28);
   tmux_->SendKeys({"Right"});
   ExpectShown(Expected("right"), 90, 28);
+}
+
+// At 80x24 a screen whose row 0 is the frame's edge shows from row 1: the menu, an
+// article, the reward text. The briefing's row 0 is its title, so it asks for 80x25,
+// and keys typed under any notice act on nothing but Esc, which quits.
+TEST_F(TerminalHost, At80x24LeavesOutTheFramesTopEdgeAndKeysWaitUnderTheNotice) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  width_ = 80;
+  height_ = 24;
+  Start();
+  const auto notice_shows = [&](const char* what) {
+    return Eventually([&] {
+      const std::string text = tmux_->Text();
+      return text.find(what) != std::string::npos && text.find("Esc quits") != std::string::npos;
+    });
+  };
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{}, ""},
+      {{"Down", "Up", "Enter"}, "down up enter"},  // an article
+      {{"PageDown", "Down"}, "pgdn down"},
+      {{"Escape", "Right", "Left"}, "esc right left"},
+      {{"v", "i", "r", "u", "s"}, "v i r u s"},  // the briefing: a notice
+      {{"PageDown"}, "pgdn"},                    // in the reward text, paged
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    if (Expected(script).where == view::Screen::Briefing) {
+      EXPECT_TRUE(notice_shows("at least 80x25")) << tmux_->Text();
+      // Keys under the notice go nowhere: the briefing is still there at 80x25.
+      tmux_->SendKeys({"Down", "Enter", "x"});
+      ASSERT_TRUE(notice_shows("at least 80x25"));
+      tmux_->Resize(80, 25);
+      ExpectShown(Expected(script), 80, 25);
+      // Space starts the game, which ends in the reward text on a text display.
+      tmux_->SendKeys({"Space"});
+      script += " space";
+      ExpectShown(Expected(script), 80, 25);
+      tmux_->Resize(80, 24);
+      ExpectShown(Expected(script));
+      continue;
+    }
+    ExpectShown(Expected(script));
+  }
+  // Smaller still, at the menu: keys wait, Esc quits.
+  tmux_->SendKeys({"Escape"});
+  script += " esc";
+  ExpectShown(Expected(script));
+  tmux_->Resize(79, 24);
+  ASSERT_TRUE(notice_shows("at least 80x24")) << tmux_->Text();
+  tmux_->SendKeys({"Right", "Enter"});
+  ASSERT_TRUE(notice_shows("at least 80x24"));
+  tmux_->Resize(80, 24);
+  ExpectShown(Expected(script));
+  tmux_->Resize(79, 24);
+  ASSERT_TRUE(notice_shows("at least 80x24"));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);  // stty's size is the new one
 }
 
 TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {

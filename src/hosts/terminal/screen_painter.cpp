@@ -28,10 +28,18 @@ void ScreenPainter::Present(std::string_view hint) {
     columns_ = session_.Columns();
     repaint_ = true;
   }
-  const Showing wanted = lines_ < Rows || columns_ < Columns             ? Showing::TooSmall
-                         : machine::VideoMode() == machine::GraphicsMode ? Showing::Picture
-                                                                         : Showing::Text;
-  const bool all = repaint_ || wanted != showing_;
+  const bool picture = machine::VideoMode() == machine::GraphicsMode;
+  // One row short, the screen is shown from row 1 when its row 0 is only a frame's
+  // edge; a picture fits into the rows there are.
+  const bool short_one = lines_ == Rows - 1;
+  const bool fits = columns_ >= Columns && (lines_ >= Rows || (short_one && (picture || TopRowIsDecoration())));
+  const Showing wanted = !fits     ? Showing::TooSmall
+                         : picture ? Showing::Picture
+                                   : Showing::Text;
+  const int first_row = short_one && !picture ? 1 : 0;
+  const bool all = repaint_ || wanted != showing_ || first_row != first_row_;
+  first_row_ = first_row;
+  origin_row_ = (lines_ - (Rows - first_row_)) / 2 - first_row_;
   // One write for it all: a terminal shows no half-drawn screen, and reads it at once.
   std::string out = std::exchange(first_, {});
   if (all) {
@@ -41,14 +49,25 @@ void ScreenPainter::Present(std::string_view hint) {
   switch (wanted) {
     case Showing::TooSmall:
       if (all) {
+        // At one row short only a screen whose top row holds text is refused.
+        const bool needs_all = columns_ >= Columns && short_one;
         char size[64];
         std::snprintf(size, sizeof size, "(this one is %dx%d)", columns_, lines_);
-        DrawNotice("Please make the terminal at least 80x25", size);
+        DrawNotice(needs_all ? "This screen needs a terminal of at least 80x25"
+                             : "Please make the terminal at least 80x24",
+                   size, "Keys wait for it; Esc quits");
       }
       break;
     case Showing::Picture:
-      if (all && !pictures_elsewhere_)
-        DrawNotice("The display shows a graphics picture,", "which a text terminal cannot show.");
+      if (!pictures_elsewhere_) {
+        if (all)
+          DrawNotice("The display shows a graphics picture,", "which a text terminal cannot show.",
+                     nullptr);
+        break;
+      }
+      // The terminal shows the picture itself, over the screen's cells: the line
+      // under them is still ours.
+      DrawHint(hint);
       break;
     case Showing::Text:
     case Showing::Nothing:
@@ -62,6 +81,20 @@ void ScreenPainter::Present(std::string_view hint) {
   session_.Write(out);
 }
 
+// A row with no letter and no digit is a frame's edge or a rule, nothing to read.
+bool ScreenPainter::TopRowIsDecoration() {
+  for (int c = 0; c < Columns; ++c) {
+    const std::uint8_t character = machine::TextScreen[2 * c];
+    const bool letter_or_digit = (character >= '0' && character <= '9') ||
+                                 (character >= 'A' && character <= 'Z') ||
+                                 (character >= 'a' && character <= 'z') ||
+                                 (character >= 0x80 && character <= 0xA5) ||
+                                 (character >= 0xE0 && character <= 0xEE);
+    if (letter_or_digit) return false;
+  }
+  return true;
+}
+
 void ScreenPainter::SendPending() {
   if (!first_.empty()) session_.Write(std::exchange(first_, {}));
 }
@@ -72,15 +105,16 @@ void ScreenPainter::Plain() {
 }
 
 ScreenPainter::Cell ScreenPainter::ScreenCellAt(int row, int column) const {
-  const int r = row - (lines_ - Rows) / 2, c = column - (columns_ - Columns) / 2;
-  if (showing_ != Showing::Text || r < 0 || r >= Rows || c < 0 || c >= Columns) return {-1, -1};
+  const int r = row - origin_row_, c = column - (columns_ - Columns) / 2;
+  if (showing_ != Showing::Text || r < first_row_ || r >= Rows || c < 0 || c >= Columns)
+    return {-1, -1};
   return {r, c};
 }
 
 // Under the screen, centred on it, in the terminal's own colours; a terminal of
 // exactly 25 rows has no room for it.
 void ScreenPainter::DrawHint(std::string_view hint) {
-  const int row = (lines_ - Rows) / 2 + Rows;
+  const int row = origin_row_ + Rows;
   if (row >= lines_) return;
   std::u32string text = DecodeUtf8(hint);
   if (text.size() > static_cast<std::size_t>(Columns)) text.resize(Columns);
@@ -95,10 +129,11 @@ void ScreenPainter::DrawHint(std::string_view hint) {
   writer_.PutRow(row, (columns_ - Columns) / 2, glyphs, looks, Columns);
 }
 
-void ScreenPainter::DrawNotice(const char* first, const char* second) {
-  const char* lines[2] = {first, second};
-  const int top = (lines_ - 2) / 2;
-  for (int i = 0; i < 2; ++i) {
+void ScreenPainter::DrawNotice(const char* first, const char* second, const char* third) {
+  const char* lines[3] = {first, second, third};
+  const int count = third ? 3 : 2;
+  const int top = (lines_ - count) / 2;
+  for (int i = 0; i < count; ++i) {
     const int length = static_cast<int>(std::strlen(lines[i]));
     const int shown = length < columns_ ? length : columns_;
     for (int c = 0; c < shown; ++c)
@@ -108,13 +143,15 @@ void ScreenPainter::DrawNotice(const char* first, const char* second) {
 }
 
 void ScreenPainter::DrawCells(bool all) {
-  const int top = (lines_ - Rows) / 2, left = (columns_ - Columns) / 2;
+  const int top = origin_row_, left = (columns_ - Columns) / 2;
   const std::uint8_t* screen = machine::TextScreen;
   if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
   std::optional<RowShift> shift;
   const bool within_columns = writer_.CanScrollColumns();
   if (!all && writer_.CanScroll())
     shift = FindRowShift(shown_, screen, ScrollGainInCells, within_columns);
+  // Rows above the first shown are not in the terminal to scroll.
+  if (shift && shift->top < first_row_) shift.reset();
   if (!shift) {
     WriteCells(writer_, top, left);
   } else {
@@ -140,7 +177,7 @@ void ScreenPainter::DrawCells(bool all) {
 
 bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {
   const std::uint8_t* screen = machine::TextScreen;
-  for (int r = 0; r < Rows; ++r) {
+  for (int r = first_row_; r < Rows; ++r) {
     if (writer.PendingBytes() > at_most) return false;
     char32_t glyphs[Columns];
     const Look* looks[Columns];

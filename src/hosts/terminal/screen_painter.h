@@ -1,7 +1,8 @@
 // The machine's display drawn into the terminal: the 80x25 text screen centred, cell
 // by cell as glyphs, with a line of help under it where the terminal has a row to
 // spare, or a notice when the terminal is too small or the display holds a picture
-// that text cannot show.
+// that text cannot show. In 24 rows a screen whose top row is only a frame's edge is
+// shown without it.
 #pragma once
 
 #include <cstddef>
@@ -52,13 +53,19 @@ class ScreenPainter {
   };
   Cell ScreenCellAt(int row, int column) const;
 
+  // The terminal shows a notice that it is too small, instead of the screen: keys
+  // typed meanwhile are for nothing but Esc, to quit.
+  bool ShowsSizeNotice() const { return showing_ == Showing::TooSmall; }
+
  private:
   enum class Showing { Nothing, Text, Picture, TooSmall };
 
   void DrawCells(bool all);
   // Whether it wrote them all before the bytes to send passed `at_most`.
   bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
-  void DrawNotice(const char* first, const char* second);
+  // Two or three lines, centred; `third` may be null.
+  void DrawNotice(const char* first, const char* second, const char* third);
+  bool TopRowIsDecoration();
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);
 
@@ -72,6 +79,9 @@ class ScreenPainter {
   bool repaint_ = true;
   bool pictures_elsewhere_ = false;
   int lines_ = 0, columns_ = 0;
+  // The first row of the text screen shown (1 in a terminal one row short), and the
+  // terminal's row for the text screen's row 0, which may be above the terminal.
+  int first_row_ = 0, origin_row_ = 0;
   std::string first_;
 };
 

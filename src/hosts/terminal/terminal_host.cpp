@@ -19,6 +19,7 @@ namespace {
 
 // A terminal on this machine answers at once, one over a link within a round trip.
 constexpr auto AnswerTime = std::chrono::milliseconds(100);
+constexpr std::uint8_t EscMakeCode = 0x01;
 constexpr auto RefreshPeriod =
     std::chrono::nanoseconds(DotsPerLine * LinesPerRefresh * 1'000'000'000 / DotClockHz);
 
@@ -112,7 +113,7 @@ void TerminalHost::ForgetQuestions() {
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+  painter_->Present(conveniences_.hints ? Hint(view::Current(), style) : "");
   if (vga_) {
     vga_->Present(Clock::now());
     painter_->OthersWrote();
@@ -167,8 +168,9 @@ bool TerminalHost::TakeInput(bool until_key) {
   bool happened = false;
   auto next = [&]() -> std::optional<TerminalInput> { return session_->Read(); };
   while (std::optional<TerminalInput> input = next()) {
+    const bool notice = painter_->ShowsSizeNotice();
     if (TerminalSession::IsMouse(*input)) {
-      if (Point()) {
+      if (!notice && Point()) {
         if (until_key) return true;
         happened = true;
       }
@@ -176,6 +178,10 @@ bool TerminalHost::TakeInput(bool until_key) {
     }
     const std::vector<PcKey> keys =
         DecodeKeys(*input, next, [this](std::uint32_t code) { return session_->KeyName(code); });
+    if (notice) {
+      for (const PcKey& key : keys) QuitOnEsc(key.make_code);
+      continue;
+    }
     for (const PcKey& key : keys) {
       if (TypeReaderKey(key.character)) continue;
       machine::KeyPress(key.make_code, key.character);
@@ -209,6 +215,12 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
+        // Under the size notice the key, and so its release, go nowhere.
+        if (painter_->ShowsSizeNotice()) {
+          QuitOnEsc(event.make_code);
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
         if (TypeReaderKey(event.character)) {
           translated_[event.make_code & 0x7F] = true;
           break;
@@ -235,6 +247,12 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+// While the terminal is too small for the screen the keys would act on what cannot
+// be seen; only Esc counts, to quit as a closed window does.
+void TerminalHost::QuitOnEsc(std::uint8_t make_code) {
+  if (make_code == EscMakeCode) throw machine::ProgramEnd{0, false};
 }
 
 bool TerminalHost::TypeReaderKey(std::uint8_t character) {

@@ -62,6 +62,7 @@ class TerminalHost : public machine::Host {
   bool TakeInput(bool until_key);
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
+  void QuitOnEsc(std::uint8_t make_code);
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
   // The keys a mouse report stands for; whether there were any.

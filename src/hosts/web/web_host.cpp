@@ -89,8 +89,13 @@ void WebHost::Present() {
   if (reader.screen != shown_screen_) {
     shown_screen_ = reader.screen;
     ShowScreen(view::ScreenName(reader.screen));
-    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
-    ShowHint(conveniences_.hints ? std::string(Hint(reader.screen, style)).c_str() : "");
+  }
+  // The hint changes with the screen, and in play with how the game stands.
+  const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
+  const std::string_view hint = conveniences_.hints ? Hint(reader, style) : "";
+  if (hint != shown_hint_) {
+    shown_hint_ = hint;
+    ShowHint(std::string(hint).c_str());
   }
   // In play the screen reader is told nothing, and the frame is not read twice.
   if (reader.screen == view::Screen::Game) return;

@@ -59,6 +59,7 @@ class WebHost : public machine::Host {
   bool touch_;
   // What the page shows beside the picture, sent again only when it changes.
   std::optional<view::Screen> shown_screen_;
+  std::optional<std::string_view> shown_hint_;  // one of Hint's own texts
   bool text_shown_ = false;
   std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
   std::string shown_text_;

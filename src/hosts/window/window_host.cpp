@@ -48,14 +48,18 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-  titled_screen_ = view::Current().screen;
+  titled_hint_ = CurrentHint();
   display_.SetTitle(TitleWithHint());
+}
+
+std::string_view WindowHost::CurrentHint() const {
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  return Hint(view::Current(), style);
 }
 
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  return std::string(Title) + " — " + std::string(Hint(titled_screen_, style));
+  return std::string(Title) + " — " + std::string(titled_hint_);
 }
 
 void WindowHost::Present() {
@@ -64,9 +68,9 @@ void WindowHost::Present() {
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
-  const view::Screen screen = view::Current().screen;
-  if (screen != titled_screen_) {
-    titled_screen_ = screen;
+  const std::string_view hint = CurrentHint();
+  if (hint != titled_hint_) {
+    titled_hint_ = hint;
     if (!title_back_at_) display_.SetTitle(TitleWithHint());
   }
 }

@@ -99,6 +99,7 @@ class WindowHost : public machine::Host {
   void ShowTitle(const std::string& title, Clock::duration for_how_long);
   void RestoreTitleIfDue(Clock::time_point now);
   // The magazine's name, then the keys of the screen the reader is on.
+  std::string_view CurrentHint() const;
   std::string TitleWithHint() const;
   // The next moment something happens without an event: a key repeat or the title's
   // return; nothing when nothing will.
@@ -122,7 +123,7 @@ class WindowHost : public machine::Host {
   // for the next refresh, so that the game, which reads the keyboard once a frame,
   // sees every tap, however late the host came to deliver it.
   std::array<bool, 128> pressed_since_refresh_{};
-  view::Screen titled_screen_ = view::Screen::Menu;
+  std::string_view titled_hint_;  // the hint the title names
   std::uint64_t waits_ = 0;
   bool needs_present_ = false;
   std::optional<Clock::time_point> title_back_at_;
