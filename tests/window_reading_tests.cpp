@@ -98,6 +98,9 @@ TEST_F(WindowReading, TheTitleNamesTheKeysOfTheScreenTheReaderIsOn) {
         << c.what;
     kesh.Xdotool({"key", "space"});
     EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Game)), title(Screen::Game)) << c.what;
+    // The ship left where it starts is hit by the enemy's first shot, 154 frames in.
+    const std::string hit = c.hints ? name + " — Hit. Esc leaves" : name;
+    EXPECT_EQ(WaitForTitle(display, kesh, hit), hit) << c.what;
     kesh.Xdotool({"keydown", "Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kesh.Xdotool({"keyup", "Escape"});

@@ -91,6 +91,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     if (arg == "--exact-keys") {
       options->conveniences.reader_keys = false;
       options->conveniences.mouse = false;
+      options->conveniences.held_course = false;
+      options->conveniences.help_card = false;
       options->chose_conveniences = true;
       continue;
     }

@@ -14,7 +14,9 @@ bool Usable(CellSize cell, int terminal_columns, int terminal_lines) {
 }
 
 // The rows of the text screen's space: all 25, or all the terminal has.
-int AreaRows(int terminal_lines) { return std::min(ScreenRows, terminal_lines); }
+int AreaRows(int terminal_lines) {
+  return std::min(ScreenRows, terminal_lines);
+}
 
 // Centres `size` pixels in `cells` cells of `cell` pixels that start at `first`:
 // the cell it starts in and the pixels into it.

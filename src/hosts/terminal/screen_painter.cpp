@@ -32,10 +32,9 @@ void ScreenPainter::Present(std::string_view hint) {
   // One row short, the screen is shown from row 1 when its row 0 is only a frame's
   // edge; a picture fits into the rows there are.
   const bool short_one = lines_ == Rows - 1;
-  const bool fits = columns_ >= Columns && (lines_ >= Rows || (short_one && (picture || TopRowIsDecoration())));
-  const Showing wanted = !fits     ? Showing::TooSmall
-                         : picture ? Showing::Picture
-                                   : Showing::Text;
+  const bool fits =
+      columns_ >= Columns && (lines_ >= Rows || (short_one && (picture || TopRowIsDecoration())));
+  const Showing wanted = !fits ? Showing::TooSmall : picture ? Showing::Picture : Showing::Text;
   const int first_row = short_one && !picture ? 1 : 0;
   const bool all = repaint_ || wanted != showing_ || first_row != first_row_;
   first_row_ = first_row;
@@ -85,11 +84,10 @@ void ScreenPainter::Present(std::string_view hint) {
 bool ScreenPainter::TopRowIsDecoration() {
   for (int c = 0; c < Columns; ++c) {
     const std::uint8_t character = machine::TextScreen[2 * c];
-    const bool letter_or_digit = (character >= '0' && character <= '9') ||
-                                 (character >= 'A' && character <= 'Z') ||
-                                 (character >= 'a' && character <= 'z') ||
-                                 (character >= 0x80 && character <= 0xA5) ||
-                                 (character >= 0xE0 && character <= 0xEE);
+    const bool letter_or_digit =
+        (character >= '0' && character <= '9') || (character >= 'A' && character <= 'Z') ||
+        (character >= 'a' && character <= 'z') || (character >= 0x80 && character <= 0xA5) ||
+        (character >= 0xE0 && character <= 0xEE);
     if (letter_or_digit) return false;
   }
   return true;

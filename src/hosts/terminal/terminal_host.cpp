@@ -225,6 +225,7 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
+        course_.Press(event.make_code, event.character);
         machine::KeyPress(event.make_code, event.character);
         if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
         break;
@@ -236,6 +237,7 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
         }
         machine::KeyRelease(event.make_code);
         if (record_) record_->Release(event.make_code, machine::Refreshes(), waits_);
+        PressCourseAgain(event.make_code);
         break;
       case KeyboardEvent::Kind::Suspend:
         // The terminal sends Ctrl+Z as a key now: the stop is ours to make, for the
@@ -247,6 +249,13 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+void TerminalHost::PressCourseAgain(std::uint8_t released) {
+  const std::optional<HeldCourse::Key> again = course_.Release(released);
+  if (!again || !conveniences_.held_course || view::Current().screen != view::Screen::Game) return;
+  machine::KeyPress(again->make_code, again->character);
+  if (record_) record_->Press(again->make_code, again->character, machine::Refreshes(), waits_);
 }
 
 // While the terminal is too small for the screen the keys would act on what cannot

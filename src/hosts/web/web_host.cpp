@@ -175,6 +175,7 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   if (reader_key) {
     Tap(*reader_key);
   } else {
+    course_.Press(make_code, character);
     Press(make_code, character);
   }
 }
@@ -182,9 +183,13 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
 void WebHost::ReleaseKey(std::uint8_t make_code) {
   if (translated_[make_code]) {
     translated_[make_code] = false;
-  } else {
-    Release(make_code);
+    return;
   }
+  Release(make_code);
+  // After Fire is let go in play, the direction still held goes down again.
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WebHost::Scroll(int by, int count) {
@@ -278,6 +283,8 @@ Conveniences PageConveniences() {
   const bool exact = AskFlag("exact-keys") != 0;
   conveniences.reader_keys = !exact;
   conveniences.mouse = !exact;
+  conveniences.held_course = !exact;
+  conveniences.help_card = !exact;
   return conveniences;
 }
 

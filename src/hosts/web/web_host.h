@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
@@ -76,6 +77,7 @@ class WebHost : public machine::Host {
   std::vector<KeptFile> files_;
   // Keys the pager's reader keys stood in for: their releases never reach the program.
   bool translated_[128] = {};
+  HeldCourse course_;
 };
 
 // What the page's address asks for: "?novga" takes the VGA away, "?exact-keys" the

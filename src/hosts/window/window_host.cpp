@@ -278,7 +278,10 @@ void WindowHost::PressKey(const Pending& key) {
     typematic_.Release(key.make_code);
     return;
   }
-  if (key.kind == Pending::Kind::Press) translated_[key.make_code] = reader_key.has_value();
+  if (key.kind == Pending::Kind::Press) {
+    translated_[key.make_code] = reader_key.has_value();
+    course_.Press(key.make_code, key.character);
+  }
   if (translated_[key.make_code] && reader_key) {
     Tap(*reader_key);  // its release is in the tap
   } else {
@@ -292,6 +295,9 @@ void WindowHost::ReleaseKey(std::uint8_t make_code) {
   } else {
     Release(make_code);
   }
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WindowHost::Point(const Pending& event) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/refresh_pacer.h"
@@ -119,6 +120,7 @@ class WindowHost : public machine::Host {
   Recorder* record_;
   Conveniences conveniences_;
   std::array<bool, 128> translated_{};  // by make code: went down as a reader key
+  HeldCourse course_;
   // By make code: pressed since the last refresh. In play such a key's release waits
   // for the next refresh, so that the game, which reads the keyboard once a frame,
   // sees every tap, however late the host came to deliver it.
