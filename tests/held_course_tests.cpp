@@ -11,8 +11,8 @@
 namespace {
 
 // Set-1 make codes, from a PC keyboard's table.
-constexpr std::uint8_t Up = 0x48, Right = 0x4D, Left = 0x4B, PgDn = 0x51, Space = 0x39,
-                       A = 0x1E, Esc = 0x01;
+constexpr std::uint8_t Up = 0x48, Right = 0x4D, Left = 0x4B, PgDn = 0x51, Space = 0x39, A = 0x1E,
+                       Esc = 0x01;
 
 struct Event {
   bool press;
@@ -30,7 +30,9 @@ TEST(HeldCourse, FireLetGoGivesBackTheDirectionHeldLast) {
       {"Right let go before Fire", {{true, Right}, {true, Space}, {false, Right}}, std::nullopt},
       {"the later of two", {{true, Right}, {true, Up}, {true, Space}}, Up},
       {"the later let go", {{true, Right}, {true, Up}, {false, Up}, {true, Space}}, Right},
-      {"pressed again comes last", {{true, Right}, {true, Up}, {true, Right}, {true, Space}}, Right},
+      {"pressed again comes last",
+       {{true, Right}, {true, Up}, {true, Right}, {true, Space}},
+       Right},
       {"a diagonal", {{true, PgDn}, {true, Space}}, PgDn},
       {"not a direction", {{true, A}, {true, Esc}, {true, Space}}, std::nullopt},
   };

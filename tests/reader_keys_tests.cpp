@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "data/cp437.h"
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/key_names.h"
 #include "hosts/common/reader_keys.h"
@@ -133,6 +135,36 @@ TEST(Hints, InPlaySayHowTheGameStands) {
     reader.screen = view::Screen::Menu;
     EXPECT_EQ(hosts::Hint(reader, {c.touch, true, true}),
               hosts::Hint(view::Screen::Menu, {c.touch, true, true}));
+  }
+}
+
+// F1's card fits over the picture it is drawn on (mode 13h's 320x200 in play, text
+// mode's 720x400 elsewhere), in glyphs the VGA has, naming the keys that work there.
+TEST(HelpCard, FitsOverItsPictureInTheVgasGlyphs) {
+  for (view::Screen screen : {view::Screen::Menu, view::Screen::Pager, view::Screen::Briefing,
+                              view::Screen::Game, view::Screen::Reward}) {
+    for (bool extras : {false, true}) {
+      for (bool window : {false, true}) {
+        const auto lines = hosts::HelpCard(screen, {false, extras, extras}, window);
+        const hosts::CardPicture card = hosts::DrawHelpCard(lines);
+        const bool play = screen == view::Screen::Game;
+        EXPECT_LE(card.width, play ? 320 : 720);
+        EXPECT_LE(card.height, play ? 200 : 400);
+        for (const std::u32string& line : lines) {
+          EXPECT_LE(line.size(), static_cast<std::size_t>(hosts::CardColumns));
+          for (char32_t c : line) EXPECT_GE(kesh::data::UnicodeToCp437(c), 0) << int(c);
+        }
+        const std::u32string all = [&] {
+          std::u32string text;
+          for (const auto& line : lines) text += line + U"\n";
+          return text;
+        }();
+        EXPECT_EQ(all.find(U"Esc") != std::u32string::npos, screen != view::Screen::Briefing);
+        EXPECT_EQ(all.find(U"F12") != std::u32string::npos, window);
+        EXPECT_EQ(all.find(U" q ") != std::u32string::npos,
+                  extras && (screen == view::Screen::Pager || screen == view::Screen::Reward));
+      }
+    }
   }
 }
 

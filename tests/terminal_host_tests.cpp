@@ -513,6 +513,44 @@ TEST_F(TerminalHost, At80x24LeavesOutTheFramesTopEdgeAndKeysWaitUnderTheNotice) 
   EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);  // stty's size is the new one
 }
 
+// F1 draws the keys of the screen over it until the next key, which does nothing
+// else; the screen under the card comes back as it was. With --exact-keys F1 is the
+// program's, which does nothing with it.
+TEST_F(TerminalHost, F1ShowsACardOfTheKeysUntilTheNextKey) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "--exact-keys" : "by default");
+    options_ = exact ? "--exact-keys" : "";
+    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const char* heading : {"Keys at the menu", "Keys while reading"}) {
+      tmux_->SendKeys({"F1"});
+      if (!exact) {
+        EXPECT_TRUE(Eventually([&] {
+          const std::string text = tmux_->Text();
+          return text.find(heading) != std::string::npos &&
+                 text.find("Any key closes this card") != std::string::npos;
+        })) << tmux_->Text();
+      }
+      // The key that closes the card goes nowhere; the next one is the program's.
+      tmux_->SendKeys({"Enter"});
+      if (exact) script += " enter";
+      ExpectShown(Expected(script));
+      if (!exact) {
+        tmux_->SendKeys({"Enter"});
+        script += " enter";
+        ExpectShown(Expected(script));
+      }
+      EXPECT_EQ(tmux_->Text().find("Any key closes"), std::string::npos);
+    }
+    tmux_->SendKeys({"Escape", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
 TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {
   Start();
   ExpectShown(Expected(""));

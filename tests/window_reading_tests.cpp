@@ -233,6 +233,69 @@ TEST_F(WindowReading, ReaderKeysInThePagerAndTheOriginalsWithExactKeys) {
   }
 }
 
+// The record's tokens, notes left out.
+std::vector<std::string> Tokens(const std::string& record) {
+  std::vector<std::string> tokens;
+  std::istringstream lines(record);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    for (std::string word; words >> word;) tokens.push_back(word);
+  }
+  return tokens;
+}
+
+// F1 draws the keys over the picture until the next key, which does nothing else;
+// the program sees neither. With --exact-keys F1 is the program's.
+TEST_F(WindowReading, F1ShowsACardOfTheKeysUntilTheNextKey) {
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "--exact-keys" : "by default");
+    VirtualDisplay display(1280, 1024);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    const std::string record_file = home_.path() + "/session.txt";
+    std::vector<std::string> args{"--record", record_file};
+    if (exact) args.push_back("--exact-keys");
+    KeshWindow kesh(display, home_.path(), args);
+    ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+    const Size window{WindowWidth, WindowHeight};
+    const Area all{0, 0, WindowWidth, WindowHeight};
+    ASSERT_EQ(WaitUntilShown(display, kesh, *AfterKeys(""), window, all), "");
+    kesh.Xdotool({"key", "F1"});
+    if (!exact) {
+      // The card's blue ground (0000AA) fills the middle of the window, where the
+      // menu has its logo.
+      int blue = 0, pixels = 0;
+      for (int tries = 0; tries < 100 && blue * 2 <= pixels; ++tries) {
+        Capture shown;
+        std::string error;
+        ASSERT_TRUE(testing_support::CaptureWindow(display, kesh.Window(), &shown, &error))
+            << error;
+        blue = pixels = 0;
+        for (int y = WindowHeight / 2 - 40; y < WindowHeight / 2 + 40; ++y) {
+          for (int x = WindowWidth / 2 - 100; x < WindowWidth / 2 + 100; ++x) {
+            const std::uint8_t* p = &shown.rgb[3 * (std::size_t(y) * shown.width + x)];
+            blue += p[0] == 0 && p[1] == 0 && p[2] == 0xAA;
+            ++pixels;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_GT(blue * 2, pixels) << "no card over the menu";
+    }
+    // Down closes the card and moves nothing; the next moves the highlight.
+    kesh.Xdotool({"key", "Down"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(exact ? "down" : ""), window, all), "");
+    kesh.Xdotool({"key", "Down"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(exact ? "down down" : "down"), window, all),
+              "");
+    kesh.Xdotool({"key", "Escape"});
+    ASSERT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+    const std::string record = ReadText(record_file);
+    const std::vector<std::string> tokens = Tokens(record);
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "down:F1"), exact ? 1 : 0) << record;
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "down:Down"), exact ? 2 : 1) << record;
+  }
+}
+
 // F11 gives the largest 4:3 picture the screen holds; with --scale integer whole
 // line repeats only. Without a window manager the window itself covers the screen,
 // and the second F11 gives back its place and size.

@@ -1,5 +1,6 @@
 #include "hosts/terminal/screen_painter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,8 @@ namespace {
 
 // Less than a row's worth of cells put right is not worth trying a scroll for.
 constexpr int ScrollGainInCells = ScreenPainter::Columns;
+// F1's card: bright white on blue.
+constexpr std::uint8_t CardAttribute = 0x1F;
 
 }  // namespace
 
@@ -70,7 +73,8 @@ void ScreenPainter::Present(std::string_view hint) {
       break;
     case Showing::Text:
     case Showing::Nothing:
-      DrawCells(all);
+      DrawCells(all || std::exchange(uncover_, false));
+      DrawCard();
       DrawHint(hint);
       break;
   }
@@ -125,6 +129,45 @@ void ScreenPainter::DrawHint(std::string_view hint) {
     looks[c] = &plain;
   }
   writer_.PutRow(row, (columns_ - Columns) / 2, glyphs, looks, Columns);
+}
+
+void ScreenPainter::ShowCard(std::vector<std::u32string> lines) {
+  card_ = std::move(lines);
+}
+
+void ScreenPainter::HideCard() {
+  card_.clear();
+  uncover_ = true;
+}
+
+// Framed, white on blue as the program's own windows are, over the screen's middle.
+void ScreenPainter::DrawCard() {
+  if (card_.empty()) return;
+  std::size_t widest = 0;
+  for (const std::u32string& line : card_) widest = std::max(widest, line.size());
+  // A blank column on either side of the text, inside the frame.
+  const int width = std::min(static_cast<int>(widest) + 4, static_cast<int>(Columns));
+  const int rows = static_cast<int>(card_.size()) + 2;
+  const int top = origin_row_ + (Rows - rows) / 2;
+  const int left = (columns_ - Columns) / 2 + (Columns - width) / 2;
+  const Look& look = LookFor(CardAttribute);
+  const Look* looks[Columns];
+  for (int c = 0; c < width; ++c) looks[c] = &look;
+  for (int r = 0; r < rows; ++r) {
+    if (top + r < 0 || top + r >= lines_) continue;
+    std::u32string text(static_cast<std::size_t>(width), U' ');
+    if (r == 0 || r == rows - 1) {
+      text.assign(static_cast<std::size_t>(width), U'─');
+      text.front() = r == 0 ? U'┌' : U'└';
+      text.back() = r == 0 ? U'┐' : U'┘';
+    } else {
+      text.front() = text.back() = U'│';
+      const std::u32string& line = card_[static_cast<std::size_t>(r - 1)];
+      for (std::size_t c = 0; c < line.size() && c + 4 <= static_cast<std::size_t>(width); ++c)
+        text[c + 2] = line[c];
+    }
+    writer_.PutRow(top + r, left, text.data(), looks, width);
+  }
 }
 
 void ScreenPainter::DrawNotice(const char* first, const char* second, const char* third) {

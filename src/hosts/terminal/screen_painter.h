@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/colour_map.h"
@@ -53,6 +55,13 @@ class ScreenPainter {
   };
   Cell ScreenCellAt(int row, int column) const;
 
+  // F1's card over the middle of the screen from the next Present, until HideCard.
+  void ShowCard(std::vector<std::u32string> lines);
+  void HideCard();
+  bool ShowsCard() const { return !card_.empty(); }
+  // Whether a card can be drawn: the text screen is shown.
+  bool ShowsText() const { return showing_ == Showing::Text; }
+
   // The terminal shows a notice that it is too small, instead of the screen: keys
   // typed meanwhile are for nothing but Esc, to quit.
   bool ShowsSizeNotice() const { return showing_ == Showing::TooSmall; }
@@ -67,6 +76,7 @@ class ScreenPainter {
   void DrawNotice(const char* first, const char* second, const char* third);
   bool TopRowIsDecoration();
   void DrawHint(std::string_view hint);
+  void DrawCard();
   const Look& LookFor(std::uint8_t attribute);
 
   TerminalSession& session_;
@@ -83,6 +93,8 @@ class ScreenPainter {
   // terminal's row for the text screen's row 0, which may be above the terminal.
   int first_row_ = 0, origin_row_ = 0;
   std::string first_;
+  std::vector<std::u32string> card_;
+  bool uncover_ = false;  // the cells under the card are to be written again
 };
 
 }  // namespace hosts

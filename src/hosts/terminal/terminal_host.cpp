@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
@@ -170,6 +171,13 @@ bool TerminalHost::TakeInput(bool until_key) {
   while (std::optional<TerminalInput> input = next()) {
     const bool notice = painter_->ShowsSizeNotice();
     if (TerminalSession::IsMouse(*input)) {
+      if (painter_->ShowsCard()) {
+        if (session_->Mouse().what == MouseReport::What::Other) continue;
+        CloseCard();
+        if (until_key) return true;  // shown before the next wait
+        happened = true;
+        continue;
+      }
       if (!notice && Point()) {
         if (until_key) return true;
         happened = true;
@@ -180,6 +188,11 @@ bool TerminalHost::TakeInput(bool until_key) {
         DecodeKeys(*input, next, [this](std::uint32_t code) { return session_->KeyName(code); });
     if (notice) {
       for (const PcKey& key : keys) QuitOnEsc(key.make_code);
+      continue;
+    }
+    if (!keys.empty() && TakeCardKey(keys.front().make_code)) {
+      if (until_key) return true;  // shown before the next wait
+      happened = true;
       continue;
     }
     for (const PcKey& key : keys) {
@@ -221,6 +234,10 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
+        if (TakeCardKey(event.make_code)) {
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
         if (TypeReaderKey(event.character)) {
           translated_[event.make_code & 0x7F] = true;
           break;
@@ -256,6 +273,22 @@ void TerminalHost::PressCourseAgain(std::uint8_t released) {
   if (!again || !conveniences_.held_course || view::Current().screen != view::Screen::Game) return;
   machine::KeyPress(again->make_code, again->character);
   if (record_) record_->Press(again->make_code, again->character, machine::Refreshes(), waits_);
+}
+
+// F1 opens the card of keys, and the next key closes it and does nothing else.
+bool TerminalHost::TakeCardKey(std::uint8_t make_code) {
+  if (painter_->ShowsCard()) {
+    CloseCard();
+    return true;
+  }
+  if (!conveniences_.help_card || make_code != HelpMakeCode || !painter_->ShowsText()) return false;
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  painter_->ShowCard(HelpCard(view::Current().screen, style, false));
+  return true;
+}
+
+void TerminalHost::CloseCard() {
+  painter_->HideCard();
 }
 
 // While the terminal is too small for the screen the keys would act on what cannot

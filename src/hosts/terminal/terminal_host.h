@@ -64,6 +64,9 @@ class TerminalHost : public machine::Host {
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
   void QuitOnEsc(std::uint8_t make_code);
+  // Whether the key went to F1's card, to open it or to close it.
+  bool TakeCardKey(std::uint8_t make_code);
+  void CloseCard();
   // After Fire is let go in play, the direction still held goes down again.
   void PressCourseAgain(std::uint8_t released);
   bool TypeReaderKey(std::uint8_t character);

@@ -22,6 +22,27 @@ void ShownPicture::SetFormat(PixelFormat format) {
   looked_ = false;
 }
 
+void ShownPicture::SetCard(const CardPicture* card) {
+  if (card == card_) return;
+  card_ = card;
+  looked_ = false;
+}
+
+// Over whatever changed beneath it: the picture is then given as changed whole.
+void ShownPicture::DrawCard() {
+  if (card_ == nullptr || (!whole_ && changes_.empty())) return;
+  const int left = (width_ - card_->width) / 2, top = (height_ - card_->height) / 2;
+  for (int y = 0; y < card_->height; ++y) {
+    if (top + y < 0 || top + y >= height_) continue;
+    for (int x = 0; x < card_->width; ++x) {
+      if (left + x < 0 || left + x >= width_) continue;
+      pixels_[std::size_t(top + y) * width_ + left + x] =
+          format_.Pixel(&card_->rgb[3 * (std::size_t(y) * card_->width + x)]);
+    }
+  }
+  changes_.assign(1, {0, 0, width_, height_});
+}
+
 void ShownPicture::AddChange(int top, int bottom, int left, int right) {
   if (!changes_.empty()) {
     PixelRect& last = changes_.back();
@@ -59,6 +80,7 @@ void ShownPicture::Look() {
   } else {
     LookAtText(whole);
   }
+  DrawCard();
 }
 
 void ShownPicture::LookAtText(bool whole) {

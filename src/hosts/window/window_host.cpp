@@ -65,6 +65,7 @@ std::string WindowHost::TitleWithHint() const {
 void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
+  shown_.SetCard(card_shown_ ? &card_ : nullptr);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
@@ -144,12 +145,29 @@ void WindowHost::CellAt(int x, int y, int* row, int* column) const {
   *column = int((px - area.x) * TextColumns / area.width);
 }
 
+// F1's card stays until the next key or click, which does nothing else.
+bool WindowHost::CloseCard() {
+  if (!card_shown_) return false;
+  card_shown_ = false;
+  needs_present_ = true;
+  return true;
+}
+
 void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return;  // the typematic is ours
   const SDL_Scancode scancode = key.keysym.scancode;
   const std::uint8_t make = MakeCode(scancode);
   if (make == 0) return;
   if (key.state == SDL_PRESSED) {
+    // Its release is not looked for: the key never went to the program.
+    if (CloseCard()) return;
+    if (conveniences_.help_card && scancode == SDL_SCANCODE_F1) {
+      const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+      card_ = DrawHelpCard(HelpCard(view::Current().screen, style, true));
+      card_shown_ = true;
+      needs_present_ = true;
+      return;
+    }
     if (IsHostKey(key.keysym)) {
       pending_.push_back(
           {scancode == SDL_SCANCODE_F12 ? Pending::Kind::Screenshot : Pending::Kind::Fullscreen});
@@ -187,7 +205,7 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       TakeKey(event.key);
       break;
     case SDL_MOUSEBUTTONDOWN: {
-      if (!conveniences_.mouse) break;
+      if (CloseCard() || !conveniences_.mouse) break;
       Pending click{Pending::Kind::Click};
       CellAt(event.button.x, event.button.y, &click.row, &click.column);
       const std::uint8_t button = event.button.button;

@@ -16,6 +16,7 @@
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/held_course.h"
+#include "hosts/common/help_card.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/refresh_pacer.h"
@@ -75,6 +76,7 @@ class WindowHost : public machine::Host {
 
   void Present();
   void TakeEvent(const SDL_Event& event);
+  bool CloseCard();
   void TakeKey(const SDL_KeyboardEvent& key);
   // The text cell under a point of the window; -1s outside the picture.
   void CellAt(int x, int y, int* row, int* column) const;
@@ -121,6 +123,8 @@ class WindowHost : public machine::Host {
   Conveniences conveniences_;
   std::array<bool, 128> translated_{};  // by make code: went down as a reader key
   HeldCourse course_;
+  CardPicture card_;  // F1's, while card_shown_
+  bool card_shown_ = false;
   // By make code: pressed since the last refresh. In play such a key's release waits
   // for the next refresh, so that the game, which reads the keyboard once a frame,
   // sees every tap, however late the host came to deliver it.
