@@ -13,7 +13,7 @@ TEST(CommandLine, HelpListsTheOptions) {
   for (const char* option :
        {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
         "--record", "--scale", "--no-hints", "--exact-keys", "--list", "--cat",
-        "--terminal-graphics", "--help", "--version"}) {
+        "--terminal-graphics", "--contrast", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -33,6 +33,10 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
       {{"--frobnicate"}, "kesh: unknown option '--frobnicate'; try 'kesh --help'\n"},
       {{"--scale", "huge"}, "kesh: option --scale takes 'fit' or 'integer'\n"},
       {{"--terminal", "--scale=integer"}, "kesh: option --scale needs the window host\n"},
+      {{"--terminal", "--contrast"}, "kesh: option --contrast needs the window host\n"},
+      {{"--headless", "--keys", "esc", "--contrast"},
+       "kesh: option --contrast needs the window host\n"},
+      {{"--list", "--contrast"}, "kesh: option --list takes no other option, only a folder\n"},
       {{"--headless", "--keys", "esc", "--no-hints"},
        "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
       {{"--headless", "--keys", "esc", "--exact-keys"},

@@ -88,6 +88,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->chose_conveniences = true;
       continue;
     }
+    if (arg == "--contrast") {
+      options->conveniences.contrast = true;
+      options->chose_contrast = true;
+      continue;
+    }
     if (arg == "--exact-keys") {
       options->conveniences.reader_keys = false;
       options->conveniences.mouse = false;
@@ -178,7 +183,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     // The text export runs no reader, so nothing that shapes a run applies to it.
     if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
         !options->record_file.empty() || options->no_vga || options->chose_conveniences ||
-        options->chose_scale || options->chose_terminal_graphics) {
+        options->chose_scale || options->chose_contrast || options->chose_terminal_graphics) {
       *error = std::string("option ") + name + " takes no other option, only a folder";
       return false;
     }
@@ -215,6 +220,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     *error = "options --no-hints and --exact-keys need a terminal or a window";
     return false;
   }
+  if (options->chose_contrast && options->host != HostChoice::Window &&
+      options->host != HostChoice::Automatic) {
+    *error = "option --contrast needs the window host";
+    return false;
+  }
   if (options->chose_scale && options->host != HostChoice::Window &&
       options->host != HostChoice::Automatic) {
     *error = "option --scale needs the window host";
@@ -244,7 +254,9 @@ std::string HelpText() {
          "                    (off), or by one protocol without asking (terminal)\n"
          "  --scale fit|integer  fill the window, or whole multiples only (window)\n"
          "  --no-hints        no line naming the keys of each screen\n"
-         "  --exact-keys      the original's keys only: no pager letters, no mouse\n"
+         "  --exact-keys      the original's keys only: no pager letters, no mouse, F1\n"
+         "                    the program's\n"
+         "  --contrast        draw colours that are hard to tell apart lighter (window)\n"
          "  --no-vga          the machine has no VGA\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"

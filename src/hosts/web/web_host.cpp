@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/common/contrast.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
@@ -78,6 +79,7 @@ void WebHost::Present() {
     std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
     text_shown_ = true;
     machine::RenderDisplay(*picture_);
+    if (conveniences_.contrast) RaiseContrast(machine::TextScreen, *picture_);
     changed = &canvas_.Update(*picture_);
   }
   if (changed != nullptr && !changed->empty()) {
@@ -285,6 +287,7 @@ Conveniences PageConveniences() {
   conveniences.mouse = !exact;
   conveniences.held_course = !exact;
   conveniences.help_card = !exact;
+  conveniences.contrast = AskFlag("contrast") != 0;
   return conveniences;
 }
 

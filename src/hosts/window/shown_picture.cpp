@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/common/contrast.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -88,6 +89,7 @@ void ShownPicture::LookAtText(bool whole) {
   if (!whole && std::memcmp(text_.data(), cells, text_.size()) == 0) return;
   // The cells that changed, row by row; the picture is the VGA's own scan-out.
   machine::RenderDisplay(*rgb_);
+  if (contrast_) RaiseContrast(cells, *rgb_);
   for (int row = 0; row < Rows; ++row) {
     int first = Columns, last = -1;
     for (int column = 0; column < Columns; ++column) {

@@ -49,6 +49,11 @@ class ShownPicture {
   // A card drawn over the middle of the picture from the next look on, until it is
   // taken off (null); the picture under it stays the machine's.
   void SetCard(const CardPicture* card);
+  // Text in colours hard to tell apart is drawn lighter (--contrast).
+  void SetContrast(bool raised) {
+    contrast_ = raised;
+    looked_ = false;
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -75,6 +80,7 @@ class ShownPicture {
   std::vector<std::uint32_t> pixels_;
   std::vector<PixelRect> changes_;
   const CardPicture* card_ = nullptr;
+  bool contrast_ = false;
 };
 
 }  // namespace hosts

@@ -45,6 +45,7 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
       pacer_(Clock::now()),
       record_(record),
       conveniences_(conveniences) {
+  shown_.SetContrast(conveniences.contrast);
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
