@@ -1,7 +1,10 @@
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "app/interactive.h"
+#include "app/quoted.h"
 #include "app/run_program.h"
 #include "hosts/common/session_script.h"
 #include "hosts/terminal/terminal_host.h"
@@ -17,7 +20,8 @@ int RunInTerminal(const Options& options, std::string* error) {
   if (!options.record_file.empty()) {
     record_file.emplace(options.record_file, std::ios::binary | std::ios::trunc);
     if (!*record_file) {
-      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      *error = "kesh: cannot write the record " + Quoted(options.record_file) + ": " +
+               std::strerror(errno);
       return 2;
     }
   }
@@ -35,12 +39,14 @@ int RunInTerminal(const Options& options, std::string* error) {
   const int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
+  if (host->TerminalGone()) *error = "kesh: the terminal went away";
   host.reset();
   if (record_file) {
     *record_file << record.Script(refreshes);
     record_file->close();
     if (!*record_file && signal == 0) {
-      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      *error = "kesh: cannot write the record " + Quoted(options.record_file) + ": " +
+               std::strerror(errno);
       return status == 0 ? 1 : status;
     }
   }
