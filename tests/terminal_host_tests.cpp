@@ -238,7 +238,7 @@ TEST_F(TerminalHost, KeysMoveTheHighlightsAsOnThePc) {
       {{"Left", "Left"}, "left left"},
       {{"Up"}, "up"},
       {{"KP2", "KP6"}, "down right"},   // the keypad in application mode
-      {{"C-c", "a", "M-x", "F1"}, ""},  // keys the menu ignores
+      {{"C-c", "a", "M-x", "F2"}, ""},  // keys the menu ignores
   };
   Start();
   std::string script;

@@ -1,6 +1,5 @@
 #include "hosts/common/contrast.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace hosts {
@@ -9,9 +8,28 @@ namespace {
 constexpr int Columns = 80, Rows = 25, CellWidth = 9, CellHeight = 16;
 constexpr int Steps = 64;  // of the way towards white (or black) tried, in order
 
+// x to the power 2.4 for x in (0, 1], as x squared times its square's fifth root,
+// found by Newton's method: the program carries no maths library for one power.
+double Power2Point4(double x) {
+  const double square = x * x;
+  double root = 1;
+  for (int i = 0; i < 60; ++i) root = (4 * root + square / (root * root * root * root)) / 5;
+  return square * root;
+}
+
+// sRGB's component, 0 to 255, as linear light.
 double Linear(std::uint8_t component) {
-  const double c = component / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  static const auto table = [] {
+    struct Values {
+      double of[256];
+    } values;
+    for (int v = 0; v < 256; ++v) {
+      const double c = v / 255.0;
+      values.of[v] = c <= 0.04045 ? c / 12.92 : Power2Point4((c + 0.055) / 1.055);
+    }
+    return values;
+  }();
+  return table.of[component];
 }
 
 // `rgb` moved `step` / Steps of the way towards `to` (0 or 255 in each component).
