@@ -300,31 +300,34 @@ TEST_F(WindowReading, F1ShowsACardOfTheKeysUntilTheNextKey) {
 // line repeats only. Without a window manager the window itself covers the screen,
 // and the second F11 gives back its place and size.
 TEST_F(WindowReading, FullScreenFillsTheScreenAtFourThreeWithOrWithoutAWindowManager) {
+  using testing_support::Manager;
   struct Case {
     const char* what;
     Size screen;
-    bool window_manager;
+    Manager manager;
     std::vector<std::string> args;
     Size window;  // before F11
     Area full;    // the picture at full screen
   } cases[] = {
-      {"1920x1080", {1920, 1080}, true, {}, {1067, 800}, {240, 0, 1440, 1080}},
+      {"1920x1080", {1920, 1080}, Manager::Evilwm, {}, {1067, 800}, {240, 0, 1440, 1080}},
       {"1920x1080, --scale integer",
        {1920, 1080},
-       true,
+       Manager::Evilwm,
        {"--scale", "integer"},
        {1067, 800},
        {426, 140, 1067, 800}},
       {"1280x1024 without a window manager",
        {1280, 1024},
-       false,
+       Manager::None,
        {},
        {1067, 800},
        {0, 32, 1280, 960}},
+      // The title bar twm keeps goes above the screen's top.
+      {"1280x1024 under twm", {1280, 1024}, Manager::Twm, {}, {1067, 800}, {0, 32, 1280, 960}},
   };
   auto menu = AfterKeys("");
   for (const Case& c : cases) {
-    VirtualDisplay display(c.screen.width, c.screen.height, c.window_manager);
+    VirtualDisplay display(c.screen.width, c.screen.height, c.manager);
     if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
     KeshWindow kesh(display, home_.path(), c.args);
     ASSERT_FALSE(kesh.Window().empty()) << c.what << ": " << kesh.Output();
@@ -334,6 +337,21 @@ TEST_F(WindowReading, FullScreenFillsTheScreenAtFourThreeWithOrWithoutAWindowMan
         testing_support::RunTool(display, {"xdotool", "getwindowgeometry", kesh.Window()}).out;
     kesh.Xdotool({"key", "F11"});
     EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.screen, c.full), "") << c.what;
+    // And the window covers the screen from its top-left corner, nothing of it off
+    // the screen.
+    std::string corner;
+    for (int tries = 0; tries < 30; ++tries) {
+      const std::string info =
+          testing_support::RunTool(display, {"xwininfo", "-id", kesh.Window()}).out;
+      std::istringstream lines(info);
+      corner.clear();
+      for (std::string line; std::getline(lines, line);)
+        if (line.find("Absolute upper-left") != std::string::npos)
+          corner += line.substr(line.find(':') + 1) + ";";
+      if (corner == "  0;  0;") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(corner, "  0;  0;") << c.what;
     kesh.Xdotool({"key", "F11"});
     EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.window, windowed), "") << c.what;
     std::string after;

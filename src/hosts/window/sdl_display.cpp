@@ -104,6 +104,10 @@ void SdlDisplay::ToggleFullscreen() {
   full_screen_->Toggle();
 }
 
+void SdlDisplay::SettleFullScreen() {
+  full_screen_->Settle();
+}
+
 void SdlDisplay::SetTitle(const std::string& title) {
   SetWindowTitle(window_.get(), title);
 }

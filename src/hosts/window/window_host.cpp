@@ -66,6 +66,7 @@ std::string WindowHost::TitleWithHint() const {
 void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
+  display_.SettleFullScreen();
   shown_.SetCard(card_shown_ ? &card_ : nullptr);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
@@ -233,6 +234,9 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           ReleaseAll();
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          display_.SettleFullScreen();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
