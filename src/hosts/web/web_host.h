@@ -78,6 +78,7 @@ class WebHost : public machine::Host {
   // Keys the pager's reader keys stood in for: their releases never reach the program.
   bool translated_[128] = {};
   HeldCourse course_;
+  bool card_shown_ = false;  // F1's card is over the picture
 };
 
 // What the page's address asks for: "?novga" takes the VGA away, "?exact-keys" the
