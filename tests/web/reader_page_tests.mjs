@@ -296,40 +296,49 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     }
   });
 
-  await t.test('F1 shows the keys over the picture until the next key, which does nothing else', async () => {
-    const before = await Matches(page, 'before-card');
-    await Tap(page, 'F1');
-    await page.locator('#card').waitFor({state: 'visible'});
-    assert.match(await page.locator('#card').textContent(), /Keys at the menu/);
-    await Tap(page, 'ArrowDown');
-    await page.locator('#card').waitFor({state: 'hidden'});
-    await Settled(page, 'key');
-    const after = await Matches(page, 'after-card');
-    assert.deepEqual(after.menu, before.menu, 'the key that closed the card moved nothing');
-    assert.doesNotMatch((await Canvas(page)).script, /F1/);
-  });
+  await t.test(
+    'F1 shows the keys over the picture until the next key, which does nothing else',
+    async () => {
+      const before = await Matches(page, 'before-card');
+      await Tap(page, 'F1');
+      await page.locator('#card').waitFor({state: 'visible'});
+      assert.match(await page.locator('#card').textContent(), /Keys at the menu/);
+      await Tap(page, 'ArrowDown');
+      await page.locator('#card').waitFor({state: 'hidden'});
+      await Settled(page, 'key');
+      const after = await Matches(page, 'after-card');
+      assert.deepEqual(after.menu, before.menu, 'the key that closed the card moved nothing');
+      assert.doesNotMatch((await Canvas(page)).script, /F1/);
+    },
+  );
 
-  await t.test('Contrast raises every pair below 3:1 to 4.5:1 on the canvas, and back', async () => {
-    const {script} = await Canvas(page);
-    const vga = CellContrasts(Headless(script, 'vga').picture.rgb, 3);
-    assert.ok(vga.some((c) => c !== null && c < 3), 'the VGA has pairs that read badly');
-    await page.click('#contrast');
-    await page.waitForFunction(
-      () => document.getElementById('contrast').getAttribute('aria-pressed') === 'true',
-    );
-    await Settled(page, 'key');
-    const raised = CellContrasts(Buffer.from((await Canvas(page)).rgba, 'base64'), 4);
-    vga.forEach((c, cell) => {
-      if (c === null) return;
-      assert.ok(raised[cell] >= (c < 3 ? 4.5 : 3), `cell ${cell}: ${raised[cell]} from ${c}`);
-    });
-    await page.click('#contrast');
-    await page.waitForFunction(
-      () => document.getElementById('contrast').getAttribute('aria-pressed') === 'false',
-    );
-    await Settled(page, 'key');
-    await Matches(page, 'contrast-off');
-  });
+  await t.test(
+    'Contrast raises every pair below 3:1 to 4.5:1 on the canvas, and back',
+    async () => {
+      const {script} = await Canvas(page);
+      const vga = CellContrasts(Headless(script, 'vga').picture.rgb, 3);
+      assert.ok(
+        vga.some((c) => c !== null && c < 3),
+        'the VGA has pairs that read badly',
+      );
+      await page.click('#contrast');
+      await page.waitForFunction(
+        () => document.getElementById('contrast').getAttribute('aria-pressed') === 'true',
+      );
+      await Settled(page, 'key');
+      const raised = CellContrasts(Buffer.from((await Canvas(page)).rgba, 'base64'), 4);
+      vga.forEach((c, cell) => {
+        if (c === null) return;
+        assert.ok(raised[cell] >= (c < 3 ? 4.5 : 3), `cell ${cell}: ${raised[cell]} from ${c}`);
+      });
+      await page.click('#contrast');
+      await page.waitForFunction(
+        () => document.getElementById('contrast').getAttribute('aria-pressed') === 'false',
+      );
+      await Settled(page, 'key');
+      await Matches(page, 'contrast-off');
+    },
+  );
 
   await t.test('an article that cannot be fetched is a failed open: the menu stays', async () => {
     await page.route('**/article.2_1', (route) => route.abort());
