@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hosts/common/contrast.h"
+#include "hosts/terminal/colour_map.h"
 #include "support/cell_contrast.h"
 
 namespace {
@@ -73,6 +74,41 @@ TEST(Contrast, EveryAttributeReadsInTheSameHues) {
   }
   // Blue, red, magenta and dark grey on black among them.
   EXPECT_GT(raised, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// In a terminal: the colours of each attribute as direct colour and as the entries of
+// 256, read back by the terminals' own tables.
+TEST(Contrast, TerminalColoursKeepThePairsReadable) {
+  for (hosts::Palette palette : {hosts::Palette::Direct, hosts::Palette::Nearest}) {
+    for (int attribute = 0; attribute < 256; ++attribute) {
+      SCOPED_TRACE(attribute);
+      const hosts::CellLook plain = hosts::LookOf(palette, static_cast<std::uint8_t>(attribute));
+      const hosts::CellLook look =
+          hosts::ReadableLookOf(palette, static_cast<std::uint8_t>(attribute));
+      auto rgb = [&](int number, std::uint8_t* out) {
+        if (palette == hosts::Palette::Direct) {
+          out[0] = std::uint8_t(number >> 16);
+          out[1] = std::uint8_t(number >> 8);
+          out[2] = std::uint8_t(number);
+        } else {
+          hosts::Xterm256Colour(number, out);
+        }
+      };
+      const double vga = WcagContrast(Vga[attribute & 15], Vga[attribute >> 4]);
+      if ((attribute & 15) == attribute >> 4 || vga >= 3) {
+        EXPECT_EQ(look, plain);
+        continue;
+      }
+      std::uint8_t fg[3], bg[3];
+      rgb(look.foreground, fg);
+      rgb(look.background, bg);
+      EXPECT_GE(WcagContrast(fg, bg), 4.5);
+    }
+  }
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "data/screens.h"
 #include "hosts/common/hints.h"
 #include "hosts/terminal/colour_map.h"
+#include "machine/display.h"
 #include "reader_view/reader_view.h"
 #include "support/articles.h"
+#include "support/cell_contrast.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 #include "support/xvfb.h"
@@ -958,6 +960,90 @@ TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
     ExpectTerminalRestored();
     for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
+}
+
+// --contrast in a terminal of 256 colours: every pair of colours the menu and the
+// pager show, as the pane has them, reads at 3:1 at least, and those the VGA has
+// below 3:1 at 4.5:1, measured by WCAG's formula from the colours' own values.
+TEST_F(TerminalHost, WithContrastEveryPairReadsIn256Colours) {
+  // kesh sets the terminal's first 16 colours to the VGA's, in ANSI order; from 16 on
+  // are xterm's cube and greys.
+  auto colour = [](int index, std::uint8_t* rgb) {
+    if (index < 16) {
+      const int dos = (index & 0x0A) | ((index & 1) << 2) | ((index & 4) >> 2);
+      std::memcpy(rgb, machine::TextColours[dos], 3);
+    } else if (index >= 232) {
+      rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    } else {
+      const int levels[6] = {0, 95, 135, 175, 215, 255}, i = index - 16;
+      rgb[0] = static_cast<std::uint8_t>(levels[i / 36]);
+      rgb[1] = static_cast<std::uint8_t>(levels[i / 6 % 6]);
+      rgb[2] = static_cast<std::uint8_t>(levels[i % 6]);
+    }
+  };
+  const Step steps[] = {
+      {{}, ""},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Enter"}, "enter"},
+  };
+  width_ = 80;
+  height_ = 25;
+  options_ = "--contrast";
+  Start();
+  std::string script;
+  bool some_raised = false;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    const Shown expected = Expected(script);
+    std::string why;
+    const bool readable = Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      if (pane.size() != 25u) return false;
+      for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+          const std::uint8_t character = expected.screen[160 * r + 2 * c],
+                             attribute = expected.screen[160 * r + 2 * c + 1];
+          const char32_t glyph = kesh::data::Cp437ToUnicode[character];
+          const std::string wanted = tools::EncodeUtf8(glyph == 0 ? U' ' : glyph);
+          // tmux keeps no cells past the last one written in a row: blanks.
+          if (c >= static_cast<int>(pane[r].size()) && wanted == " ") continue;
+          if (c >= static_cast<int>(pane[r].size()) || pane[r][c].glyph != wanted) {
+            why = "row " + std::to_string(r) + " column " + std::to_string(c) + " not shown yet";
+            return false;
+          }
+          if (wanted == " " || (attribute & 15) == (attribute >> 4)) continue;
+          const testing_support::PaneCell& cell = pane[r][c];
+          if (cell.foreground < 0 || cell.background < 0 || cell.foreground > 255 ||
+              cell.background > 255) {
+            why = "a colour that is not one of 256";
+            return false;
+          }
+          std::uint8_t fg[3], bg[3];
+          colour(cell.foreground, fg);
+          colour(cell.background, bg);
+          const double vga = testing_support::WcagContrast(machine::TextColours[attribute & 15],
+                                                           machine::TextColours[attribute >> 4]);
+          const double shown = testing_support::WcagContrast(fg, bg);
+          some_raised = some_raised || vga < 3;
+          if (shown < (vga < 3 ? 4.5 : 3)) {
+            why = "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                  std::to_string(shown) + " from " + std::to_string(vga);
+            return false;
+          }
+        }
+      }
+      return true;
+    });
+    EXPECT_TRUE(readable) << why;
+  }
+  EXPECT_TRUE(some_raised);
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
 }
 
 TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {

@@ -104,9 +104,9 @@ constexpr Option Table[] = {
        o.conveniences.held_course = false;
        o.conveniences.help_card = false;
      }},
-    {"--contrast", nullptr, nullptr, nullptr,
-     "draw colours that are hard to tell apart lighter (window)", 0, Scope::Window, Group::None,
-     nullptr, [](Options& o, std::string_view) { o.conveniences.contrast = true; }},
+    {"--contrast", nullptr, nullptr, nullptr, "draw colours that are hard to tell apart lighter", 0,
+     Scope::Display, Group::None, nullptr,
+     [](Options& o, std::string_view) { o.conveniences.contrast = true; }},
     {"--no-vga", nullptr, nullptr, nullptr, "the machine has no VGA", 0, Scope::Run, Group::None,
      nullptr, [](Options& o, std::string_view) { o.no_vga = true; }},
     {"--help", "-h", nullptr, nullptr, "show this help and exit", 0, Scope::Anywhere, Group::None,

@@ -237,7 +237,8 @@ bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_
 
 const Look& ScreenPainter::LookFor(std::uint8_t attribute) {
   if (!look_known_[attribute]) {
-    const CellLook look = LookOf(palette_, attribute);
+    const CellLook look =
+        contrast_ ? ReadableLookOf(palette_, attribute) : LookOf(palette_, attribute);
     looks_[attribute] = Look{look.foreground, look.background, look.bold, look.reverse};
     look_known_[attribute] = true;
   }

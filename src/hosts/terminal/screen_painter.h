@@ -35,6 +35,9 @@ class ScreenPainter {
   void UseAbilities(SideMargins margins, bool repeats_any_glyph) {
     writer_.UseAbilities(margins, repeats_any_glyph);
   }
+  // Text in colours hard to tell apart drawn lighter (--contrast), where the
+  // terminal's colours allow.
+  void RaiseContrast() { contrast_ = true; }
   // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.
@@ -94,7 +97,8 @@ class ScreenPainter {
   int first_row_ = 0, origin_row_ = 0;
   std::string first_;
   std::vector<std::u32string> card_;
-  bool uncover_ = false;  // the cells under the card are to be written again
+  bool uncover_ = false;
+  bool contrast_ = false;  // the cells under the card are to be written again
 };
 
 }  // namespace hosts

@@ -55,6 +55,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
+  if (options.conveniences.contrast) host->painter_->RaiseContrast();
   // The terminal is taken with the first screen, before the questions.
   host->painter_->SendWithNext(host->session_->Enter());
   // Asked once the terminal is in raw mode, where the answers come unechoed,
