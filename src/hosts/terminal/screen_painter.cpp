@@ -57,7 +57,7 @@ void ScreenPainter::Present(std::string_view hint) {
         std::snprintf(size, sizeof size, "(this one is %dx%d)", columns_, lines_);
         DrawNotice(needs_all ? "This screen needs a terminal of at least 80x25"
                              : "Please make the terminal at least 80x24",
-                   size, "Keys wait for it; Esc quits");
+                   size, "Keys do nothing until then; Esc quits");
       }
       break;
     case Showing::Picture:
