@@ -42,6 +42,9 @@ class ScreenPainter {
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.
   void Plain();
+  // Whether scrolls inside the frame may leave their margins set until the next one:
+  // while a text is paged.
+  void KeepMargins(bool keep) { writer_.KeepMargins(keep); }
   // Pictures were written to the terminal beside the cells.
   void OthersWrote() { writer_.Unsettle(); }
   // Bytes to go out first with the next Present, in the same write; or at once, if
@@ -75,6 +78,8 @@ class ScreenPainter {
   void DrawCells(bool all);
   // Whether it wrote them all before the bytes to send passed `at_most`.
   bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
+  // The same, given the terminal's whole screen back first where that is shorter.
+  bool WriteRows(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
   // Two or three lines, centred; `third` may be null.
   void DrawNotice(const char* first, const char* second, const char* third);
   bool TopRowIsDecoration();
