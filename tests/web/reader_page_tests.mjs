@@ -135,14 +135,16 @@ test('the reader on a web page', async (t) => {
     await page.keyboard.down('ArrowRight');
     await page.waitForTimeout(100);
     await Hold(page, 'Space', 50);
-    await Settled(page, 'refresh');
-    const fired = await Matches(page, 'fired');
     await page.waitForTimeout(HoldMs);
-    await Settled(page, 'refresh');
-    const moved = await Matches(page, 'still-moving');
     await page.keyboard.up('ArrowRight');
-    assert.ok(moved.game.PlayerCol > fired.game.PlayerCol + 5, 'the ship went on moving');
-    assert.match((await Canvas(page)).script, /up:Space\s+(frames:\d+\s+)?down:Right/);
+    await Settled(page, 'refresh');
+    // Right went down again as Space came up, and stayed down for the refreshes
+    // until it was let go; the replay of that session is what the canvas shows.
+    const {script} = await Canvas(page);
+    const again = script.match(/up:Space\s+(?:frames:\d+\s+)?down:Right\s+frames:(\d+)/);
+    assert.ok(again, script);
+    assert.ok(Number(again[1]) > 5, `Right held again for ${again[1]} refreshes`);
+    await Matches(page, 'held-again');
   });
 
   await t.test('the hint says when the ship is hit', async () => {
