@@ -479,7 +479,7 @@ void PutScreen(CellWriter& writer, const std::vector<std::uint8_t>& screen, int 
 TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
   struct Size {
     int lines, columns;
-  } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}};
+  } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}, {61, 301}};
   // With the margins kept, they stay set from one scroll to the next, as while a text
   // is paged.
   struct Terminal {
@@ -508,9 +508,9 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
         TerminalModel terminal(size.lines, size.columns, strings.erase_in_colour,
                                terminal_kind.kind);
         CellWriter writer(strings);
-        writer.Cleared(size.lines, size.columns);
-        writer.KeepMargins(terminal_kind.keep_margins);
         const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
+        writer.Cleared(size.lines, size.columns, top, left);
+        writer.KeepMargins(terminal_kind.keep_margins);
         Screens screens(seed);
         std::vector<std::uint8_t> shown;
         for (int step = 0; step < 60; ++step) {
@@ -730,3 +730,39 @@ TEST(TerminalCellWriter, ARunOfOneCharacterGoesOutOnceWithACountWhereThatIsSafe)
 }
 
 }  // namespace
+
+// A terminal may claim any size: the writer keeps the cells of the screen it writes,
+// wherever that is centred, and knows them there. Given a screen written once, when
+// one cell changes, then only that cell goes out, after a move to its row and column
+// counted from 1; the cells take no more memory than those of the screen would.
+TEST(TerminalCellWriter, KnowsTheScreensCellsInATerminalOfAnySize) {
+  struct Size {
+    int lines, columns;
+  } sizes[] = {{5000, 5000}, {20000, 20000}, {65535, 65535}, {99999, 80}, {26, 99999}};
+  std::vector<std::uint8_t> screen(4000);
+  for (std::size_t i = 0; i < screen.size(); i += 2) {
+    screen[i] = static_cast<std::uint8_t>('a' + i / 2 % 26);
+    screen[i + 1] = 0x1E;
+  }
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.lines));
+    CellWriter writer(Answered(Xterm(), TmuxKind));
+    const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
+    writer.Cleared(size.lines, size.columns, top, left);
+    PutScreen(writer, screen, top, left);
+    EXPECT_NE(writer.Drain().find("\x1b[" + std::to_string(top + 1) + ";" +
+                                  std::to_string(left + 1) + "H"),
+              std::string::npos);
+    PutScreen(writer, screen, top, left);
+    EXPECT_EQ(writer.Drain(), "") << "the cells are known";
+    screen[160 * 24 + 2 * 79] = '#';
+    writer.Unsettle();  // the cursor is put there from anywhere, the colours set anew
+    PutScreen(writer, screen, top, left);
+    const std::string bytes = writer.Drain();
+    EXPECT_TRUE(bytes.starts_with("\x1b[" + std::to_string(top + 25) + ";" +
+                                  std::to_string(left + 80) + "H"))
+        << bytes;
+    EXPECT_TRUE(bytes.ends_with("m#")) << bytes;
+    screen[160 * 24 + 2 * 79] = 'z';
+  }
+}
