@@ -9,10 +9,11 @@
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/finder.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
+#include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
-#include "hosts/common/session_script.h"
 #include "hosts/files/resume_file.h"
 #include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
@@ -27,7 +28,7 @@ class TerminalVga;
 struct TerminalOptions {
   GraphicsRequest graphics = GraphicsRequest::Auto;  // --terminal-graphics
   bool vga_allowed = true;                           // not --no-vga
-  SessionRecord* record = nullptr;                   // receives every key event, when given
+  Recorder* record = nullptr;                        // receives every key event, when given
   Conveniences conveniences;  // the hint line, the pager's reader keys, the mouse
 };
 
@@ -70,6 +71,12 @@ class TerminalHost : public machine::Host {
   bool ReadInput(bool until_key);
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
+  void QuitOnEsc(std::uint8_t make_code);
+  // Whether the key went to F1's card, to open it or to close it.
+  bool TakeCardKey(std::uint8_t make_code);
+  void CloseCard();
+  // After Fire is let go in play, the direction still held goes down again.
+  void PressCourseAgain(std::uint8_t released);
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
   // A key for the finder (search, marks) first; whether it took it.
@@ -92,6 +99,7 @@ class TerminalHost : public machine::Host {
   bool opened_ = false;  // the place to start at has been set out for
   std::uint8_t overlaid_[machine::TextScreenBytes];
   bool translated_[128] = {};  // keys whose press went to the pager as another key
+  HeldCourse course_;
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<ScreenPainter> painter_;
@@ -100,7 +108,7 @@ class TerminalHost : public machine::Host {
   GraphicsRequest graphics_ = GraphicsRequest::Auto;
   bool vga_allowed_ = true;
   RefreshPacer pacer_{Clock::now()};
-  SessionRecord* record_ = nullptr;
+  Recorder* record_ = nullptr;
   std::uint64_t waits_ = 0;
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;

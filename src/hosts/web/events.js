@@ -7,12 +7,13 @@ export const Kind = {
   Wheel: 4,
   Character: 5,
   Scroll: 6,
-  FindCharacter: 7, // a character of the search field's pattern, in the low 24 bits
-  Find: 8, // search the issue for the pattern given so far
-  OpenHit: 9, // open hit number (a << 16 | b << 8 | c)
+  Contrast: 7,
+  FindCharacter: 8, // a character of the search field's pattern, in the low 24 bits
+  Find: 9, // search the issue for the pattern given so far
+  OpenHit: 10, // open hit number (a << 16 | b << 8 | c)
   // A character beyond ASCII typed, for the pager's search prompt, in the low 21 bits;
   // bit 23 set when the key's press follows, which the prompt then takes as its own.
-  PromptText: 10,
+  PromptText: 11,
 };
 export const Shift = {None: 0, Shift: 1, Ctrl: 2, Alt: 3}; // machine::Shift
 export const Button = {Left: 0, Middle: 1, Right: 2};

@@ -10,6 +10,8 @@
 
 #include "data/cp437.h"
 #include "data/menu_shape.h"
+#include "hosts/common/contrast.h"
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/issue_search.h"
 #include "hosts/common/pointer.h"
@@ -17,6 +19,7 @@
 #include "hosts/common/screen_overlay.h"
 #include "hosts/web/screen_text.h"
 #include "reader_view/reader_view.h"
+#include "text/utf8.h"
 
 // The page's side of each wait lives in machine_side.js as the object KeshHost.
 
@@ -41,6 +44,8 @@ EM_JS(void, ShowHint, (const char* text), { KeshHost.showHint(UTF8ToString(text)
 EM_JS(void, ShowScreen, (const char* name), { KeshHost.showScreen(UTF8ToString(name)); });
 EM_JS(void, ShowScreenText, (const char* text), { KeshHost.showScreenText(UTF8ToString(text)); });
 EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
+EM_JS(void, ShowCard, (const char* text), { KeshHost.showCard(UTF8ToString(text)); });
+EM_JS(void, ShowContrast, (int raised), { KeshHost.showContrast(raised !== 0); });
 EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
 EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
@@ -62,6 +67,7 @@ enum class EventKind : int {
   Wheel,
   Character,
   Scroll,
+  Contrast,
   FindCharacter,
   Find,
   OpenHit,
@@ -95,7 +101,9 @@ WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
       record_(record),
       pacer_(Clock::now()),
       picture_(new machine::Picture),  // filled by each rendering
-      touch_(AskTouch() != 0) {}
+      touch_(AskTouch() != 0) {
+  ShowContrast(conveniences_.contrast);
+}
 
 void WebHost::Present() {
   const std::vector<CanvasRect>* changed = nullptr;
@@ -112,6 +120,7 @@ void WebHost::Present() {
       std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
       text_shown_ = true;
       machine::RenderTextCells(cells, *picture_);
+      if (conveniences_.contrast) RaiseContrast(cells, *picture_);
       changed = &canvas_.Update(*picture_);
     }
   }
@@ -125,10 +134,11 @@ void WebHost::Present() {
     shown_screen_ = reader.screen;
     ShowScreen(view::ScreenName(reader.screen));
   }
+  // The hint changes with the screen, and in play with how the game stands.
   const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse,
                         conveniences_.reader_keys && !touch_};
-  std::string hint = conveniences_.hints ? AidedHint(finder_, reader, Hint(reader.screen, style))
-                                         : FinderLine(finder_);
+  std::string hint =
+      conveniences_.hints ? AidedHint(finder_, reader, Hint(reader, style)) : FinderLine(finder_);
   if (hint != shown_hint_) {
     shown_hint_ = std::move(hint);
     ShowHint(shown_hint_.c_str());
@@ -181,7 +191,20 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
     return false;
   }
   DropEvent();
+  // F1's card goes with the next key, click or touch, which does nothing else; the
+  // key's release is left out with it.
+  if (card_shown_ && kind != EventKind::Release && kind != EventKind::Contrast) {
+    card_shown_ = false;
+    ShowCard("");
+    if (kind == EventKind::Press) translated_[make_code] = true;
+    return true;
+  }
   switch (kind) {
+    case EventKind::Contrast:
+      conveniences_.contrast = !conveniences_.contrast;
+      ShowContrast(conveniences_.contrast);
+      text_shown_ = false;  // drawn again in the new colours
+      break;
     case EventKind::Press:
       PressKey(make_code, static_cast<machine::Shift>(Field(event, 16)));
       break;
@@ -220,7 +243,6 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
     case EventKind::PromptText:
       if (conveniences_.reader_keys && finder_.Prompting()) {
         finder_.Type(view::Current(), TypedKey{0, static_cast<char32_t>(event & 0x1FFFFF)});
-        finder_changed_ = true;
         prompt_takes_press_ = (event >> 23 & 1) != 0;
       }
       break;
@@ -234,6 +256,18 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
 }
 
 void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
+  if (conveniences_.help_card && make_code == HelpMakeCode) {
+    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
+    std::string text;
+    for (const std::u32string& line : HelpCard(view::Current().screen, style, false)) {
+      for (char32_t c : line) kesh::utf8::Append(c, &text);
+      text += '\n';
+    }
+    card_shown_ = true;
+    ShowCard(text.c_str());
+    translated_[make_code] = true;
+    return;
+  }
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
   // The key whose text the prompt took already.
   if (std::exchange(prompt_takes_press_, false)) {
@@ -243,7 +277,6 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   if (conveniences_.reader_keys && finder_.Type(view::Current(), TypedKey{make_code, character})) {
     translated_[make_code] = true;
     burst_.Add(finder_.Keys(view::Current()));
-    finder_changed_ = true;
     return;
   }
   const auto reader_key =
@@ -252,6 +285,7 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   if (reader_key) {
     Tap(*reader_key);
   } else {
+    course_.Press(make_code, character);
     Press(make_code, character);
   }
 }
@@ -259,9 +293,13 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
 void WebHost::ReleaseKey(std::uint8_t make_code) {
   if (translated_[make_code]) {
     translated_[make_code] = false;
-  } else {
-    Release(make_code);
+    return;
   }
+  Release(make_code);
+  // After Fire is let go in play, the direction still held goes down again.
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WebHost::Scroll(int by, int count) {
@@ -400,8 +438,8 @@ void WebHost::AwaitKey() {
       if (TapBurst()) return;
     }
     if (machine::KeyAvailable()) return;
-    // The prompt, the message and the highlight are the page's to show.
-    if (std::exchange(finder_changed_, false)) Present();
+    // What an event changed of the host's own drawing (the colours) shows at once.
+    Present();
     UntilEvent();
   }
 }
@@ -456,6 +494,9 @@ Conveniences PageConveniences() {
   const bool exact = AskFlag("exact-keys") != 0;
   conveniences.reader_keys = !exact;
   conveniences.mouse = !exact;
+  conveniences.held_course = !exact;
+  conveniences.help_card = !exact;
+  conveniences.contrast = AskFlag("contrast") != 0;
   return conveniences;
 }
 

@@ -13,6 +13,7 @@
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/finder.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
@@ -62,7 +63,6 @@ class WebHost : public machine::Host {
   Finder finder_;  // search and marks, and going to the address's place
   KeyBurst burst_;
   bool opened_ = false;
-  bool finder_changed_ = false;      // it took a key since the last present
   bool prompt_takes_press_ = false;  // the next press typed the text the prompt took
   std::string shown_hint_;
   std::u32string find_pattern_;      // the search field's, as it comes
@@ -93,6 +93,8 @@ class WebHost : public machine::Host {
   std::vector<KeptFile> files_;
   // Keys the pager's reader keys stood in for: their releases never reach the program.
   bool translated_[128] = {};
+  HeldCourse course_;
+  bool card_shown_ = false;  // F1's card is over the picture
 };
 
 // What the page's address asks for: "?novga" takes the VGA away, "?exact-keys" the

@@ -52,21 +52,25 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
         // The reader runs in the folder.
         return ReadArticleFile("", category, item, bytes);
       }) {
+  shown_.SetContrast(conveniences.contrast);
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   if (conveniences_.resume) resume_ = OpenResumeKeeper();
-  titled_screen_ = view::Current().screen;
+  titled_hint_ = CurrentHint();
   title_ = TitleWithHint();
   display_.SetTitle(title_);
 }
 
-std::string WindowHost::TitleWithHint() const {
-  if (!conveniences_.hints) return Title;
+std::string_view WindowHost::CurrentHint() const {
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
                         conveniences_.reader_keys};
-  return std::string(Title) + " — " +
-         AidedHint(finder_, view::Current(), Hint(titled_screen_, style));
+  return Hint(view::Current(), style);
+}
+
+std::string WindowHost::TitleWithHint() const {
+  if (!conveniences_.hints) return Title;
+  return std::string(Title) + " — " + AidedHint(finder_, view::Current(), CurrentHint());
 }
 
 void WindowHost::Present() {
@@ -87,13 +91,15 @@ void WindowHost::Present() {
   const bool overlaid = OverlayScreen(machine::TextScreen, finder_.Highlight(reader),
                                       titled ? "" : FinderLine(finder_), overlaid_);
   shown_.ShowCells(overlaid ? overlaid_ : machine::TextScreen);
+  display_.SettleFullScreen();
+  shown_.SetCard(card_shown_ ? &card_ : nullptr);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
   // Drawing waits for the server's answer, and the library keeps whatever events came
   // with it.
   desktop_may_have_sent_ = true;
-  titled_screen_ = reader.screen;
+  titled_hint_ = CurrentHint();
   if (const std::string title = TitleWithHint(); title != title_) {
     title_ = title;
     if (!title_back_at_) display_.SetTitle(title_);
@@ -170,12 +176,29 @@ void WindowHost::CellAt(int x, int y, int* row, int* column) const {
   *column = int((px - area.x) * TextColumns / area.width);
 }
 
+// F1's card stays until the next key or click, which does nothing else.
+bool WindowHost::CloseCard() {
+  if (!card_shown_) return false;
+  card_shown_ = false;
+  needs_present_ = true;
+  return true;
+}
+
 void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return;  // the typematic is ours
   const SDL_Scancode scancode = key.keysym.scancode;
   const std::uint8_t make = MakeCode(scancode);
   if (make == 0) return;
   if (key.state == SDL_PRESSED) {
+    // Its release is not looked for: the key never went to the program.
+    if (CloseCard()) return;
+    if (conveniences_.help_card && scancode == SDL_SCANCODE_F1) {
+      const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+      card_ = DrawHelpCard(HelpCard(view::Current().screen, style, true));
+      card_shown_ = true;
+      needs_present_ = true;
+      return;
+    }
     if (IsHostKey(key.keysym)) {
       pending_.push_back(
           {scancode == SDL_SCANCODE_F12 ? Pending::Kind::Screenshot : Pending::Kind::Fullscreen});
@@ -184,11 +207,13 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     const std::uint8_t character = CharacterFor(scancode, key.keysym.mod);
     held_.push_back(scancode);
     typematic_.Press({make, character}, Clock::now());
-    Pending press{Pending::Kind::Press, make, character};
-    // What the desktop's layout says the key types, beyond ASCII for some.
-    if (key.keysym.sym >= 0x80 && (key.keysym.sym & SDLK_SCANCODE_MASK) == 0)
-      press.text = static_cast<char32_t>(key.keysym.sym);
-    pending_.push_back(press);
+    if (limit_.AdmitPress(make, WaitingPresses())) {
+      Pending press{Pending::Kind::Press, make, character};
+      // What the desktop's layout says the key types, beyond ASCII for some.
+      if (key.keysym.sym >= 0x80 && (key.keysym.sym & SDLK_SCANCODE_MASK) == 0)
+        press.text = static_cast<char32_t>(key.keysym.sym);
+      pending_.push_back(press);
+    }
     return;
   }
   // Keys that went down before the window had the keyboard, or that were the host's,
@@ -197,12 +222,22 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (found == held_.end()) return;
   held_.erase(found);
   typematic_.Release(make);
-  pending_.push_back({Pending::Kind::Release, make});
+  if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+}
+
+int WindowHost::WaitingPresses() const {
+  // Outside play the program takes the keys as fast as it reads them: none waits long.
+  if (!in_play_) return 0;
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+    return p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Repeat;
+  }));
 }
 
 void WindowHost::ReleaseAll() {
-  for (SDL_Scancode scancode : held_)
-    pending_.push_back({Pending::Kind::Release, MakeCode(scancode)});
+  for (SDL_Scancode scancode : held_) {
+    const std::uint8_t make = MakeCode(scancode);
+    if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+  }
   held_.clear();
   typematic_.Stop();
 }
@@ -224,7 +259,7 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       }
       break;
     case SDL_MOUSEBUTTONDOWN: {
-      if (!conveniences_.mouse) break;
+      if (CloseCard() || !conveniences_.mouse) break;
       Pending click{Pending::Kind::Click};
       CellAt(event.button.x, event.button.y, &click.row, &click.column);
       const std::uint8_t button = event.button.button;
@@ -251,6 +286,9 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           ReleaseAll();
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          display_.SettleFullScreen();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -288,7 +326,8 @@ void WindowHost::TakeAllEvents() {
 }
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
-  if (auto key = typematic_.TakeDue(now)) {
+  if (auto key = typematic_.TakeDue(now);
+      key && limit_.AdmitPress(key->make_code, WaitingPresses())) {
     pending_.push_back({Pending::Kind::Repeat, key->make_code, key->character});
   }
 }
@@ -351,7 +390,10 @@ void WindowHost::PressKey(const Pending& key) {
     typematic_.Release(key.make_code);
     return;
   }
-  if (key.kind == Pending::Kind::Press) translated_[key.make_code] = reader_key.has_value();
+  if (key.kind == Pending::Kind::Press) {
+    translated_[key.make_code] = reader_key.has_value();
+    course_.Press(key.make_code, key.character);
+  }
   if (translated_[key.make_code] && reader_key) {
     Tap(*reader_key);  // its release is in the tap
   } else {
@@ -365,6 +407,9 @@ void WindowHost::ReleaseKey(std::uint8_t make_code) {
   } else {
     Release(make_code);
   }
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WindowHost::Point(const Pending& event) {
@@ -376,6 +421,19 @@ void WindowHost::Point(const Pending& event) {
 }
 
 void WindowHost::Deliver(bool until_key) {
+  // In play Esc is the way out: it goes before whatever else waits, though after the
+  // release of an Esc before it.
+  if (!until_key) {
+    const auto esc = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+      return (p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Release) &&
+             p.make_code == machine::scan::Esc;
+    });
+    if (esc != pending_.end() && esc != pending_.begin() && esc->kind == Pending::Kind::Press) {
+      const Pending event = *esc;
+      pending_.erase(esc);
+      PressKey(event);
+    }
+  }
   while (!pending_.empty()) {
     const Pending event = pending_.front();
     if (!until_key && event.kind == Pending::Kind::Release && !translated_[event.make_code] &&
@@ -443,6 +501,7 @@ void WindowHost::Sleep(std::optional<Clock::time_point> until) {
 
 void WindowHost::AwaitKey() {
   ++waits_;
+  in_play_ = false;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   // Only the end of a burst is shown.
   if (TapBurst()) return;
@@ -465,6 +524,7 @@ void WindowHost::AwaitKey() {
 
 void WindowHost::AwaitRetrace() {
   ++waits_;
+  in_play_ = true;
   Present();
   auto now = Clock::now();
   if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
