@@ -126,10 +126,15 @@ TEST(ScreenWords, MenuSaysItsKeysOnceAndEachMove) {
   EXPECT_EQ(words.Follow(On(view::Screen::Menu, 2, 3)), Lines{});
   EXPECT_EQ(words.Follow(On(view::Screen::Menu, 2, 3), true),
             Lines{"Articles, 3 of 7: Mode 13h Magic"});
-  // The access sequence's progress is no move.
+  // A key of the access sequence is no move, and no key unanswered; one that breaks
+  // the sequence hears the place again.
   ReaderMoment typed = On(view::Screen::Menu, 2, 3);
+  typed.reader.menu.sequence_progress = 1;
+  EXPECT_EQ(words.Follow(typed, true), Lines{});
   typed.reader.menu.sequence_progress = 2;
-  EXPECT_EQ(words.Follow(typed), Lines{});
+  EXPECT_EQ(words.Follow(typed, true), Lines{});
+  typed.reader.menu.sequence_progress = 0;
+  EXPECT_EQ(words.Follow(typed, true), Lines{"Articles, 3 of 7: Mode 13h Magic"});
 }
 
 TEST(ScreenWords, ArticleSaysTitleCountLinesInViewAndWhereTheWindowIs) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
   }
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
+  // A terminal that can do nothing but add lines gets them.
+  if (const char* type = std::getenv("TERM");
+      !window && type != nullptr && std::strcmp(type, "dumb") == 0)
+    options.plain = true;
   if (!EnterFolder(folder, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -74,6 +74,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->no_vga = true;
       continue;
     }
+    if (arg == "--plain") {
+      options->plain = true;
+      continue;
+    }
     if (arg == "--list") {
       options->list = true;
       continue;
@@ -175,8 +179,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     }
     // The text export runs no reader, so nothing that shapes a run applies to it.
     if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
-        !options->record_file.empty() || options->no_vga || options->chose_conveniences ||
-        options->chose_scale || options->chose_terminal_graphics) {
+        !options->record_file.empty() || options->no_vga || options->plain ||
+        options->chose_conveniences || options->chose_scale || options->chose_terminal_graphics) {
       *error = std::string("option ") + name + " takes no other option, only a folder";
       return false;
     }
@@ -202,6 +206,18 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   if (!options->record_file.empty() && options->host == HostChoice::Headless) {
     *error = "option --record needs a terminal or a window";
     return false;
+  }
+  if (options->plain) {
+    if (options->host == HostChoice::Window || options->host == HostChoice::Headless) {
+      *error = "option --plain needs the terminal host";
+      return false;
+    }
+    if (options->chose_terminal_graphics || options->chose_scale) {
+      *error = std::string("option ") + (options->chose_scale ? "--scale" : "--terminal-graphics") +
+               " shows a picture, which --plain never does";
+      return false;
+    }
+    options->host = HostChoice::Terminal;
   }
   if (options->chose_terminal_graphics && options->host != HostChoice::Terminal &&
       options->host != HostChoice::Automatic) {
@@ -237,6 +253,8 @@ std::string HelpText() {
          "    --script FILE     the script from FILE ('-' is standard input)\n"
          "    --snap-dir DIR    where snapshots go (needed for snap: tokens)\n"
          "  --record FILE     write the session as a headless script\n"
+         "  --plain           the terminal as lines that only get added, for screen\n"
+         "                    readers and braille (also where TERM is dumb)\n"
          "  --terminal-graphics auto|off|kitty|sixel  mode 13h in the terminal: when it\n"
          "                    shows pictures and reports key releases (auto), never\n"
          "                    (off), or by one protocol without asking (terminal)\n"

@@ -20,6 +20,7 @@ struct Options {
   bool have_script = false;
   std::string snap_dir;
   bool no_vga = false;
+  bool plain = false;       // --plain, or TERM=dumb: the terminal in lines that only get added
   std::string record_file;  // --record FILE: the session as a headless script
   // --terminal-graphics auto|off|kitty|sixel
   hosts::GraphicsRequest terminal_graphics = hosts::GraphicsRequest::Auto;

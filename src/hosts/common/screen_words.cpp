@@ -204,9 +204,12 @@ std::vector<std::string> ScreenWords::Follow(const ReaderMoment& now, bool asked
   } else if (reader.screen == view::Screen::Game) {
     FollowGame(now, false, &out);
   }
+  // A key of the access sequence moves nothing that is said, and is no key unanswered.
+  const bool typed_on = reader.screen == view::Screen::Menu && last_.screen == view::Screen::Menu &&
+                        reader.menu.sequence_progress > last_.menu.sequence_progress;
   started_ = true;
   last_ = reader;
-  if (asked && out.empty()) out = Where(now);
+  if (asked && out.empty() && reader.screen != view::Screen::Game && !typed_on) out = Where(now);
   return out;
 }
 
@@ -230,7 +233,7 @@ void ScreenWords::EnterScreen(const ReaderMoment& now, std::vector<std::string>*
   if (started_ && last_.screen == view::Screen::Briefing && screen == view::Screen::Reward)
     out->push_back("This display has no VGA, so there is no game: what winning it shows follows.");
 
-  const bool first_visit = !keys_told_[static_cast<int>(screen)];
+  const bool first_visit = now.tell_keys && !keys_told_[static_cast<int>(screen)];
   keys_told_[static_cast<int>(screen)] = true;
   switch (screen) {
     case view::Screen::Menu:
@@ -261,7 +264,7 @@ void ScreenWords::EnterScreen(const ReaderMoment& now, std::vector<std::string>*
         }
         if (words) out->push_back(Trimmed(CellsText(cells, kesh::ScreenColumns)));
       }
-      out->push_back(KeysOf(screen, now.reader_keys));
+      if (now.tell_keys) out->push_back(KeysOf(screen, now.reader_keys));
       return;
     case view::Screen::Game:
       out->push_back("The game begins: your ship on the left, the enemy on the right.");

@@ -18,6 +18,7 @@ struct ReaderMoment {
   view::ReaderView reader;
   const std::uint8_t* text_screen = nullptr;  // the 80x25 cells, character then attribute
   bool reader_keys = true;                    // the pager's letters work (not --exact-keys)
+  bool tell_keys = true;                      // each screen's keys are told on its first visit
 };
 
 // The typed character that asks where the ships are, in play.
@@ -28,7 +29,7 @@ class ScreenWords {
   // The lines that tell what changed since the moment before: nothing while the
   // screen means what it meant. With `asked` (a key went to the program since then)
   // a moment that changed nothing says where the reader is again, so that no key
-  // goes unanswered.
+  // goes unanswered (but in play, where most keys change nothing that is said).
   std::vector<std::string> Follow(const ReaderMoment& now, bool asked = false);
 
   // Where the reader is: the item, the lines in view, the briefing's keys, or in play

@@ -36,17 +36,6 @@ std::vector<std::string> KeyCapabilityNames() {
   return names;
 }
 
-// The user's ESCDELAY, in milliseconds, as terminal programs take it; 25 otherwise:
-// Esc alone is known once this long has passed with no more bytes.
-int EscapeDelay() {
-  const char* value = std::getenv("ESCDELAY");
-  if (value == nullptr || *value == '\0') return 25;
-  char* end = nullptr;
-  const long delay = std::strtol(value, &end, 10);
-  if (*end != '\0' || delay < 0 || delay > 60'000) return 25;
-  return static_cast<int>(delay);
-}
-
 // Keys as they are typed, unechoed; Ctrl+C and Ctrl+\ are keys, as on a PC, while
 // Ctrl+Z still stops the program the shell's way; Enter arrives as the CR the BIOS
 // gives for it, and a line feed written moves straight down.
@@ -79,6 +68,15 @@ std::string MouseModes(bool on) {
 }
 
 }  // namespace
+
+int EscapeDelay() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || *value == '\0') return 25;
+  char* end = nullptr;
+  const long delay = std::strtol(value, &end, 10);
+  if (*end != '\0' || delay < 0 || delay > 60'000) return 25;
+  return static_cast<int>(delay);
+}
 
 std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bool mouse,
                                                        std::string* error) {

@@ -16,6 +16,10 @@
 
 namespace hosts {
 
+// The user's ESCDELAY, in milliseconds, as terminal programs take it; 25 otherwise:
+// Esc alone is known once this long has passed with no more bytes.
+int EscapeDelay();
+
 class TerminalSession {
  public:
   // Reads the description of the terminal behind `in_fd` and `out_fd`; Take puts it
