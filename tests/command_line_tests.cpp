@@ -13,7 +13,7 @@ TEST(CommandLine, HelpListsTheOptions) {
   for (const char* option :
        {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
         "--record", "--scale", "--no-hints", "--exact-keys", "--list", "--cat",
-        "--terminal-graphics", "--help", "--version"}) {
+        "--terminal-graphics", "--plain", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -55,6 +55,14 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
        "kesh: option --terminal-graphics needs the terminal host\n"},
       {{"--headless", "--keys", "esc", "--record", "x"},
        "kesh: option --record needs a terminal or a window\n"},
+      {{"--plain", "--window"}, "kesh: option --plain needs the terminal host\n"},
+      {{"--headless", "--keys", "esc", "--plain"},
+       "kesh: option --plain needs the terminal host\n"},
+      {{"--plain", "--terminal-graphics=sixel"},
+       "kesh: option --terminal-graphics shows a picture, which --plain never does\n"},
+      {{"--plain", "--scale=fit"},
+       "kesh: option --scale shows a picture, which --plain never does\n"},
+      {{"--list", "--plain"}, "kesh: option --list takes no other option, only a folder\n"},
   };
   for (const Case& c : cases) {
     auto result = RunKesh(c.args);
