@@ -847,6 +847,46 @@ TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
   }
 }
 
+TEST_F(TerminalHost, NoColourKeepsTheTerminalsColoursWithTheSelectionInReverseVideo) {
+  palette_ = hosts::Palette::NoColour;
+  Start("export NO_COLOR=1");
+  const Step steps[] = {
+      {{}, ""},           {{"Right", "Right", "Right"}, "right right right"},
+      {{"Up"}, "up"},     {{"Enter"}, "enter"},
+      {{"PgDn"}, "pgdn"},
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    const Shown expected = Expected(script);
+    ExpectShown(expected);
+    const PaneScreen pane = tmux_->Screen();
+    for (int r = 0; r < 25; ++r) {
+      for (int col = 0; col < 80; ++col) {
+        const std::uint8_t attribute = expected.screen[160 * r + 2 * col + 1];
+        // The capture leaves out the plain blanks that end a row.
+        const auto& row = pane[r + 2];
+        const testing_support::PaneCell cell =
+            col + 10 < static_cast<int>(row.size()) ? row[col + 10] : testing_support::PaneCell{};
+        EXPECT_EQ(cell.foreground, -1) << "row " << r << " column " << col;
+        EXPECT_EQ(cell.background, -1) << "row " << r << " column " << col;
+        // The menu's item alone is marked on blue, 19h to 1Dh.
+        EXPECT_EQ(cell.reverse, (attribute >> 4) == 1)
+            << "row " << r << " column " << col << " attribute " << int{attribute};
+      }
+    }
+    // The progress bar is its shaded blocks, as they are.
+    if (expected.where == view::Screen::Pager) {
+      EXPECT_EQ(pane[23 + 2][1 + 10].glyph, "▓");
+    }
+  }
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
+  ExpectTerminalRestored();
+}
+
 TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
   // Descriptions with fewer and fewer ways to clear, and no alternate screen, so that
   // what was on the terminal before is still there to be cleared.

@@ -94,6 +94,7 @@ int TerminalColour(Palette palette, int dos) {
     case Palette::Eight:
       return AnsiOrder(dos & 7);
     case Palette::Monochrome:
+    case Palette::NoColour:
       return -1;
   }
   return -1;
@@ -131,6 +132,13 @@ CellLook LookOf(Palette palette, std::uint8_t attribute) {
   if (palette == Palette::Monochrome) {
     look.bold = foreground >= 8;
     look.reverse = background != 0;
+  }
+  // The reader marks its one selection, the menu's item, on blue: that becomes the
+  // reverse video, while the progress bar and the logo's shaded cells keep their
+  // glyphs alone, which draw them well enough.
+  if (palette == Palette::NoColour) {
+    look.bold = foreground >= 8;
+    look.reverse = background == 1;
   }
   return look;
 }

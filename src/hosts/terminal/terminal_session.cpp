@@ -111,6 +111,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bo
         description::Flag("RGB")};
     session->palette_ = ChoosePalette(abilities);
   }
+  // NO_COLOR, when set and not empty, asks every program for no colour of its own.
+  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != '\0')
+    session->palette_ = Palette::NoColour;
   // Terminals of xterm's kind report the mouse though their description may not say.
   const char* type = std::getenv("TERM");
   session->mouse_ = mouse && (!description::String("kmous").empty() ||
