@@ -13,7 +13,7 @@ TEST(CommandLine, HelpListsTheOptions) {
   for (const char* option :
        {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
         "--record", "--scale", "--no-hints", "--exact-keys", "--list", "--cat",
-        "--terminal-graphics", "--plain", "--help", "--version"}) {
+        "--terminal-graphics", "--plain", "--speak", "--help", "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -63,6 +63,9 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
       {{"--plain", "--scale=fit"},
        "kesh: option --scale shows a picture, which --plain never does\n"},
       {{"--list", "--plain"}, "kesh: option --list takes no other option, only a folder\n"},
+      {{"--terminal", "--speak"}, "kesh: option --speak needs the window host\n"},
+      {{"--plain", "--speak"}, "kesh: option --speak needs the window host\n"},
+      {{"--cat", "1.1", "--speak"}, "kesh: option --cat takes no other option, only a folder\n"},
   };
   for (const Case& c : cases) {
     auto result = RunKesh(c.args);

@@ -92,6 +92,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->chose_conveniences = true;
       continue;
     }
+    if (arg == "--speak") {
+      options->conveniences.speak = true;
+      options->chose_speech = true;
+      continue;
+    }
     if (arg == "--exact-keys") {
       options->conveniences.reader_keys = false;
       options->conveniences.mouse = false;
@@ -180,7 +185,8 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     // The text export runs no reader, so nothing that shapes a run applies to it.
     if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
         !options->record_file.empty() || options->no_vga || options->plain ||
-        options->chose_conveniences || options->chose_scale || options->chose_terminal_graphics) {
+        options->chose_conveniences || options->chose_speech || options->chose_scale ||
+        options->chose_terminal_graphics) {
       *error = std::string("option ") + name + " takes no other option, only a folder";
       return false;
     }
@@ -229,6 +235,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     *error = "options --no-hints and --exact-keys need a terminal or a window";
     return false;
   }
+  if (options->chose_speech && options->host != HostChoice::Window &&
+      options->host != HostChoice::Automatic) {
+    *error = "option --speak needs the window host";
+    return false;
+  }
   if (options->chose_scale && options->host != HostChoice::Window &&
       options->host != HostChoice::Automatic) {
     *error = "option --scale needs the window host";
@@ -259,6 +270,8 @@ std::string HelpText() {
          "                    shows pictures and reports key releases (auto), never\n"
          "                    (off), or by one protocol without asking (terminal)\n"
          "  --scale fit|integer  fill the window, or whole multiples only (window)\n"
+         "  --speak           say what the screen means through speech-dispatcher\n"
+         "                    (window)\n"
          "  --no-hints        no line naming the keys of each screen\n"
          "  --exact-keys      the original's keys only: no pager letters, no mouse\n"
          "  --no-vga          the machine has no VGA\n"

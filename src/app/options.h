@@ -29,9 +29,10 @@ struct Options {
   hosts::Conveniences conveniences;
   bool chose_conveniences = false;
   bool chose_scale = false;
-  std::string issue_dir;  // [DIR]: the folder of the article files; empty: look for one
-  bool list = false;      // --list: the menu's items with their titles and file sizes
-  std::string cat_item;   // --cat C.I: that article as UTF-8 text
+  bool chose_speech = false;  // --speak
+  std::string issue_dir;      // [DIR]: the folder of the article files; empty: look for one
+  bool list = false;          // --list: the menu's items with their titles and file sizes
+  std::string cat_item;       // --cat C.I: that article as UTF-8 text
   bool have_cat = false;
 };
 

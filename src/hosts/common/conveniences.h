@@ -16,6 +16,7 @@ struct Conveniences {
   bool reader_keys = true;  // q, Space, b, j, k, g, G, < and > in the pager
   bool mouse = true;        // the wheel and clicks (taps on a touch screen)
   Scale scale = Scale::Fit;
+  bool speak = false;  // the screen's words spoken, in the window (--speak)
 };
 
 }  // namespace hosts

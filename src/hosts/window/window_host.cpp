@@ -1,6 +1,7 @@
 #include "hosts/window/window_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -50,6 +51,23 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   titled_screen_ = view::Current().screen;
   display_.SetTitle(TitleWithHint());
+  if (conveniences.speak) {
+    std::string why;
+    speech_ = Speech::Open(&why);
+    if (!speech_) std::fprintf(stderr, "kesh: no speech: %s\n", why.c_str());
+  }
+}
+
+void WindowHost::Speak() {
+  if (!speech_) return;
+  ReaderMoment moment;
+  moment.reader = view::Current();
+  moment.text_screen = machine::TextScreen;
+  moment.reader_keys = conveniences_.reader_keys;
+  moment.tell_keys = conveniences_.hints;
+  // In play the events queue up; elsewhere what is new stands over what was being said.
+  speech_->Say(words_.Follow(moment, asked_), moment.reader.screen != view::Screen::Game);
+  asked_ = false;
 }
 
 std::string WindowHost::TitleWithHint() const {
@@ -64,6 +82,7 @@ void WindowHost::Present() {
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
+  Speak();
   const view::Screen screen = view::Current().screen;
   if (screen != titled_screen_) {
     titled_screen_ = screen;
@@ -266,6 +285,18 @@ void WindowHost::Tap(const KeyTap& tap) {
 }
 
 void WindowHost::PressKey(const Pending& key) {
+  // In play W asks where the ships are, when they are spoken; it never reaches the game.
+  if (speech_ && view::Current().screen == view::Screen::Game &&
+      (key.character == WhereKey || key.character == WhereKey - 'a' + 'A')) {
+    translated_[key.make_code] = true;
+    if (key.kind == Pending::Kind::Press) {
+      ReaderMoment moment;
+      moment.reader = view::Current();
+      speech_->Say(words_.Where(moment), true);
+    }
+    return;
+  }
+  asked_ = true;
   // Decided as the key reaches the program, on the screen it reaches it on.
   const auto reader_key = conveniences_.reader_keys ? ReaderKey(view::Current(), key.character)
                                                     : std::optional<KeyTap>();
