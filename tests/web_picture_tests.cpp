@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "hosts/web/canvas_image.h"
-#include "hosts/web/screen_text.h"
 #include "machine/machine.h"
 #include "support/headless.h"
 
@@ -105,48 +104,6 @@ TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
   // Text mode's picture after mode 13h, and back: all of it each time.
   EXPECT_EQ(canvas.Update(*Blank(720, 400)), (std::vector<CanvasRect>{{0, 0, 720, 400}}));
   EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
-}
-
-// The screen's text after a headless run, read as a screen reader would be told it.
-std::string TextAfter(const std::string& script, const view::ReaderView& reader) {
-  const auto run = testing_support::RunScript(script + " snap:here");
-  std::memcpy(machine::TextScreen, run["here"].screen.data(), machine::TextScreenBytes);
-  return hosts::ScreenText(reader);
-}
-
-view::ReaderView Menu(int category, int item) {
-  view::ReaderView reader{};
-  reader.screen = view::Screen::Menu;
-  reader.menu.category = static_cast<std::uint8_t>(category);
-  for (auto& i : reader.menu.item) i = 1;
-  reader.menu.item[category - 1] = static_cast<std::uint8_t>(item);
-  return reader;
-}
-
-TEST(ScreenText, AtTheMenuNamesTheCategoryAndTheItem) {
-  // Titles as the bundled issue's menu lists them.
-  EXPECT_EQ(TextAfter("right down", Menu(2, 2)), "Articles, item 2: Inside the VGA");
-  EXPECT_EQ(TextAfter("right right down down", Menu(3, 3)), "Misc, item 3: blank slot");
-}
-
-TEST(ScreenText, WhilePagingGivesTheTwentyOneRowsAsUnicode) {
-  const testing_support::TempDir dir;
-  // Box drawing and shades in code page 437: DA C4 BF, B3, B0 B1 B2.
-  dir.Write("article.1_1", "\xDA\xC4\xBF\r\n\xB3 caf\x82 \xB3\r\n\xB0\xB1\xB2\r\n");
-  const auto run = testing_support::RunScript("enter snap:here", {true, dir.path()});
-  std::memcpy(machine::TextScreen, run["here"].screen.data(), machine::TextScreenBytes);
-  view::ReaderView reader = Menu(1, 1);
-  reader.screen = view::Screen::Pager;
-  const std::string text = hosts::ScreenText(reader);
-  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n', text.find('\n') + 1) + 1) + 1),
-            "┌─┐\n│ café │\n░▒▓\n");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21) << "one line for each text row";
-}
-
-TEST(ScreenText, InPlaySaysNothing) {
-  view::ReaderView reader = Menu(1, 1);
-  reader.screen = view::Screen::Game;
-  EXPECT_EQ(hosts::ScreenText(reader), "");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
-#include "hosts/web/screen_text.h"
+#include "hosts/common/screen_words.h"
 #include "reader_view/reader_view.h"
 
 // The page's side of each wait lives in machine_side.js as the object KeshHost.
@@ -92,16 +92,25 @@ void WebHost::Present() {
     const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
     ShowHint(conveniences_.hints ? std::string(Hint(reader.screen, style)).c_str() : "");
   }
-  // In play the screen reader is told nothing, and the frame is not read twice.
-  if (reader.screen == view::Screen::Game) return;
-  std::string text = ScreenText(reader);
-  if (text != shown_text_) {
-    shown_text_ = std::move(text);
-    ShowScreenText(shown_text_.c_str());
-  }
+  // The screen reader is told what changed, in the words every host says.
+  ReaderMoment moment;
+  moment.reader = reader;
+  moment.text_screen = machine::TextScreen;
+  moment.reader_keys = conveniences_.reader_keys;
+  moment.tell_keys = conveniences_.hints;
+  Say(words_.Follow(moment, asked_));
+  asked_ = false;
+}
+
+void WebHost::Say(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  ShowScreenText(text.c_str());
 }
 
 void WebHost::Press(std::uint8_t make_code, std::uint8_t character) {
+  asked_ = true;
   machine::KeyPress(make_code, character);
   record_->Press(make_code, character, machine::Refreshes(), waits_);
   pressed_since_refresh_[make_code] = 1;
@@ -164,6 +173,15 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
 
 void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
+  // In play W asks where the ships are; it never reaches the game.
+  if (view::Current().screen == view::Screen::Game &&
+      (character == WhereKey || character == WhereKey - 'a' + 'A')) {
+    translated_[make_code] = true;
+    ReaderMoment moment;
+    moment.reader = view::Current();
+    Say(words_.Where(moment));
+    return;
+  }
   const auto reader_key =
       conveniences_.reader_keys ? ReaderKey(view::Current(), character) : std::optional<KeyTap>();
   translated_[make_code] = reader_key.has_value();
