@@ -56,29 +56,32 @@ test('the page read by a screen reader', async (t) => {
     await Said(page, 'Articles, 3 of 7: Mode 13h Magic');
   });
 
-  await t.test('an article: its title, the lines in view as the screen shows them, and where', async () => {
-    await Tap(page, 'Enter');
-    await Settled(page, 'key');
-    const json = await Matches(page, 'a11y-article');
-    const count = json.pager.LineCount;
-    const region = await Said(page, `lines 1 to 21 of ${count}`);
-    const lines = region.text.split('\n').map((line) => line.trim());
-    assert.equal(lines[0], `Mode 13h Magic: ${count} lines.`);
-    assert.equal(lines.at(-1), `lines 1 to 21 of ${count}`);
-    const said = lines.filter((line) => line !== '');
-    const {Headless} = await import('./page_checks.mjs');
-    const headless = Headless((await page.evaluate(() => KeshPage.sessionScript())), 'final');
-    for (let row = 1; row <= 21; ++row) {
-      const text = RowText(headless.screen, row, 1, 78);
-      if (text) assert.ok(said.includes(text), `row ${row} "${text}" is said`);
-    }
-    await Tap(page, 'ArrowDown');
-    await Settled(page, 'key');
-    await Said(page, `lines 2 to 22 of ${count}`);
-    await Tap(page, 'Escape');
-    await Settled(page, 'key');
-    await Said(page, 'Articles, 3 of 7: Mode 13h Magic');
-  });
+  await t.test(
+    'an article: its title, the lines in view as the screen shows them, and where',
+    async () => {
+      await Tap(page, 'Enter');
+      await Settled(page, 'key');
+      const json = await Matches(page, 'a11y-article');
+      const count = json.pager.LineCount;
+      const region = await Said(page, `lines 1 to 21 of ${count}`);
+      const lines = region.text.split('\n').map((line) => line.trim());
+      assert.equal(lines[0], `Mode 13h Magic: ${count} lines.`);
+      assert.equal(lines.at(-1), `lines 1 to 21 of ${count}`);
+      const said = lines.filter((line) => line !== '');
+      const {Headless} = await import('./page_checks.mjs');
+      const headless = Headless(await page.evaluate(() => KeshPage.sessionScript()), 'final');
+      for (let row = 1; row <= 21; ++row) {
+        const text = RowText(headless.screen, row, 1, 78);
+        if (text) assert.ok(said.includes(text), `row ${row} "${text}" is said`);
+      }
+      await Tap(page, 'ArrowDown');
+      await Settled(page, 'key');
+      await Said(page, `lines 2 to 22 of ${count}`);
+      await Tap(page, 'Escape');
+      await Settled(page, 'key');
+      await Said(page, 'Articles, 3 of 7: Mode 13h Magic');
+    },
+  );
 
   await t.test('the game: its start, where the ships are, and how it ended', async () => {
     await Tap(page, 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS');
@@ -94,11 +97,17 @@ test('the page read by a screen reader', async (t) => {
       if (region.text.startsWith('You: ')) break;
       await page.waitForTimeout(50);
     }
-    assert.match(region.text, /^You: [a-z ]+\. Enemy: [a-z ]+(, hit once)?, (below|above|in line with) your gun\./);
+    assert.match(
+      region.text,
+      /^You: [a-z ]+\. Enemy: [a-z ]+(, hit once)?, (below|above|in line with) your gun\./,
+    );
     await Hold(page, 'Escape', 50);
     await Settled(page, 'key');
     region = await Said(page, 'The menu.');
-    assert.match(region.text, /^(You left the game\.|The game is over: your ship was destroyed\.)\n/);
+    assert.match(
+      region.text,
+      /^(You left the game\.|The game is over: your ship was destroyed\.)\n/,
+    );
     // W never reached the game: the session holds no such key.
     const script = await page.evaluate(() => KeshPage.sessionScript());
     assert.doesNotMatch(script, /(^|\s)(down:|up:)?W(\s|$)/i);

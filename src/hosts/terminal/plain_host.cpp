@@ -119,6 +119,17 @@ void PlainHost::TakeSignals() {
   signals_->TakeResize();
 }
 
+// Nobody is left to read anything: the run ends as a hangup ends a process, unless
+// hangups were ignored when it started, when the run ends with status 1 instead.
+void PlainHost::EndByHangup() {
+  if (signals_->Handles(SIGHUP)) {
+    end_signal_ = SIGHUP;
+    throw machine::ProgramEnd{128 + SIGHUP, false};
+  }
+  terminal_gone_ = true;
+  throw machine::ProgramEnd{1, false};
+}
+
 bool PlainHost::Fill(int timeout_ms) {
   pollfd input{in_fd_, POLLIN, 0};
   if (::poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) return false;
@@ -201,10 +212,7 @@ void PlainHost::AwaitKey() {
       if (machine::KeyAvailable()) return;
       continue;
     }
-    if (signals_->Wait(in_fd_, nullptr) == TerminalSignals::Woken::HungUp) {
-      end_signal_ = SIGHUP;
-      throw machine::ProgramEnd{128 + SIGHUP, false};
-    }
+    if (signals_->Wait(in_fd_, nullptr) == TerminalSignals::Woken::HungUp) EndByHangup();
   }
 }
 
@@ -223,10 +231,7 @@ void PlainHost::AwaitRetrace() {
     const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                            static_cast<long>(left.count() % 1'000'000'000)};
     const int watched = late_releases_.empty() ? in_fd_ : -1;
-    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) {
-      end_signal_ = SIGHUP;
-      throw machine::ProgramEnd{128 + SIGHUP, false};
-    }
+    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) EndByHangup();
   }
   pacer_.Pass();
   machine::RefreshPassed();

@@ -43,6 +43,8 @@ class PlainHost : public machine::Host {
   void Shutdown(const machine::ProgramEnd& end) override;
 
   int EndSignal() const { return end_signal_; }
+  // Whether the run ended because the terminal went away while hangups were ignored.
+  bool TerminalGone() const { return terminal_gone_; }
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
 
  private:
@@ -52,6 +54,7 @@ class PlainHost : public machine::Host {
   void TakeModes();
   void GiveModes();
   void TakeSignals();
+  [[noreturn]] void EndByHangup();
   void PassDueRefreshes();
   // Writes what changed since the last moment.
   void Present();
@@ -79,6 +82,7 @@ class PlainHost : public machine::Host {
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;
   int end_signal_ = 0;
+  bool terminal_gone_ = false;
 };
 
 }  // namespace hosts
