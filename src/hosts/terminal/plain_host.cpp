@@ -52,7 +52,7 @@ std::unique_ptr<PlainHost> PlainHost::Open(const PlainOptions& options, std::str
   }
   // Every byte is read as it comes; the cursor and function keys are known by the
   // sequences all terminals of ANSI's kind send, whatever TERM says.
-  host->reader_.Learn({});
+  host->reader_.Recognise({});
   host->TakeModes();
   return host;
 }
@@ -136,7 +136,7 @@ bool PlainHost::Fill(int timeout_ms) {
   char bytes[4096];
   const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
   if (n <= 0) return false;
-  reader_.Take(std::string_view(bytes, static_cast<std::size_t>(n)));
+  reader_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
   return true;
 }
 
@@ -161,37 +161,34 @@ bool PlainHost::TakeInput(bool until_key) {
   }
   late_releases_.clear();
   bool happened = false;
-  auto next = [&]() -> std::optional<TerminalInput> { return Read(); };
-  while (std::optional<TerminalInput> input = next()) {
-    const std::vector<PcKey> keys = DecodeKeys(*input, next, {});
-    bool pressed = false;
-    for (const PcKey& key : keys) {
-      const ReaderMoment moment = Moment();
-      // The question of where the ships are is the host's, and never reaches the game.
-      if (moment.reader.screen == view::Screen::Game &&
-          (key.character == WhereKey || key.character == WhereKey - 'a' + 'A')) {
-        Say(words_.Where(moment));
-        continue;
-      }
-      pressed = true;
-      asked_ = true;
-      if (conveniences_.reader_keys) {
-        if (const std::optional<KeyTap> tap = ReaderKey(moment.reader, key.character)) {
-          Tap(*tap);
-          continue;
-        }
-      }
-      machine::KeyPress(key.make_code, key.character);
-      if (record_) record_->Press(key.make_code, key.character, machine::Refreshes(), waits_);
-      if (!until_key) {
-        late_releases_.push_back(key.make_code);
-        continue;
-      }
-      machine::KeyRelease(key.make_code);
-      if (record_) record_->Release(key.make_code, machine::Refreshes(), waits_);
+  while (std::optional<TerminalInput> input = Read()) {
+    const std::optional<PcKey> key = DecodeKey(*input, {});
+    if (!key) continue;
+    const ReaderMoment moment = Moment();
+    // The question of where the ships are is the host's, and never reaches the game.
+    if (moment.reader.screen == view::Screen::Game &&
+        (key->character == WhereKey || key->character == WhereKey - 'a' + 'A')) {
+      Say(words_.Where(moment));
+      continue;
     }
-    if (pressed && until_key) return true;
-    happened = happened || pressed;
+    happened = true;
+    asked_ = true;
+    const std::optional<KeyTap> tap =
+        conveniences_.reader_keys ? ReaderKey(moment.reader, key->character) : std::nullopt;
+    if (tap) {
+      Tap(*tap);
+    } else {
+      machine::KeyPress(key->make_code, key->character);
+      if (record_) record_->Press(key->make_code, key->character, machine::Refreshes(), waits_);
+      // In play the release waits for the next refresh, so that the game sees the tap.
+      if (!until_key) {
+        late_releases_.push_back(key->make_code);
+        continue;
+      }
+      machine::KeyRelease(key->make_code);
+      if (record_) record_->Release(key->make_code, machine::Refreshes(), waits_);
+    }
+    if (until_key) return true;
   }
   return happened;
 }

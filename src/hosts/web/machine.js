@@ -25,6 +25,7 @@ let requests = 0;
 let told = () => {};
 
 // Where the rest of what the machine side tells goes: {hint}, {screen}, {screenText},
+// {cells},
 // {size}, {ended}, {failed}, and {begun} when a new machine starts.
 export function OnTold(handler) {
   told = handler;

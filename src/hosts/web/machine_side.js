@@ -207,6 +207,9 @@ const KeshHost = (() => {
     showScreenText(text) {
       port.postMessage({screenText: text});
     },
+    showCells(rows, attributes) {
+      port.postMessage({cells: rows === null ? null : {rows, attributes}});
+    },
 
     ended(status) {
       ended = true;

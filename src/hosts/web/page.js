@@ -13,6 +13,7 @@ import {InstallPad} from './pad.js';
 import {InstallScreenshot, ScreenshotName} from './screenshot.js';
 import {InstallSmoothing} from './smoothing.js';
 import {Show} from './status.js';
+import {InstallTextView} from './text_view.js';
 import {InstallTouch} from './touch.js';
 import {InstallTyping} from './typing.js';
 import {InstallWheel} from './wheel.js';
@@ -32,6 +33,7 @@ for (const button of document.querySelectorAll('button')) {
 InstallFullscreen();
 InstallScreenshot();
 InstallSmoothing(canvas);
+InstallTextView();
 OnTold(Show);
 document.getElementById('restart').addEventListener('click', Start);
 

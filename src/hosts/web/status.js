@@ -1,8 +1,10 @@
 // What the machine side tells of the reader, shown around the picture: the hint, the
 // screen the reader is on (which touch controls show), the screen's text for a
-// screen reader, and the panel once the reader has ended.
+// screen reader, the text screen's cells for the text view, and the panel once the
+// reader has ended.
 import {ReleasePad} from './pad.js';
 import {PictureSized} from './smoothing.js';
+import {ShowCells} from './text_view.js';
 
 export function Show(data) {
   const body = document.body;
@@ -18,6 +20,8 @@ export function Show(data) {
   } else if (data.screen !== undefined) {
     body.dataset.screen = data.screen;
     if (data.screen !== 'game') ReleasePad();
+  } else if (data.cells !== undefined) {
+    ShowCells(data.cells);
   } else if (data.screenText !== undefined) {
     document.getElementById('screen-text').textContent = data.screenText;
   } else if (data.ended !== undefined) {

@@ -9,6 +9,7 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/common/screen_words.h"
+#include "hosts/web/screen_cells.h"
 #include "reader_view/reader_view.h"
 
 // The page's side of each wait lives in machine_side.js as the object KeshHost.
@@ -33,6 +34,10 @@ EM_JS(void, TakeFetchedFile, (std::uint8_t* into), {
 EM_JS(void, ShowHint, (const char* text), { KeshHost.showHint(UTF8ToString(text)); });
 EM_JS(void, ShowScreen, (const char* name), { KeshHost.showScreen(UTF8ToString(name)); });
 EM_JS(void, ShowScreenText, (const char* text), { KeshHost.showScreenText(UTF8ToString(text)); });
+EM_JS(void, ShowCells, (const char* rows, const std::uint8_t* attributes, int count), {
+  KeshHost.showCells(UTF8ToString(rows), HEAPU8.slice(attributes, attributes + count));
+});
+EM_JS(void, ShowNoCells, (), { KeshHost.showCells(null, null); });
 EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
 EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
 EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
@@ -71,14 +76,20 @@ void WebHost::Present() {
   const std::vector<CanvasRect>* changed = nullptr;
   if (machine::VideoMode() == machine::GraphicsMode) {
     changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
+    // The text view has nothing to show of a picture.
+    if (text_shown_) ShowNoCells();
     text_shown_ = false;
   } else if (!text_shown_ ||
              std::memcmp(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_) != 0) {
-    // Text mode's picture is drawn only when its memory changed.
+    // Text mode's picture is drawn only when its memory changed; the page's text view
+    // gets the same cells as text.
     std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
     text_shown_ = true;
     machine::RenderDisplay(*picture_);
     changed = &canvas_.Update(*picture_);
+    const ScreenCells cells = CellsOf(machine::TextScreen);
+    ShowCells(cells.rows.c_str(), reinterpret_cast<const std::uint8_t*>(cells.attributes.data()),
+              static_cast<int>(cells.attributes.size()));
   }
   if (changed != nullptr && !changed->empty()) {
     static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
