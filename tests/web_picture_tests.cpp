@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/web/canvas_image.h"
+#include "hosts/web/screen_cells.h"
 #include "machine/machine.h"
 #include "support/headless.h"
 
@@ -104,6 +105,38 @@ TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
   // Text mode's picture after mode 13h, and back: all of it each time.
   EXPECT_EQ(canvas.Update(*Blank(720, 400)), (std::vector<CanvasRect>{{0, 0, 720, 400}}));
   EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+}
+
+// The text view's cells: every cell one code point, in its row, the NUL a blank, the
+// drawing characters as Unicode's, and each attribute as it is.
+TEST(ScreenCells, EveryCellIsOneCodePointOfItsRowWithItsAttribute) {
+  std::uint8_t screen[4000];
+  for (int i = 0; i < 2000; ++i) {
+    screen[2 * i] = static_cast<std::uint8_t>(i % 256);
+    screen[2 * i + 1] = static_cast<std::uint8_t>((i * 7) % 256);
+  }
+  const hosts::ScreenCells cells = hosts::CellsOf(screen);
+  ASSERT_EQ(cells.attributes.size(), 2000u);
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_EQ(static_cast<std::uint8_t>(cells.attributes[i]), (i * 7) % 256) << i;
+  }
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = cells.rows.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(cells.rows.substr(start, end - start));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(start, cells.rows.size()) << "every row ended";
+  for (const std::string& row : rows) {
+    int code_points = 0;
+    for (unsigned char byte : row) code_points += (byte & 0xC0) != 0x80;
+    EXPECT_EQ(code_points, 80);
+  }
+  // Row 0 holds codes 00h to 4Fh: the NUL shows as a blank, 01h as the smiling face,
+  // 41h as A. Row 2 starts at code A0h: á.
+  EXPECT_EQ(rows[0].substr(0, 1), " ");
+  EXPECT_EQ(rows[0].substr(1, 3), "☺");
+  EXPECT_NE(rows[0].find("@ABC"), std::string::npos);
+  EXPECT_EQ(rows[2].substr(0, 2), "á");
 }
 
 }  // namespace
