@@ -190,6 +190,25 @@ test('the text view: the screen as real text', async (t) => {
     assert.equal(selected, rows[3].text);
   });
 
+  await t.test("in the VGA's glyphs, a cell half an em wide", async () => {
+    const font = await page.evaluate(async () => {
+      await document.fonts.ready;
+      const view = document.getElementById('text-view');
+      const row = view.querySelector('.row');
+      return {
+        loaded: document.fonts.check('16px "KESH VGA"', 'A'),
+        family: getComputedStyle(view).fontFamily,
+        size: parseFloat(getComputedStyle(view).fontSize),
+        width: row.getBoundingClientRect().width,
+      };
+    });
+    assert.ok(font.loaded, `the font is loaded (${font.family})`);
+    assert.ok(
+      Math.abs(font.width - 40 * font.size) < 0.5,
+      `80 cells are 40 em: ${JSON.stringify(font)}`,
+    );
+  });
+
   await t.test('zoomed to 400% on a phone, no row needs a horizontal scroll bar', async () => {
     // A phone 360 pixels wide at 400% has a page 90 CSS pixels wide.
     for (const width of [1280, 360, 90]) {
