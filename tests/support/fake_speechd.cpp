@@ -6,9 +6,7 @@
 
 namespace {
 
-struct Connection {
-  int unused;
-} TheConnection;
+int TheConnection;
 
 void Note(const char* what, const char* text) {
   const char* path = std::getenv("KESH_FAKE_SPEECH_FILE");
@@ -23,22 +21,21 @@ void Note(const char* what, const char* text) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) Connection* spd_open(const char*, const char*, const char*,
-                                                            int) {
+__attribute__((visibility("default"))) void* spd_open(const char*, const char*, const char*, int) {
   return &TheConnection;
 }
 
-__attribute__((visibility("default"))) int spd_say(Connection*, int, const char* text) {
+__attribute__((visibility("default"))) int spd_say(void*, int, const char* text) {
   Note("say", text);
   return 0;
 }
 
-__attribute__((visibility("default"))) int spd_cancel(Connection*) {
+__attribute__((visibility("default"))) int spd_cancel(void*) {
   Note("cancel", nullptr);
   return 0;
 }
 
-__attribute__((visibility("default"))) void spd_close(Connection*) {
+__attribute__((visibility("default"))) void spd_close(void*) {
   Note("close", nullptr);
 }
 }

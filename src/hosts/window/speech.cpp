@@ -6,21 +6,20 @@ namespace hosts {
 namespace {
 
 // The client library's soname, and the little of its interface that is used, as its
-// documentation gives it.
+// documentation gives it; its connection is opaque here.
 constexpr const char* SpeechLibrary = "libspeechd.so.2";
-struct Connection;
 constexpr int SingleMode = 0;    // SPD_MODE_SINGLE
 constexpr int TextPriority = 3;  // SPD_TEXT: said in order, given way to messages
-using OpenFunction = Connection* (*)(const char*, const char*, const char*, int);
-using SayFunction = int (*)(Connection*, int, const char*);
-using CancelFunction = int (*)(Connection*);
-using CloseFunction = void (*)(Connection*);
+using OpenFunction = void* (*)(const char*, const char*, const char*, int);
+using SayFunction = int (*)(void*, int, const char*);
+using CancelFunction = int (*)(void*);
+using CloseFunction = void (*)(void*);
 
 }  // namespace
 
 struct Speech::Library {
   void* handle = nullptr;
-  Connection* connection = nullptr;
+  void* connection = nullptr;
   SayFunction say = nullptr;
   CancelFunction cancel = nullptr;
   CloseFunction close = nullptr;
