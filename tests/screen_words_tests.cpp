@@ -163,6 +163,41 @@ TEST(ScreenWords, ArticleSaysTitleCountLinesInViewAndWhereTheWindowIs) {
             Lines{"lines 1 to 21 of 40"});
 }
 
+TEST(ScreenWords, KeysAreToldAsTheyWorkAndOnlyWhenAskedFor) {
+  const PagedText text(testing_support::NumberedLines(3));
+  const struct {
+    bool reader_keys, tell_keys;
+    const char* keys;  // the second line of the text's words; null: none told
+  } cases[] = {
+      {true, true,
+       "Down or j: a line on, Up or k: a line back, PgDn or Space: a page on, "
+       "PgUp or b: a page back, Home and End: start and end, Esc or q: back."},
+      {false, true,
+       "Down: a line on, Up: a line back, PgDn: a page on, PgUp: a page back, "
+       "Home and End: start and end, Esc: back."},
+      {true, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    ScreenWords words;
+    ReaderMoment menu = On(view::Screen::Menu, 2, 3);
+    menu.tell_keys = c.tell_keys;
+    EXPECT_EQ(words.Follow(menu).size(), c.tell_keys ? 3u : 2u);
+    ReaderMoment page = text.Page(view::Screen::Pager, 0, text.Offset(3));
+    page.reader_keys = c.reader_keys;
+    page.tell_keys = c.tell_keys;
+    const Lines lines = words.Follow(page);
+    ASSERT_GE(lines.size(), 2u);
+    if (c.keys) {
+      EXPECT_EQ(lines[1], c.keys);
+    } else {
+      EXPECT_EQ(lines[1], "line 0");
+    }
+    // The second visit tells them no more.
+    words.Follow(menu);
+    EXPECT_EQ(words.Follow(page)[1], "line 0");
+  }
+}
+
 TEST(ScreenWords, PageDownGoesOnFromTheFirstLineThatDidNotFit) {
   // Lines 3 and 7 take two rows, so the first page holds lines 0 to 18 and a page
   // down shows line 19 at the top while its top line is 21.

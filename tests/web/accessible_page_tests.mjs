@@ -230,6 +230,19 @@ test('the text view: the screen as real text', async (t) => {
     }
   });
 
+  await t.test('in mode 13h the picture shows, and the text again after it', async () => {
+    await Tap(page, 'Escape', 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space');
+    await Settled(page, 'refresh');
+    await page.waitForFunction(() => document.body.classList.contains('picture-only'));
+    assert.equal(await page.locator('#display').isVisible(), true);
+    assert.equal(await page.locator('#text-view').isVisible(), false);
+    await Hold(page, 'Escape', 50);
+    await Settled(page, 'key');
+    await page.waitForFunction(() => !document.body.classList.contains('picture-only'));
+    assert.equal(await page.locator('#display').isVisible(), false);
+    await ExpectTextViewShows(page, 'the menu after the game');
+  });
+
   await t.test('switched off, the picture is back', async () => {
     await page.locator('#text-toggle').click();
     assert.equal(await page.locator('#text-toggle').getAttribute('aria-pressed'), 'false');
