@@ -24,6 +24,8 @@ constexpr int MissileHeight = 3;
 // rows above the enemy's top to its row + 23, the enemy's from three rows above the
 // player's top to its row + 19.
 constexpr int GunRow = 8;
+constexpr int HitAbove = 3;
+constexpr int EnemyHitBelow = 23, PlayerHitBelow = 19;
 
 int Variable(const view::ReaderView& reader, const char* name) {
   for (const view::GameVariable& variable : reader.game) {
@@ -175,16 +177,16 @@ std::vector<std::string> ScreenWords::Where(const ReaderMoment& now) const {
   }
   // Whether the gun is level with the enemy: the enemy's own place against the gun.
   const int gun = player_row + GunRow;
-  const char* level = gun < enemy_row - 3    ? "below your gun"
-                      : gun > enemy_row + 23 ? "above your gun"
-                                             : "in line with your gun";
+  const char* level = gun < enemy_row - HitAbove        ? "below your gun"
+                      : gun > enemy_row + EnemyHitBelow ? "above your gun"
+                                                        : "in line with your gun";
   ships += std::string(", ") + level + ".";
   std::vector<std::string> lines{ships};
   if (Variable(reader, "EnemyMissileLive")) {
     const int row = Variable(reader, "EnemyMissileRow");
     const int col = Variable(reader, "EnemyMissileCol");
     lines.push_back("Enemy missile: " + RoughPlace(row + MissileHeight / 2, col) + ", " +
-                    Against(row, player_row - 3, player_row + PlayerHeight) + ".");
+                    Against(row, player_row - HitAbove, player_row + PlayerHitBelow) + ".");
   }
   return lines;
 }
@@ -195,9 +197,9 @@ std::vector<std::string> ScreenWords::Follow(const ReaderMoment& now, bool asked
   if (!started_ || reader.screen != last_.screen) {
     EnterScreen(now, &out);
   } else if (reader.screen == view::Screen::Menu) {
-    if (std::memcmp(&reader.menu, &last_.menu, sizeof reader.menu) != 0 &&
-        (reader.menu.category != last_.menu.category ||
-         reader.menu.item[reader.menu.category - 1] != last_.menu.item[reader.menu.category - 1]))
+    const int category = reader.menu.category;
+    if (category != last_.menu.category ||
+        reader.menu.item[category - 1] != last_.menu.item[category - 1])
       out.push_back(MenuLine(reader.menu));
   } else if (reader.screen == view::Screen::Pager || reader.screen == view::Screen::Reward) {
     FollowPager(now, false, &out);
