@@ -322,6 +322,23 @@ TEST(ScreenWords, HowTheGameEndedComesBeforeTheScreenItEndsOn) {
   }
 }
 
+TEST(ScreenWords, WAsksWhereTheShipsAreInPlayAlone) {
+  const struct {
+    view::Screen screen;
+    char typed;
+    bool asks;
+  } cases[] = {
+      {view::Screen::Game, 'w', true},   {view::Screen::Game, 'W', true},
+      {view::Screen::Game, 'q', false},  {view::Screen::Game, ' ', false},
+      {view::Screen::Menu, 'w', false},  {view::Screen::Briefing, 'w', false},
+      {view::Screen::Pager, 'w', false}, {view::Screen::Reward, 'W', false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hosts::AsksWhere(On(c.screen).reader, static_cast<std::uint8_t>(c.typed)), c.asks)
+        << view::ScreenName(c.screen) << " " << c.typed;
+  }
+}
+
 TEST(ScreenWords, ShipsRoughPlacesOnRequest) {
   const struct {
     int row, column;

@@ -118,6 +118,10 @@ std::string KeysOf(view::Screen screen, bool reader_keys) {
 
 }  // namespace
 
+bool AsksWhere(const view::ReaderView& reader, std::uint8_t character) {
+  return reader.screen == view::Screen::Game && (character == 'w' || character == 'W');
+}
+
 std::string CategoryName(int category) {
   const std::uint8_t* row = kesh::MenuImage + kesh::CategoryRow * kesh::RowBytes;
   const int first = kesh::StripColumns * (category - 1) + 1;

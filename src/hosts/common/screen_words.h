@@ -21,8 +21,9 @@ struct ReaderMoment {
   bool tell_keys = true;                      // each screen's keys are told on its first visit
 };
 
-// The typed character that asks where the ships are, in play.
-constexpr char WhereKey = 'w';
+// Whether a typed character asks where the ships are: W, in play. That key is the
+// host's and never reaches the game.
+bool AsksWhere(const view::ReaderView& reader, std::uint8_t character);
 
 class ScreenWords {
  public:

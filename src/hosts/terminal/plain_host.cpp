@@ -165,9 +165,7 @@ bool PlainHost::TakeInput(bool until_key) {
     const std::optional<PcKey> key = DecodeKey(*input, {});
     if (!key) continue;
     const ReaderMoment moment = Moment();
-    // The question of where the ships are is the host's, and never reaches the game.
-    if (moment.reader.screen == view::Screen::Game &&
-        (key->character == WhereKey || key->character == WhereKey - 'a' + 'A')) {
+    if (AsksWhere(moment.reader, key->character)) {
       Say(words_.Where(moment));
       continue;
     }

@@ -185,8 +185,7 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
 void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
   // In play W asks where the ships are; it never reaches the game.
-  if (view::Current().screen == view::Screen::Game &&
-      (character == WhereKey || character == WhereKey - 'a' + 'A')) {
+  if (AsksWhere(view::Current(), character)) {
     translated_[make_code] = true;
     ReaderMoment moment;
     moment.reader = view::Current();

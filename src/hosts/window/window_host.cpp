@@ -286,8 +286,7 @@ void WindowHost::Tap(const KeyTap& tap) {
 
 void WindowHost::PressKey(const Pending& key) {
   // In play W asks where the ships are, when they are spoken; it never reaches the game.
-  if (speech_ && view::Current().screen == view::Screen::Game &&
-      (key.character == WhereKey || key.character == WhereKey - 'a' + 'A')) {
+  if (speech_ && AsksWhere(view::Current(), key.character)) {
     translated_[key.make_code] = true;
     if (key.kind == Pending::Kind::Press) {
       ReaderMoment moment;
