@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +70,19 @@ class PlainTerminal {
       if (!Take(answered ? 50 : 100) && answered) break;
     }
     return Split(transcript_.substr(from));
+  }
+
+  // Waits until a whole line `line` has come (at most `seconds`); the lines since the
+  // call, or nothing when it never came.
+  Lines WaitFor(const std::string& line, int seconds) {
+    const std::size_t from = transcript_.size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Lines lines = Split(transcript_.substr(from));
+      if (std::find(lines.begin(), lines.end(), line) != lines.end()) return lines;
+      Take(100);
+    }
+    return {};
   }
 
   // Sends the keys that end the run and waits for its end; the exit status.
@@ -374,6 +388,27 @@ TEST(PlainTerminal, TheGameIsPlayedByItsWordsAndItsWhereKeyNeverReachesIt) {
   options.directory = issue.path();
   const auto replay = RunScript(keys.str(), options);
   EXPECT_EQ(replay.status, 0) << replay.error;
+}
+
+TEST(PlainTerminal, TheGamesEventsComeAsTheyHappenAndItsEndAsItEnds) {
+  // A ship that stays where it starts is found by the enemy's first missile: the
+  // enemy patrols down to row 170, turns, fires as it passes row 104, and the missile
+  // reaches the ship a little over a second later.
+  TempDir issue;
+  issue.Write("article.1_1", testing_support::NumberedLines(5));
+  PlainTerminal plain({}, issue.path());
+  plain.Send("");
+  plain.Send("virus");
+  plain.Send(" ");
+  const Lines events = plain.WaitFor("you were hit: your ship is destroyed", 20);
+  ASSERT_FALSE(events.empty()) << plain.Transcript();
+  EXPECT_EQ(events.front(), "enemy fires");
+  const Lines ended = plain.Send("\x1b");
+  ASSERT_GE(ended.size(), 2u);
+  EXPECT_EQ(ended[0], "The game is over: your ship was destroyed.");
+  EXPECT_EQ(ended[1], "The menu.");
+  EXPECT_EQ(plain.End("\x1b"), 0);
+  ExpectPlainStream(plain.Transcript());
 }
 
 TEST(PlainTerminal, ADumbTerminalGetsThePlainModeByItself) {
