@@ -74,7 +74,7 @@ void TerminalHost::CollectAnswers() {
   const TerminalAbilities abilities = questions_->Collect();
   questions_.reset();
   painter_->UseAbilities(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
-  // Margins are set only for a moment, but a crash may come in that moment.
+  // Margins stay set while a text is paged, and a crash may come then.
   std::string restore = SideMarginsReset(abilities.side_margins) + session_->RestoreBytes();
   const GraphicsProtocol protocol = ChooseGraphics(graphics_, abilities);
   if (protocol != GraphicsProtocol::None) {
@@ -112,7 +112,9 @@ void TerminalHost::ForgetQuestions() {
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+  const view::ReaderView reader = view::Current();
+  painter_->KeepMargins(reader.pager.paging);
+  painter_->Present(conveniences_.hints ? Hint(reader.screen, style) : "");
   if (vga_) {
     vga_->Present(Clock::now());
     painter_->OthersWrote();
