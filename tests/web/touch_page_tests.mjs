@@ -173,6 +173,15 @@ test('the reader on a phone', async (t) => {
     assert.match((await Canvas(page)).script, /down:Space\s+frames:1\s+up:Space\s+frames:\d+\s*$/);
   });
 
+  await t.test('in play Where tells the screen reader where the ships are', async () => {
+    const where = await Centre(page, '#where');
+    await page.touchscreen.tap(where.x, where.y);
+    await page.waitForFunction(() =>
+      document.getElementById('screen-text').textContent.startsWith('You: '),
+    );
+    assert.equal((await Matches(page, 'where')).where, 'game');
+  });
+
   await t.test('in landscape the picture fills the height', async () => {
     await page.setViewportSize({width: 844, height: 390});
     await page.waitForFunction(
