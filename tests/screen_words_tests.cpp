@@ -215,13 +215,15 @@ TEST(ScreenWords, PageDownGoesOnFromTheFirstLineThatDidNotFit) {
 }
 
 TEST(ScreenWords, PagedLinesShowEveryByteAsItsGlyphAndNoControl) {
-  // An escape sequence, a tab, a NUL and a line of the PC's drawing characters.
-  const PagedText text(std::string("\x1b[31mred\r\na\tb\r\nx\0y\r\n\xc9\xcd\xbb\r\n", 25));
+  // An escape sequence, a tab, a NUL, the PC's drawing characters and an accent.
+  const PagedText text(
+      std::string("\x1b[31mred\r\na\tb\r\nx\0y\r\n\xc9\xcd\xbb\r\n\xb3 caf\x82 \xb3\r\n", 35));
   ScreenWords words;
   words.Follow(On(view::Screen::Menu, 2, 3));
-  const Lines lines = words.Follow(text.Page(view::Screen::Pager, 0, text.Offset(4)));
+  const Lines lines = words.Follow(text.Page(view::Screen::Pager, 0, text.Offset(5)));
   const Lines shown(lines.begin() + 2, lines.end());
-  EXPECT_EQ(shown, (Lines{"←[31mred", "a        b", "x y", "╔═╗", "lines 1 to 4 of 4, the end"}));
+  EXPECT_EQ(shown, (Lines{"←[31mred", "a        b", "x y", "╔═╗", "│ café │",
+                          "lines 1 to 5 of 5, the end"}));
   for (const std::string& line : lines) {
     for (unsigned char byte : line) EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << line;
   }
