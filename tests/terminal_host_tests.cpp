@@ -277,6 +277,30 @@ TEST_F(TerminalHost, PagesAnArticle) {
   }
 }
 
+// Given an open article, when the terminal's answers come long after they were
+// awaited (a picture answer, a version report, a colour report), then they are no
+// keys: the G of the picture answer is not End, and the keys after them still count.
+TEST_F(TerminalHost, AnswersThatComeLateAreNoKeys) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(100, {3, 40}));
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Enter"});
+  ExpectShown(Expected("enter"));
+  const char* late[] = {
+      "\x1b_Gi=31;OK\x1b\\",      // kitty's answer to the picture query
+      "\x1bP>|XTerm(379)\x1b\\",  // a version report
+      "\x1b]11;rgb:0/0/0\a",      // a colour report, ended by BEL
+  };
+  std::string script = "enter";
+  for (const char* bytes : late) {
+    SCOPED_TRACE(bytes + 1);
+    tmux_->SendBytes(bytes);
+    tmux_->SendKeys({"Down"});
+    script += " down";
+    ExpectShown(Expected(script));
+  }
+}
+
 // Lines scroll by the terminal's own scrolling, the frame and bar around them written
 // again: at exactly 80x25, where a character in the last column wraps, and in a
 // larger terminal, where the rows scroll beside the screen too.

@@ -9,6 +9,7 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 
 import {
+  AllTallEnough,
   AssertSamePicture,
   Canvas,
   CellCentre,
@@ -140,6 +141,26 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     for (const control of ['#touch', '#keyboard', '#back', '#pad', '#fire', '#leave']) {
       assert.equal(await page.locator(control).isVisible(), false, control);
     }
+    assert.equal(await page.locator('#fullscreen').isVisible(), true);
+    await AllTallEnough(page);
+  });
+
+  await t.test('hover styles apply only where a pointer can hover', async () => {
+    const bare = await page.evaluate(() => {
+      const found = [];
+      const Walk = (rules, hoverable) => {
+        for (const rule of rules) {
+          if (rule instanceof CSSMediaRule) {
+            Walk(rule.cssRules, hoverable || /\(hover: *hover\)/.test(rule.conditionText));
+          } else if (rule.selectorText?.includes(':hover') && !hoverable) {
+            found.push(rule.selectorText);
+          }
+        }
+      };
+      for (const sheet of document.styleSheets) Walk(sheet.cssRules, false);
+      return found;
+    });
+    assert.deepEqual(bare, []);
   });
 
   await t.test("the canvas has a name, and the hint names the menu's keys", async () => {
@@ -190,6 +211,22 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
         const text = RowText(headless.screen, 16 + i, 1, 78);
         if (text !== null) assert.equal(lines[i].trim(), text, `row ${16 + i}`);
       }
+    },
+  );
+
+  await t.test(
+    "a notch of Firefox's lines scrolls three, and a turn back moves at once",
+    async () => {
+      await page.evaluate(() => {
+        const canvas = document.getElementById('display');
+        const Wheel = (deltaY, deltaMode) =>
+          canvas.dispatchEvent(new WheelEvent('wheel', {deltaY, deltaMode, cancelable: true}));
+        Wheel(3, WheelEvent.DOM_DELTA_LINE);
+        Wheel(60, WheelEvent.DOM_DELTA_PIXEL);
+        Wheel(-90, WheelEvent.DOM_DELTA_PIXEL);
+      });
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'wheel-back')).pager.TopLine, 6);
     },
   );
 
@@ -323,4 +360,18 @@ test('in a browser that cannot give a canvas to a worker, the page runs the mach
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);
   });
+});
+
+test('where the page may not go full screen, no Fullscreen button is offered', async (t) => {
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
+  // As on an iPhone: no element API at all.
+  await page.addInitScript(() => {
+    Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get: () => false});
+    delete Element.prototype.requestFullscreen;
+  });
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  assert.equal(await page.locator('#fullscreen').isVisible(), false);
+  assert.equal(await page.locator('#screenshot').isVisible(), true);
+  assert.deepEqual(problems, []);
 });

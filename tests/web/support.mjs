@@ -145,9 +145,9 @@ export async function OpenPage(t, {context = {}, consoleErrors = false} = {}) {
   return {page, problems, server, chromium};
 }
 
-// An 8-bit RGB or RGBA PNG as {width, height, rgb}.
+// An 8-bit RGB or RGBA PNG, a file or its bytes, as {width, height, rgb}.
 export function ReadPng(file) {
-  const bytes = readFileSync(file);
+  const bytes = Buffer.isBuffer(file) ? file : readFileSync(file);
   let width = 0,
     height = 0,
     channels = 0;

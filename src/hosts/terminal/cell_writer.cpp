@@ -1,6 +1,8 @@
 #include "hosts/terminal/cell_writer.h"
 
+#include <array>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 #include "hosts/terminal/terminal_description.h"
@@ -41,6 +43,26 @@ std::string SideMarginsReset(SideMargins margins) {
   }
   return {};
 }
+
+// Each capability formatted once for each set of parameters it is given: the
+// formatting reads the capability anew every time. Shared by a writer's copies.
+class CellWriter::Formats {
+ public:
+  explicit Formats(const TerminalStrings& strings);
+  const std::string& Get(With which, int first, int second);
+  // The repeat capability's string after the character, for a count.
+  const std::string& Suffix(int count);
+
+ private:
+  static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
+  static constexpr int SmallParameters = 512;
+  std::array<std::string, Count> capabilities_;
+  std::array<std::vector<std::string>, Count> small_;
+  std::array<std::vector<bool>, Count> small_known_;
+  std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
+  std::vector<std::string> suffixes_;
+  std::vector<bool> suffix_known_;
+};
 
 CellWriter::CellWriter(TerminalStrings strings)
     : strings_(std::move(strings)), formats_(std::make_shared<Formats>(strings_)) {}

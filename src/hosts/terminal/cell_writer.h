@@ -5,12 +5,10 @@
 // right margins where it has them) instead of being written again.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "hosts/terminal/terminal_abilities.h"
@@ -164,25 +162,8 @@ class CellWriter {
     Repeat,
     Count
   };
-  // Each capability formatted once for each set of parameters it is given: the
-  // formatting reads the capability anew every time. Shared by a writer's copies.
-  class Formats {
-   public:
-    explicit Formats(const TerminalStrings& strings);
-    const std::string& Get(With which, int first, int second);
-    // The repeat capability's string after the character, for a count.
-    const std::string& Suffix(int count);
-
-   private:
-    static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
-    static constexpr int SmallParameters = 512;
-    std::array<std::string, Count> capabilities_;
-    std::array<std::vector<std::string>, Count> small_;
-    std::array<std::vector<bool>, Count> small_known_;
-    std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
-    std::vector<std::string> suffixes_;
-    std::vector<bool> suffix_known_;
-  };
+  // Each capability formatted once for each set of parameters it is given.
+  class Formats;
   // Empty where the description has no such capability.
   const std::string& Format(With which, int first, int second = 0) const;
 

@@ -5,6 +5,7 @@
 import {ReleasePad} from './pad.js';
 import {PictureSized} from './smoothing.js';
 import {ShowCells} from './text_view.js';
+import {LetGoOfTyping} from './typing.js';
 
 export function Show(data) {
   const body = document.body;
@@ -19,6 +20,7 @@ export function Show(data) {
     hint.textContent = data.hint;
   } else if (data.screen !== undefined) {
     body.dataset.screen = data.screen;
+    if (data.screen === 'game') LetGoOfTyping();
     if (data.screen !== 'game') ReleasePad();
   } else if (data.cells !== undefined) {
     ShowCells(data.cells);
