@@ -400,7 +400,7 @@ TEST(PlainTerminal, TheGamesEventsComeAsTheyHappenAndItsEndAsItEnds) {
   plain.Send("");
   plain.Send("virus");
   plain.Send(" ");
-  const Lines events = plain.WaitFor("you were hit: your ship is destroyed", 20);
+  const Lines events = plain.WaitFor("you were hit: your ship is down. Esc leaves", 20);
   ASSERT_FALSE(events.empty()) << plain.Transcript();
   EXPECT_EQ(events.front(), "enemy fires");
   const Lines ended = plain.Send("\x1b");

@@ -17,8 +17,10 @@
 #include "data/screens.h"
 #include "hosts/common/hints.h"
 #include "hosts/terminal/colour_map.h"
+#include "machine/display.h"
 #include "reader_view/reader_view.h"
 #include "support/articles.h"
+#include "support/cell_contrast.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 #include "support/xvfb.h"
@@ -50,13 +52,15 @@ std::string ReadFile(const std::string& path) {
 // Whether a width x height pane shows the 80x25 text memory `screen` centred, with
 // `hint` centred on the row under it where the pane has one, and blanks around;
 // `why` names the first difference. `palette` is what kesh chose for the terminal.
+// A pane of 24 rows shows the screen from its row 1.
 bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, const std::string& hint,
            int width, int height, hosts::Palette palette, std::string* why) {
   if (pane.size() != static_cast<std::size_t>(height)) {
     *why = "the pane has " + std::to_string(pane.size()) + " rows";
     return false;
   }
-  const int top = (height - 25) / 2, left = (width - 80) / 2;
+  const int first_row = height == 24 ? 1 : 0;
+  const int top = (height - (25 - first_row)) / 2 - first_row, left = (width - 80) / 2;
   const std::vector<char32_t> hint_text = tools::DecodeUtf8(hint);
   const int hint_start = left + (80 - static_cast<int>(hint_text.size())) / 2;
   const testing_support::PaneCell blank{" ", -1, -1, false};
@@ -76,7 +80,7 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, cons
         }
         continue;
       }
-      if (sr < 0 || sr >= 25 || sc < 0 || sc >= 80) {
+      if (sr < first_row || sr >= 25 || sc < 0 || sc >= 80) {
         if (cell.glyph != " ") {
           *why = where.str() + "'" + cell.glyph + "' outside the screen";
           return false;
@@ -151,7 +155,7 @@ class TerminalHost : public ::testing::Test {
                                ": $? >> 8)' ";
     io_.Write("run.sh", "export TERM=" + term_ + "\n" + prelude + "\ncd '" + articles_.path() +
                             "'\nstty -a > " + io + "/before\n" + waiter + "sh -c 'echo $$ > " + io +
-                            "/pid; exec " + KESH_BINARY + " --terminal " + options_ +
+                            "/pid; exec " + launcher_ + KESH_BINARY + " --terminal " + options_ +
                             "'\necho $? > " + io + "/status.part\nstty -a > " + io + "/after\nmv " +
                             io + "/status.part " + io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
@@ -205,7 +209,8 @@ class TerminalHost : public ::testing::Test {
   std::string term_ = "xterm-256color";
   // TERM=xterm-256color: 256 colours that the terminal may redefine.
   hosts::Palette palette_ = hosts::ChoosePalette({256, true, false});
-  std::string options_;  // more of kesh's options
+  std::string options_;   // more of kesh's options
+  std::string launcher_;  // the command that runs kesh, if any
   bool hints_ = true;
   hosts::HintStyle hint_style_;
   TempDir articles_;
@@ -236,7 +241,7 @@ TEST_F(TerminalHost, KeysMoveTheHighlightsAsOnThePc) {
       {{"Left", "Left"}, "left left"},
       {{"Up"}, "up"},
       {{"KP2", "KP6"}, "down right"},   // the keypad in application mode
-      {{"C-c", "a", "M-x", "F1"}, ""},  // keys the menu ignores
+      {{"C-c", "a", "M-x", "F2"}, ""},  // keys the menu ignores
   };
   Start();
   std::string script;
@@ -456,19 +461,121 @@ TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
   EXPECT_NE(sent.find("\xe2\x96\x93\x1b["), std::string::npos);
 }
 
-TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
+TEST_F(TerminalHost, AsksForAtLeast80x24AndRedrawsAtOnceWhenResized) {
   Start();
   ExpectShown(Expected(""));
   tmux_->Resize(70, 20);
   EXPECT_TRUE(Eventually([&] {
     const std::string text = tmux_->Text();
-    return text.find("at least 80x25") != std::string::npos &&
-           text.find("70x20") != std::string::npos;
+    return text.find("at least 80x24") != std::string::npos &&
+           text.find("70x20") != std::string::npos && text.find("Esc quits") != std::string::npos;
   })) << tmux_->Text();
   tmux_->Resize(90, 28);
   ExpectShown(Expected(""), 90, 28);
   tmux_->SendKeys({"Right"});
   ExpectShown(Expected("right"), 90, 28);
+}
+
+// At 80x24 a screen whose row 0 is the frame's edge shows from row 1: the menu, an
+// article, the reward text. The briefing's row 0 is its title, so it asks for 80x25,
+// and keys typed under any notice act on nothing but Esc, which quits.
+TEST_F(TerminalHost, At80x24LeavesOutTheFramesTopEdgeAndKeysWaitUnderTheNotice) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  width_ = 80;
+  height_ = 24;
+  Start();
+  const auto notice_shows = [&](const char* what) {
+    return Eventually([&] {
+      const std::string text = tmux_->Text();
+      return text.find(what) != std::string::npos && text.find("Esc quits") != std::string::npos;
+    });
+  };
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{}, ""},
+      {{"Down", "Up", "Enter"}, "down up enter"},  // an article
+      {{"PageDown", "Down"}, "pgdn down"},
+      {{"Escape", "Right", "Left"}, "esc right left"},
+      {{"v", "i", "r", "u", "s"}, "v i r u s"},  // the briefing: a notice
+      {{"PageDown"}, "pgdn"},                    // in the reward text, paged
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    if (Expected(script).where == view::Screen::Briefing) {
+      EXPECT_TRUE(notice_shows("at least 80x25")) << tmux_->Text();
+      // Keys under the notice go nowhere: the briefing is still there at 80x25.
+      tmux_->SendKeys({"Down", "Enter", "x"});
+      ASSERT_TRUE(notice_shows("at least 80x25"));
+      tmux_->Resize(80, 25);
+      ExpectShown(Expected(script), 80, 25);
+      // Space starts the game, which ends in the reward text on a text display.
+      tmux_->SendKeys({"Space"});
+      script += " space";
+      ExpectShown(Expected(script), 80, 25);
+      tmux_->Resize(80, 24);
+      ExpectShown(Expected(script));
+      continue;
+    }
+    ExpectShown(Expected(script));
+  }
+  // Smaller still, at the menu: keys wait, Esc quits.
+  tmux_->SendKeys({"Escape"});
+  script += " esc";
+  ExpectShown(Expected(script));
+  tmux_->Resize(79, 24);
+  ASSERT_TRUE(notice_shows("at least 80x24")) << tmux_->Text();
+  tmux_->SendKeys({"Right", "Enter"});
+  ASSERT_TRUE(notice_shows("at least 80x24"));
+  tmux_->Resize(80, 24);
+  ExpectShown(Expected(script));
+  tmux_->Resize(79, 24);
+  ASSERT_TRUE(notice_shows("at least 80x24"));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);  // stty's size is the new one
+}
+
+// F1 draws the keys of the screen over it until the next key, which does nothing
+// else; the screen under the card comes back as it was. With --exact-keys F1 is the
+// program's, which does nothing with it.
+TEST_F(TerminalHost, F1ShowsACardOfTheKeysUntilTheNextKey) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "--exact-keys" : "by default");
+    options_ = exact ? "--exact-keys" : "";
+    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const char* heading : {"Keys at the menu", "Keys while reading"}) {
+      tmux_->SendKeys({"F1"});
+      if (!exact) {
+        EXPECT_TRUE(Eventually([&] {
+          const std::string text = tmux_->Text();
+          return text.find(heading) != std::string::npos &&
+                 text.find("Any key closes this card") != std::string::npos;
+        })) << tmux_->Text();
+      }
+      // The key that closes the card goes nowhere; the next one is the program's.
+      tmux_->SendKeys({"Enter"});
+      if (exact) script += " enter";
+      ExpectShown(Expected(script));
+      if (!exact) {
+        tmux_->SendKeys({"Enter"});
+        script += " enter";
+        ExpectShown(Expected(script));
+      }
+      EXPECT_EQ(tmux_->Text().find("Any key closes"), std::string::npos);
+    }
+    tmux_->SendKeys({"Escape", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
 }
 
 TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {
@@ -546,6 +653,124 @@ TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   }
 }
 
+// --record as in the window: the record grows beside its name and takes it only when
+// whole, however the session ends; one killed outright leaves the old file as it was
+// and the record so far beside it, and a record that cannot be written says why and
+// leaves the old file too.
+TEST_F(TerminalHost, RecordsTheSessionAsItGoesAndReplacesAnOldRecordOnlyWhole) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(100, {3, 40}));
+  constexpr const char* OldRecord = "# the record of an earlier session\n";
+  enum class End { Esc, Terminated, Killed };
+  struct Case {
+    const char* what;
+    End end;
+    int status;
+    bool replaces;         // the record takes the file's name
+    const char* prelude;   // in the shell first
+    const char* launcher;  // the command that runs kesh
+    const char* message;   // what kesh says after the terminal is back, if anything
+  } cases[] = {
+      {"Esc", End::Esc, 0, true, "", "", ""},
+      {"SIGTERM", End::Terminated, 128 + SIGTERM, true, "", "", ""},
+      {"SIGKILL", End::Killed, 128 + SIGKILL, false, "", "", ""},
+      // Files past 64 bytes fail to grow, as on a full disk.
+      {"a write that fails", End::Esc, 1, false, "trap '' XFSZ", "prlimit --fsize=64 ",
+       "kesh: cannot write the record '{}': File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string record_file = io_.path() + "/session.txt";
+    io_.Write("session.txt", OldRecord);
+    options_ = "--record " + record_file;
+    launcher_ = c.launcher;
+    Start(c.prelude);
+    ExpectShown(Expected(""));
+    tmux_->SendKeys({"Enter", "PageDown"});
+    ExpectShown(Expected("enter pgdn"));
+    EXPECT_EQ(ReadFile(record_file), OldRecord) << "replaced while the session runs";
+
+    if (c.end == End::Esc) tmux_->SendKeys({"Escape", "Escape"});
+    if (c.end == End::Terminated) ::kill(Pid(), SIGTERM);
+    if (c.end == End::Killed) ::kill(Pid(), SIGKILL);
+    EXPECT_EQ(Status(), c.status) << tmux_->Text();
+    if (c.message[0] != '\0') {
+      std::string message = c.message;
+      message.replace(message.find("{}"), 2, record_file);
+      EXPECT_NE(tmux_->Text().find(message), std::string::npos) << tmux_->Text();
+    }
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(io_.path())) {
+      if (entry.path().filename().string().starts_with(".session.txt.")) {
+        left.push_back(entry.path());
+      }
+    }
+    if (c.replaces) {
+      EXPECT_TRUE(left.empty()) << "a temporary file stayed";
+      // The whole record replays the session, up to its own Esc at the menu.
+      const std::string record = ReadFile(record_file);
+      EXPECT_NE(record.find("Enter PgDn"), std::string::npos) << record;
+      const auto replay = testing_support::RunKesh(
+          {"--headless", "--no-vga", "--script", record_file}, articles_.path());
+      EXPECT_EQ(replay.status, c.end == End::Esc ? 0 : 3) << replay.err << record;
+    } else {
+      EXPECT_EQ(ReadFile(record_file), OldRecord);
+      ASSERT_EQ(left.size(), 1u) << "the record so far is not beside the file";
+      if (c.end == End::Killed) {
+        // What was written replays to the page that the terminal showed.
+        const Shown replayed = Expected(ReadFile(left[0]));
+        EXPECT_EQ(replayed.screen, Expected("enter pgdn").screen) << ReadFile(left[0]);
+      }
+      ::unlink(left[0].c_str());
+    }
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+// LINES and COLUMNS may claim any size, as may the terminal itself: the screen is
+// written where it would be centred in it, and the reader goes on as usual.
+TEST_F(TerminalHost, RunsWhateverSizeTheTerminalClaims) {
+  for (const char* size : {"5000", "65535", "99999"}) {
+    SCOPED_TRACE(size);
+    Start(std::string("export LINES=") + size + " COLUMNS=" + size);
+    // The menu's bar of half blocks, wherever the pane shows it.
+    EXPECT_TRUE(Eventually([&] {
+      return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
+    })) << tmux_->Text();
+    tmux_->SendKeys({"Down", "Escape"});
+    EXPECT_EQ(Status(), 0) << tmux_->Text();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+// A terminal whose window claims 65535 x 65535 pixels, cells of hundreds: the game's
+// picture is drawn no larger than cells of 64 x 128 pixels make it, and memory stays
+// that of an ordinary terminal.
+TEST_F(TerminalHost, PlaysInATerminalThatClaimsHugeCells) {
+  options_ = "--terminal-graphics=sixel";
+  Start(
+      "python3 -c 'import fcntl, struct, termios; fcntl.ioctl(0, termios.TIOCSWINSZ, "
+      "struct.pack(\"HHHH\", 30, 100, 65535, 65535))'");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"v", "i", "r", "u", "s"});
+  ExpectShown(Expected("v i r u s"));
+  tmux_->SendKeys({"Space"});
+  const pid_t pid = Pid();
+  // Refreshes of the game go by, each with its picture; nothing outside shows them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmHWM:");
+  ASSERT_NE(at, std::string::npos) << "kesh is gone: " << tmux_->Text();
+  EXPECT_LT(std::stol(status.substr(at + 6)), 256 * 1024) << "kB at the most";
+  tmux_->SendKeys({"Escape"});
+  // Back at the menu, its bar of half blocks shows.
+  EXPECT_TRUE(Eventually([&] {
+    return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
+  })) << tmux_->Text();
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0) << tmux_->Text();
+}
+
 TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
   Start("trap '' USR1 PIPE");
   ExpectShown(Expected(""));
@@ -582,7 +807,7 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
   // shell sees the job stop before kesh has given the terminal back.
   const std::string io = io_.path();
   const std::string direct =
-      "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY + " --terminal'";
+      "sh -c 'echo $$ > " + io + "/pid; exec " + launcher_ + KESH_BINARY + " --terminal'";
   io_.Write("wrapper.sh", direct + "\n");
   for (const std::string& command : {direct, "sh " + io + "/wrapper.sh"}) {
     SCOPED_TRACE(command);
@@ -880,6 +1105,90 @@ TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
   }
 }
 
+// --contrast in a terminal of 256 colours: every pair of colours the menu and the
+// pager show, as the pane has them, reads at 3:1 at least, and those the VGA has
+// below 3:1 at 4.5:1, measured by WCAG's formula from the colours' own values.
+TEST_F(TerminalHost, WithContrastEveryPairReadsIn256Colours) {
+  // kesh sets the terminal's first 16 colours to the VGA's, in ANSI order; from 16 on
+  // are xterm's cube and greys.
+  auto colour = [](int index, std::uint8_t* rgb) {
+    if (index < 16) {
+      const int dos = (index & 0x0A) | ((index & 1) << 2) | ((index & 4) >> 2);
+      std::memcpy(rgb, machine::TextColours[dos], 3);
+    } else if (index >= 232) {
+      rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    } else {
+      const int levels[6] = {0, 95, 135, 175, 215, 255}, i = index - 16;
+      rgb[0] = static_cast<std::uint8_t>(levels[i / 36]);
+      rgb[1] = static_cast<std::uint8_t>(levels[i / 6 % 6]);
+      rgb[2] = static_cast<std::uint8_t>(levels[i % 6]);
+    }
+  };
+  const Step steps[] = {
+      {{}, ""},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Enter"}, "enter"},
+  };
+  width_ = 80;
+  height_ = 25;
+  options_ = "--contrast";
+  Start();
+  std::string script;
+  bool some_raised = false;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    const Shown expected = Expected(script);
+    std::string why;
+    const bool readable = Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      if (pane.size() != 25u) return false;
+      for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+          const std::uint8_t character = expected.screen[160 * r + 2 * c],
+                             attribute = expected.screen[160 * r + 2 * c + 1];
+          const char32_t glyph = kesh::data::Cp437ToUnicode[character];
+          const std::string wanted = tools::EncodeUtf8(glyph == 0 ? U' ' : glyph);
+          // tmux keeps no cells past the last one written in a row: blanks.
+          if (c >= static_cast<int>(pane[r].size()) && wanted == " ") continue;
+          if (c >= static_cast<int>(pane[r].size()) || pane[r][c].glyph != wanted) {
+            why = "row " + std::to_string(r) + " column " + std::to_string(c) + " not shown yet";
+            return false;
+          }
+          if (wanted == " " || (attribute & 15) == (attribute >> 4)) continue;
+          const testing_support::PaneCell& cell = pane[r][c];
+          if (cell.foreground < 0 || cell.background < 0 || cell.foreground > 255 ||
+              cell.background > 255) {
+            why = "a colour that is not one of 256";
+            return false;
+          }
+          std::uint8_t fg[3], bg[3];
+          colour(cell.foreground, fg);
+          colour(cell.background, bg);
+          const double vga = testing_support::WcagContrast(machine::TextColours[attribute & 15],
+                                                           machine::TextColours[attribute >> 4]);
+          const double shown = testing_support::WcagContrast(fg, bg);
+          some_raised = some_raised || vga < 3;
+          if (shown < (vga < 3 ? 4.5 : 3)) {
+            why = "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                  std::to_string(shown) + " from " + std::to_string(vga);
+            return false;
+          }
+        }
+      }
+      return true;
+    });
+    EXPECT_TRUE(readable) << why;
+  }
+  EXPECT_TRUE(some_raised);
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
+}
+
 TEST_F(TerminalHost, NoColourKeepsTheTerminalsColoursWithTheSelectionInReverseVideo) {
   palette_ = hosts::Palette::NoColour;
   Start("export NO_COLOR=1");
@@ -947,6 +1256,28 @@ TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
     tmux_->SendKeys({"Escape"});
     EXPECT_EQ(Status(), 0);
     ::unlink((io_.path() + "/status").c_str());
+  }
+}
+
+// A crash writes every string that gives the terminal back, however long a hostile
+// description makes them: the shell's screen, the cursor and a mouse that sends no
+// reports come back whatever follows them.
+TEST_F(TerminalHost, ACrashGivesTheTerminalBackThoughTheDescriptionsStringsAreLong) {
+  std::string plain;
+  for (int i = 0; i < 1000; ++i) plain += "\\E[m";
+  TempDir terminfo;
+  ASSERT_TRUE(CompileDescription(
+      terminfo, "kesh-long-plain",
+      "colours made plain at length, sgr0=" + plain + ", op=" + plain + ", use=xterm-256color,"));
+  term_ = "kesh-long-plain";
+  for (int signal : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(signal);
+    Start("export TERMINFO='" + terminfo.path() + "'");
+    ExpectShown(Expected(""));
+    ASSERT_EQ(::kill(Pid(), signal), 0);
+    EXPECT_TRUE(Status().has_value()) << tmux_->Text();
+    ExpectTerminalRestored();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
 }
 

@@ -88,7 +88,9 @@ struct SixelScreen {
             ++i;  // ';'
             v = number();
           }
-          colours[colour] = {value[0] * 255 / 100, value[1] * 255 / 100, value[2] * 255 / 100};
+          // To the nearest of 255, as xterm takes them.
+          colours[colour] = {(value[0] * 255 + 50) / 100, (value[1] * 255 + 50) / 100,
+                             (value[2] * 255 + 50) / 100};
         }
       } else if (c == '$') {
         x = 0;
@@ -148,6 +150,37 @@ const std::uint8_t* Under(const Pixels& picture, const PicturePlacement& place, 
   return &picture[(static_cast<std::size_t>(sy) * Width + sx) * 3];
 }
 
+TEST(SixelGraphics, GiveEachComponentAsItsNearestPercent) {
+  // Every value of a component, one pixel each, in a row shown at its size: the
+  // registers come in the order of the pixels.
+  Pixels row(256 * 3);
+  for (int v = 0; v < 256; ++v) {
+    row[v * 3] = static_cast<std::uint8_t>(v);
+    row[v * 3 + 1] = static_cast<std::uint8_t>(255 - v);
+    row[v * 3 + 2] = static_cast<std::uint8_t>(v / 2);
+  }
+  PicturePlacement place;
+  place.columns = place.width = 256;
+  place.rows = place.height = 1;
+  const std::string sixels = hosts::SixelCells(row.data(), 256, 1, place, {1, 1}, {0, 0, 256, 1});
+  // The percent nearest v / 255, found by trying each.
+  auto nearest = [](int v) {
+    int best = 0;
+    for (int p = 1; p <= 100; ++p)
+      if (std::abs(p * 255 - v * 100) < std::abs(best * 255 - v * 100)) best = p;
+    return best;
+  };
+  std::size_t at = 0;
+  for (int v = 0; v < 256; ++v) {
+    const std::string defined = "#" + std::to_string(v) + ";2;" + std::to_string(nearest(v)) + ";" +
+                                std::to_string(nearest(255 - v)) + ";" +
+                                std::to_string(nearest(v / 2));
+    const std::size_t found = sixels.find(defined + (v < 255 ? "#" : ""), at);
+    ASSERT_NE(found, std::string::npos) << defined;
+    at = found + 1;
+  }
+}
+
 TEST(SixelGraphics, DrawThePictureAtItsSizeInPixels) {
   const CellSize cell{9, 18};
   const PicturePlacement place = hosts::PlaceInPixels(cell, 80, 26);
@@ -165,8 +198,8 @@ TEST(SixelGraphics, DrawThePictureAtItsSizeInPixels) {
       const std::uint8_t* want = Under(picture, place, x - left, y - top);
       const std::uint8_t* got = &screen.rgb[(static_cast<std::size_t>(y) * screen.width + x) * 3];
       for (int k = 0; k < 3; ++k) {
-        // Percent steps: within 3 of the colour.
-        ASSERT_LE(std::abs(got[k] - want[k]), 3) << x << "," << y;
+        // Percent steps, each way to the nearest: within 1 of the colour.
+        ASSERT_LE(std::abs(got[k] - want[k]), 1) << x << "," << y;
       }
     }
   }

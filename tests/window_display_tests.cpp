@@ -161,7 +161,10 @@ TEST(WindowDisplay, AWindowThatCannotOpenOrARecordThatCannotBeWrittenEndTheRunIn
     int status;
     const char* message;
   } cases[] = {
-      {{"--window"}, 1, "kesh: cannot open the display"},
+      {{"--window"},
+       1,
+       "kesh: could not open a window: no desktop is named (DISPLAY or WAYLAND_DISPLAY); kesh "
+       "--terminal runs in this terminal\n"},
       {{"--window", "--record", home.path() + "/no/such/folder/session.txt"},
        2,
        "kesh: cannot write the record"},

@@ -14,6 +14,8 @@ export const Kesh = resolve(process.argv[2] || join(SourceDir, 'build', 'kesh'))
 export async function Settled(page, what) {
   await page.waitForFunction(
     (what) => {
+      // The page's modules may still be loading.
+      if (typeof KeshPage === 'undefined') return false;
       const state = KeshPage.state();
       return state.queued === 0 && (state.waiting === what || (what === 'ended' && state.ended));
     },

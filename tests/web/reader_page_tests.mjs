@@ -20,9 +20,43 @@ import {
   Settled,
   Tap,
 } from './page_checks.mjs';
-import {OpenPage, SourceDir} from './support.mjs';
+import {OpenPage, ReadPng, SourceDir} from './support.mjs';
 
 const HoldMs = 300; // long enough for a ship to move by a good number of rows
+
+// WCAG 2's contrast of two sRGB colours.
+function Luminance([r, g, b]) {
+  const linear = (v) => {
+    const c = v / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+function Contrast(a, b) {
+  const [la, lb] = [Luminance(a), Luminance(b)];
+  return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+}
+
+// The contrast of the two colours of each 9x16 cell of a text-mode picture (pixels
+// of `channels` bytes), null for a cell of one colour.
+function CellContrasts(pixels, channels) {
+  const contrasts = [];
+  for (let row = 0; row < 25; ++row) {
+    for (let column = 0; column < 80; ++column) {
+      const colours = new Map();
+      for (let y = 16 * row; y < 16 * row + 16; ++y) {
+        for (let x = 9 * column; x < 9 * column + 9; ++x) {
+          const at = channels * (y * 720 + x);
+          const rgb = [pixels[at], pixels[at + 1], pixels[at + 2]];
+          colours.set(rgb.join(), rgb);
+        }
+      }
+      const found = [...colours.values()];
+      contrasts.push(found.length === 2 ? Contrast(found[0], found[1]) : null);
+    }
+  }
+  return contrasts;
+}
 
 test('the reader on a web page', async (t) => {
   const {page, problems, server, chromium} = await OpenPage(t, {consoleErrors: true});
@@ -95,6 +129,30 @@ test('the reader on a web page', async (t) => {
     const blurred = await Matches(page, 'blurred');
     assert.equal(blurred.latch, 0x48 | 0x80);
     assert.match((await Canvas(page)).script, /down:Up\s+(frames:\d+\s+)?up:Up\s+frames:\d+\s*$/);
+  });
+
+  await t.test('Fire let go while a direction is held: the direction goes down again', async () => {
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(100);
+    await Hold(page, 'Space', 50);
+    await page.waitForTimeout(HoldMs);
+    await page.keyboard.up('ArrowRight');
+    await Settled(page, 'refresh');
+    // Right went down again as Space came up, and stayed down for the refreshes
+    // until it was let go; the replay of that session is what the canvas shows.
+    const {script} = await Canvas(page);
+    const again = script.match(/up:Space\s+(?:frames:\d+\s+)?down:Right\s+frames:(\d+)/);
+    assert.ok(again, script);
+    assert.ok(Number(again[1]) > 5, `Right held again for ${again[1]} refreshes`);
+    await Matches(page, 'held-again');
+  });
+
+  await t.test('the hint says when the ship is hit', async () => {
+    await page.waitForFunction(
+      () => document.getElementById('hint').textContent === 'Hit. Esc leaves',
+      null,
+      {timeout: 20000},
+    );
   });
 
   await t.test('Esc leaves the game for the menu, and Esc there ends the reader', async () => {
@@ -252,6 +310,81 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     assert.equal((await Matches(page, 'right-click')).where, 'menu');
   });
 
+  await t.test('the screenshot has a timestamped name and is the picture at 4:3', async () => {
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click('#screenshot'),
+    ]);
+    assert.match(download.suggestedFilename(), /^kesh-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
+    const dir = mkdtempSync(join(tmpdir(), 'kesh-shot-'));
+    try {
+      const file = join(dir, 'shot.png');
+      await download.saveAs(file);
+      const shot = ReadPng(file);
+      assert.equal(`${shot.width}x${shot.height}`, '1600x1200');
+      // Each line three times; a column that falls within one of the picture's
+      // pixels is that pixel.
+      const menu = Headless((await Canvas(page)).script, 'shot').picture;
+      let wrong = 0;
+      for (let y = 0; y < 1200; ++y) {
+        for (let x = 0; x < 1600; ++x) {
+          const column = Math.floor((x * 720) / 1600);
+          if (column !== Math.floor(((x + 1) * 720 - 1) / 1600)) continue;
+          const from = 3 * (Math.floor(y / 3) * 720 + column);
+          const to = (shot.rgb.length / (1600 * 1200)) * (y * 1600 + x);
+          for (let k = 0; k < 3; ++k) wrong += shot.rgb[to + k] !== menu.rgb[from + k] ? 1 : 0;
+        }
+      }
+      assert.equal(wrong, 0);
+    } finally {
+      rmSync(dir, {recursive: true, force: true});
+    }
+  });
+
+  await t.test(
+    'F1 shows the keys over the picture until the next key, which does nothing else',
+    async () => {
+      const before = await Matches(page, 'before-card');
+      await Tap(page, 'F1');
+      await page.locator('#card').waitFor({state: 'visible'});
+      assert.match(await page.locator('#card').textContent(), /Keys at the menu/);
+      await Tap(page, 'ArrowDown');
+      await page.locator('#card').waitFor({state: 'hidden'});
+      await Settled(page, 'key');
+      const after = await Matches(page, 'after-card');
+      assert.deepEqual(after.menu, before.menu, 'the key that closed the card moved nothing');
+      assert.doesNotMatch((await Canvas(page)).script, /F1/);
+    },
+  );
+
+  await t.test(
+    'Contrast raises every pair below 3:1 to 4.5:1 on the canvas, and back',
+    async () => {
+      const {script} = await Canvas(page);
+      const vga = CellContrasts(Headless(script, 'vga').picture.rgb, 3);
+      assert.ok(
+        vga.some((c) => c !== null && c < 3),
+        'the VGA has pairs that read badly',
+      );
+      await page.click('#contrast');
+      await page.waitForFunction(
+        () => document.getElementById('contrast').getAttribute('aria-pressed') === 'true',
+      );
+      await Settled(page, 'key');
+      const raised = CellContrasts(Buffer.from((await Canvas(page)).rgba, 'base64'), 4);
+      vga.forEach((c, cell) => {
+        if (c === null) return;
+        assert.ok(raised[cell] >= (c < 3 ? 4.5 : 3), `cell ${cell}: ${raised[cell]} from ${c}`);
+      });
+      await page.click('#contrast');
+      await page.waitForFunction(
+        () => document.getElementById('contrast').getAttribute('aria-pressed') === 'false',
+      );
+      await Settled(page, 'key');
+      await Matches(page, 'contrast-off');
+    },
+  );
+
   await t.test('an article that cannot be fetched is a failed open: the menu stays', async () => {
     await page.route('**/article.2_1', (route) => route.abort());
     const before = await Canvas(page);
@@ -279,14 +412,6 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     await page.unroute('**/article.2_1');
   });
 
-  await t.test('the screenshot has a timestamped name', async () => {
-    const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      page.click('#screenshot'),
-    ]);
-    assert.match(download.suggestedFilename(), /^kesh-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
-  });
-
   await t.test(
     'below one device pixel a picture pixel the page smooths, above it keeps them sharp',
     async () => {
@@ -307,6 +432,10 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
       await Tap(page, 'Escape');
       await Settled(page, 'ended');
       await page.getByText('The reader has ended').waitFor();
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page stays where it was');
+      for (const control of ['#fullscreen', '#screenshot', '#contrast']) {
+        assert.equal(await page.locator(control).isVisible(), false, control);
+      }
       await page.click('#restart');
       await Settled(page, 'key');
       const fresh = await Matches(page, 'restarted');
@@ -356,6 +485,124 @@ test('in a browser that cannot give a canvas to a worker, the page runs the mach
       assert.equal((await Matches(page, 'here-restarted')).where, 'menu');
     },
   );
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('an article that is slow to come, never comes, or never ends', async (t) => {
+  const stalled = [];
+  let sent = 0,
+    closedAfter = null;
+  const answers = {
+    // Never answered.
+    '/article.1_1': (request, response) => stalled.push(response),
+    // Lines without end, or a gibibyte of them, sent as fast as they are taken.
+    '/article.1_2': (request, response) => {
+      response.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      const chunk = Buffer.from('a line of an article that goes on and on\r\n'.repeat(1600));
+      response.on('close', () => (closedAfter = sent));
+      const Send = () => {
+        while (sent < 2 ** 30) {
+          sent += chunk.length;
+          if (!response.write(chunk)) {
+            response.once('drain', Send);
+            return;
+          }
+        }
+        response.end();
+      };
+      Send();
+    },
+  };
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true, answers});
+  t.after(() => stalled.forEach((response) => response.destroy()));
+  // Without the service worker, which would fetch every article as it installs.
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  const hint = () => page.locator('#hint').textContent();
+  const OnItsWay = () =>
+    page.waitForFunction(() => KeshPage.state().waiting === 'file', null, {polling: 20});
+
+  await t.test(
+    'Esc while an article is on its way gives it up at once and is spent on that',
+    async () => {
+      await Tap(page, 'Enter');
+      await OnItsWay();
+      const started = Date.now();
+      await Tap(page, 'Escape');
+      await Settled(page, 'key');
+      assert.ok(Date.now() - started < 5000, `${Date.now() - started} ms`);
+      assert.equal(await page.evaluate(() => KeshPage.state().ended), false, 'the reader goes on');
+      assert.match(await hint(), /Enter/, 'at the menu');
+      assert.doesNotMatch((await Canvas(page)).script, /Esc/, 'the Esc never reached the program');
+    },
+  );
+
+  await t.test('an article that has not come within 10 s is a failed open', async () => {
+    await Tap(page, 'Enter');
+    await OnItsWay();
+    const started = Date.now();
+    await Settled(page, 'key');
+    const took = Date.now() - started;
+    assert.ok(took >= 9000 && took < 15000, `${took} ms`);
+    assert.match(await hint(), /Enter/, 'still at the menu');
+  });
+
+  await t.test(
+    'of an article without end the page takes what the loader reads, and no more',
+    async (t) => {
+      await Tap(page, 'ArrowDown', 'Enter');
+      await Settled(page, 'key');
+      assert.match(await hint(), /PgDn/, 'the article is open');
+      for (let tries = 0; closedAfter === null && tries < 100; ++tries) {
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      assert.notEqual(closedAfter, null, 'the page still reads the article');
+      t.diagnostic(`${closedAfter} bytes sent before the page let go`);
+      assert.ok(closedAfter < 16 * 2 ** 20, `${closedAfter} bytes sent before the page let go`);
+    },
+  );
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('in play Esc passes the taps that wait, and a second of typing is the most that waits', async (t) => {
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  await Tap(page, 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS');
+  await Settled(page, 'key');
+  await Tap(page, 'Space');
+  await Settled(page, 'refresh');
+
+  await t.test('700 taps typed at once, then Esc: the game is left at once', async (t) => {
+    const started = Date.now();
+    await page.evaluate(() => {
+      const Key = (type, code, key) =>
+        window.dispatchEvent(new KeyboardEvent(type, {code, key, bubbles: true}));
+      for (let i = 0; i < 700; ++i) {
+        Key('keydown', 'KeyZ', 'z');
+        Key('keyup', 'KeyZ', 'z');
+      }
+      Key('keydown', 'Escape', 'Escape');
+      Key('keyup', 'Escape', 'Escape');
+    });
+    await Settled(page, 'key');
+    const took = Date.now() - started;
+    assert.ok(took < 3000, `${took} ms`);
+    // The session replays to the same screen: the Esc is where it took effect.
+    const json = await Matches(page, 'left-play');
+    assert.equal(json.where, 'menu');
+    const script = (await Canvas(page)).script;
+    const taps = (script.match(/(^|\s)(down:)?Z(?=\s|$)/g) || []).length;
+    t.diagnostic(`${taps} taps of Z reached the program in ${took} ms`);
+    // A second's typing waits at most; a few more are taken while the rest arrive.
+    assert.ok(taps <= 32, `${taps} taps of Z reached the program`);
+  });
 
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);

@@ -1,10 +1,9 @@
 #include "hosts/common/screen_words.h"
 
-#include <cstring>
-
 #include "data/cp437.h"
 #include "data/menu_shape.h"
 #include "data/screens.h"
+#include "hosts/common/hints.h"
 
 namespace hosts {
 namespace {
@@ -28,10 +27,22 @@ constexpr int HitAbove = 3;
 constexpr int EnemyHitBelow = 23, PlayerHitBelow = 19;
 
 int Variable(const view::ReaderView& reader, const char* name) {
-  for (const view::GameVariable& variable : reader.game) {
-    if (std::strcmp(variable.name, name) == 0) return variable.value;
+  return view::GameValue(reader, name);
+}
+
+// What became of the ships, in the hint's words.
+const char* OutcomeLine(GameOutcome outcome) {
+  switch (outcome) {
+    case GameOutcome::Playing:
+      break;
+    case GameOutcome::PlayerDown:
+      return "you were hit: your ship is down. Esc leaves";
+    case GameOutcome::BothDown:
+      return "both ships down: no reward";
+    case GameOutcome::EnemyDown:
+      return "enemy down: Esc for your reward";
   }
-  return 0;
+  return nullptr;
 }
 
 // Cells as the screen shows them, without the blanks at the end.
@@ -328,16 +339,11 @@ void ScreenWords::FollowGame(const ReaderMoment& now, bool fresh, std::vector<st
   if (Variable(last_, "PlayerMissileLive") && !Variable(reader, "PlayerMissileLive") &&
       Variable(last_, "PlayerMissileCol") > Variable(reader, "EnemyCol") + EnemyWidth + 2)
     out->push_back("missed");
-  const bool enemy_down = rose("EnemyDestroyed");
-  const bool player_down = rose("PlayerDestroyed");
-  if (rose("EnemyHit") && !enemy_down) out->push_back("enemy hit: once more destroys it");
-  if ((enemy_down && Variable(reader, "PlayerDestroyed")) ||
-      (player_down && Variable(reader, "EnemyDestroyed"))) {
-    out->push_back("both ships down");
-  } else if (enemy_down) {
-    out->push_back("enemy destroyed: Esc now leaves with the reward");
-  } else if (player_down) {
-    out->push_back("you were hit: your ship is destroyed");
+  if (rose("EnemyHit") && !Variable(reader, "EnemyDestroyed"))
+    out->push_back("enemy hit: once more destroys it");
+  const GameOutcome outcome = OutcomeOf(reader);
+  if (outcome != OutcomeOf(last_)) {
+    if (const char* line = OutcomeLine(outcome)) out->push_back(line);
   }
 }
 

@@ -199,6 +199,7 @@ void PlainHost::PassDueRefreshes() {
 
 void PlainHost::AwaitKey() {
   ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   for (;;) {
     TakeSignals();
     PassDueRefreshes();
@@ -214,6 +215,7 @@ void PlainHost::AwaitKey() {
 void PlainHost::AwaitRetrace() {
   ++waits_;
   auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {

@@ -16,9 +16,9 @@
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/key_tap.h"
+#include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/screen_words.h"
-#include "hosts/common/session_script.h"
 #include "hosts/terminal/key_reader.h"
 #include "machine/host.h"
 
@@ -27,8 +27,8 @@ namespace hosts {
 class TerminalSignals;
 
 struct PlainOptions {
-  SessionRecord* record = nullptr;  // receives every key event, when given
-  Conveniences conveniences;        // the keys' lines (hints) and the pager's letters
+  Recorder* record = nullptr;  // receives every key event, when given
+  Conveniences conveniences;   // the keys' lines (hints) and the pager's letters
 };
 
 class PlainHost : public machine::Host {
@@ -77,7 +77,7 @@ class PlainHost : public machine::Host {
   ScreenWords words_;
   bool asked_ = false;  // a key went to the program since the last moment
   RefreshPacer pacer_{Clock::now()};
-  SessionRecord* record_ = nullptr;
+  Recorder* record_ = nullptr;
   std::uint64_t waits_ = 0;
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
@@ -19,6 +20,7 @@ namespace {
 
 // A terminal on this machine answers at once, one over a link within a round trip.
 constexpr auto AnswerTime = std::chrono::milliseconds(100);
+constexpr std::uint8_t EscMakeCode = 0x01;
 constexpr auto RefreshPeriod =
     std::chrono::nanoseconds(DotsPerLine * LinesPerRefresh * 1'000'000'000 / DotClockHz);
 
@@ -53,6 +55,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
+  if (options.conveniences.contrast) host->painter_->RaiseContrast();
   // The terminal is taken with the first screen, before the questions.
   host->painter_->SendWithNext(host->session_->Enter());
   // Asked once the terminal is in raw mode, where the answers come unechoed,
@@ -114,7 +117,7 @@ void TerminalHost::Present() {
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
   const view::ReaderView reader = view::Current();
   painter_->KeepMargins(reader.pager.paging);
-  painter_->Present(conveniences_.hints ? Hint(reader.screen, style) : "");
+  painter_->Present(conveniences_.hints ? Hint(reader, style) : "");
   if (vga_) {
     vga_->Present(Clock::now());
     painter_->OthersWrote();
@@ -169,8 +172,16 @@ bool TerminalHost::ReadInput(bool until_key) {
   bool happened = false;
   const KeyNamer name_of = [this](std::uint32_t code) { return session_->KeyName(code); };
   while (std::optional<TerminalInput> input = session_->Read()) {
+    const bool notice = painter_->ShowsSizeNotice();
     if (input->kind == TerminalInput::Kind::Mouse) {
-      if (Point()) {
+      if (painter_->ShowsCard()) {
+        if (session_->Mouse().what == MouseReport::What::Other) continue;
+        CloseCard();
+        if (until_key) return true;  // shown before the next wait
+        happened = true;
+        continue;
+      }
+      if (!notice && Point()) {
         if (until_key) return true;
         happened = true;
       }
@@ -178,7 +189,15 @@ bool TerminalHost::ReadInput(bool until_key) {
     }
     const std::optional<PcKey> key = DecodeKey(*input, name_of);
     if (!key) continue;
+    if (notice) {
+      QuitOnEsc(key->make_code);
+      continue;
+    }
     happened = true;
+    if (TakeCardKey(key->make_code)) {
+      if (until_key) return true;  // shown before the next wait
+      continue;
+    }
     if (TypeReaderKey(key->character)) {
       if (until_key) return true;
       continue;
@@ -200,16 +219,27 @@ bool TerminalHost::ReadInput(bool until_key) {
 // Presses and releases as the keyboard protocol reports them.
 bool TerminalHost::ReadProtocolKeys(bool until_key) {
   bool happened = false;
-  vga_->Feed(session_->AvailableBytes(), Clock::now());
+  vga_->Feed(session_->AvailableBytes(), Clock::now(), !until_key);
   KeyboardEvent event;
   while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
+        // Under the size notice the key, and so its release, go nowhere.
+        if (painter_->ShowsSizeNotice()) {
+          QuitOnEsc(event.make_code);
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
+        if (TakeCardKey(event.make_code)) {
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
         if (TypeReaderKey(event.character)) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
+        course_.Press(event.make_code, event.character);
         machine::KeyPress(event.make_code, event.character);
         if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
         break;
@@ -221,6 +251,7 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
         }
         machine::KeyRelease(event.make_code);
         if (record_) record_->Release(event.make_code, machine::Refreshes(), waits_);
+        PressCourseAgain(event.make_code);
         break;
       case KeyboardEvent::Kind::Suspend:
         // The terminal sends Ctrl+Z as a key now: the stop is ours to make, for the
@@ -232,6 +263,35 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+void TerminalHost::PressCourseAgain(std::uint8_t released) {
+  const std::optional<HeldCourse::Key> again = course_.Release(released);
+  if (!again || !conveniences_.held_course || view::Current().screen != view::Screen::Game) return;
+  machine::KeyPress(again->make_code, again->character);
+  if (record_) record_->Press(again->make_code, again->character, machine::Refreshes(), waits_);
+}
+
+// F1 opens the card of keys, and the next key closes it and does nothing else.
+bool TerminalHost::TakeCardKey(std::uint8_t make_code) {
+  if (painter_->ShowsCard()) {
+    CloseCard();
+    return true;
+  }
+  if (!conveniences_.help_card || make_code != HelpMakeCode || !painter_->ShowsText()) return false;
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  painter_->ShowCard(HelpCard(view::Current().screen, style, false));
+  return true;
+}
+
+void TerminalHost::CloseCard() {
+  painter_->HideCard();
+}
+
+// While the terminal is too small for the screen the keys would act on what cannot
+// be seen; only Esc counts, to quit as a closed window does.
+void TerminalHost::QuitOnEsc(std::uint8_t make_code) {
+  if (make_code == EscMakeCode) throw machine::ProgramEnd{0, false};
 }
 
 bool TerminalHost::TypeReaderKey(std::uint8_t character) {
@@ -317,6 +377,7 @@ void TerminalHost::PassDueRefreshes() {
 
 void TerminalHost::AwaitKey() {
   ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Pump();
 }
 
@@ -327,6 +388,7 @@ void TerminalHost::AwaitRetrace() {
   ++waits_;
   vga_->NewRefresh();
   auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {

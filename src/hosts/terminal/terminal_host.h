@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_tap.h"
+#include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
-#include "hosts/common/session_script.h"
 #include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
@@ -24,7 +25,7 @@ class TerminalVga;
 struct TerminalOptions {
   GraphicsRequest graphics = GraphicsRequest::Auto;  // --terminal-graphics
   bool vga_allowed = true;                           // not --no-vga
-  SessionRecord* record = nullptr;                   // receives every key event, when given
+  Recorder* record = nullptr;                        // receives every key event, when given
   Conveniences conveniences;  // the hint line, the pager's reader keys, the mouse
 };
 
@@ -65,6 +66,12 @@ class TerminalHost : public machine::Host {
   bool ReadInput(bool until_key);
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
+  void QuitOnEsc(std::uint8_t make_code);
+  // Whether the key went to F1's card, to open it or to close it.
+  bool TakeCardKey(std::uint8_t make_code);
+  void CloseCard();
+  // After Fire is let go in play, the direction still held goes down again.
+  void PressCourseAgain(std::uint8_t released);
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
   // The keys a mouse report stands for; whether there were any.
@@ -77,6 +84,7 @@ class TerminalHost : public machine::Host {
 
   Conveniences conveniences_;
   bool translated_[128] = {};  // keys whose press went to the pager as another key
+  HeldCourse course_;
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<ScreenPainter> painter_;
@@ -85,7 +93,7 @@ class TerminalHost : public machine::Host {
   GraphicsRequest graphics_ = GraphicsRequest::Auto;
   bool vga_allowed_ = true;
   RefreshPacer pacer_{Clock::now()};
-  SessionRecord* record_ = nullptr;
+  Recorder* record_ = nullptr;
   std::uint64_t waits_ = 0;
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;

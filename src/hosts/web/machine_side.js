@@ -7,6 +7,32 @@
 'use strict';
 
 const KeshHost = (() => {
+  // The most an article's loader reads of a file; the rest is never fetched.
+  const ArticleCapacity = 65520;
+  // An article that has not come within this long is a failed open.
+  const FetchTimeoutMs = 10000;
+  // The page's events, as the web host unpacks them: kind << 24 | a << 16 | b << 8 | c.
+  const EventKind = {Press: 1, Release: 2, Character: 5, Scroll: 6};
+  const MostWaitingPresses = 16;
+  const EscMake = 0x01;
+  const ScrollBack = 2;
+
+  // The first `limit` bytes of a stream, which is then cancelled.
+  async function ReadAtMost(stream, limit) {
+    const bytes = new Uint8Array(limit);
+    let length = 0;
+    const reader = stream.getReader();
+    while (length < limit) {
+      const {done, value} = await reader.read();
+      if (done) return bytes.slice(0, length);
+      const taken = Math.min(value.length, limit - length);
+      bytes.set(value.subarray(0, taken), length);
+      length += taken;
+    }
+    reader.cancel().catch(() => {});
+    return bytes;
+  }
+
   let port = null; // to the page: a worker's own scope, or a channel's end
   let canvas = null; // an OffscreenCanvas, or the page's canvas itself
   let context = null;
@@ -23,6 +49,10 @@ const KeshHost = (() => {
   let pictured = false;
   let reported = null;
   const fetched = new Map(); // article files, kept for the next machine
+  let cancelFetch = null; // while an article is on its way
+  const dropped = new Set(); // make codes whose press was dropped, and their release to go
+  const down = new Set(); // make codes whose press went on, and their release to follow
+  let escCancelled = false; // the Esc that cancelled it, whose release goes too
   // The machine's code, compiled by the page as it loads, once for every machine.
   let codeArrived;
   const code = new Promise((resolve) => (codeArrived = resolve));
@@ -42,13 +72,73 @@ const KeshHost = (() => {
     port.postMessage({state: reported});
   }
 
+  // Esc pressed (or the touch Back) while an article is on its way gives up on it:
+  // the open fails as for a file that cannot be had, and the Esc is spent on that.
+  function CancelsFetch(event) {
+    const kind = event >>> 24;
+    if (kind === EventKind.Release && escCancelled && (event & 0x7f) === EscMake) {
+      escCancelled = false;
+      return true;
+    }
+    if (!cancelFetch) return false;
+    const esc = kind === EventKind.Press && (event & 0x7f) === EscMake;
+    if (!esc && !(kind === EventKind.Scroll && ((event >> 16) & 0xff) === ScrollBack)) return false;
+    escCancelled = esc;
+    cancelFetch();
+    return true;
+  }
+
+  // In play the web host hands the game one tap of a key a refresh at most, so keys
+  // typed faster wait here; what a person types in a second is the most that waits
+  // (hosts::MostWaitingPresses). A press beyond it is dropped, and its release too.
+  function Admitted(event) {
+    const kind = event >>> 24;
+    const make = event & 0x7f;
+    if (kind === EventKind.Press || kind === EventKind.Character) {
+      // Outside play the program takes the keys as fast as it reads them.
+      const queued = events.filter(
+        (e) => e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Character,
+      ).length;
+      const inPlay = waiting === 'refresh';
+      // Esc, the way out, is never turned away.
+      if (
+        inPlay &&
+        queued >= MostWaitingPresses &&
+        !(kind === EventKind.Press && make === EscMake)
+      ) {
+        // A repeat of a key that went down stays without effect; its release counts.
+        if (kind === EventKind.Press && !down.has(make)) dropped.add(make);
+        return false;
+      }
+      if (kind === EventKind.Press) {
+        down.add(make);
+        dropped.delete(make);
+      }
+    } else if (kind === EventKind.Release) {
+      if (dropped.delete(make)) return false;
+      down.delete(make);
+    }
+    return true;
+  }
+
   function Queue(event) {
-    if (ended || !machine) {
+    if (ended || !machine || CancelsFetch(event) || !Admitted(event)) {
       ++consumed;
       Report();
       return;
     }
-    events.push(event);
+    // In play Esc is the way out: it goes before whatever else waits, though after
+    // an Esc before it.
+    const esc = event >>> 24 === EventKind.Press && (event & 0x7f) === EscMake;
+    if (esc && waiting === 'refresh') {
+      const IsEsc = (e) =>
+        (e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Release) && (e & 0x7f) === EscMake;
+      let after = events.length;
+      while (after > 0 && !IsEsc(events[after - 1])) --after;
+      events.splice(after, 0, event);
+    } else {
+      events.push(event);
+    }
     if (wake) {
       const resolve = wake;
       wake = null;
@@ -67,9 +157,55 @@ const KeshHost = (() => {
     };
   }
 
+  // For each pixel of a line `to` long, the pixels of a line `from` long that it
+  // covers and how much of it each covers: every one of them is seen, sharp where
+  // it is repeated whole, blended only where two meet.
+  function Coverage(from, to) {
+    const spans = [];
+    for (let i = 0; i < to; ++i) {
+      const start = (i * from) / to;
+      const end = ((i + 1) * from) / to;
+      const parts = [];
+      for (let p = Math.floor(start); p < end; ++p) {
+        const share = Math.min(end, p + 1) - Math.max(start, p);
+        if (share > 1e-9) parts.push([p, (share * to) / from]);
+      }
+      spans.push(parts);
+    }
+    return spans;
+  }
+
+  // The picture at 4:3 and 1600x1200, as the window's F12 saves it: mode 13h's
+  // pixels 5 by 6, text mode's lines three times each.
   async function Screenshot() {
-    if (canvas.convertToBlob) return canvas.convertToBlob({type: 'image/png'});
-    return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    const width = 1600;
+    const height = 1200;
+    const source = context.getImageData(0, 0, canvas.width, canvas.height);
+    const columns = Coverage(source.width, width);
+    const rows = Coverage(source.height, height);
+    const out = new ImageData(width, height);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const at = 4 * (y * width + x);
+        for (let k = 0; k < 3; ++k) {
+          let sum = 0;
+          for (const [row, rowShare] of rows[y]) {
+            for (const [column, columnShare] of columns[x]) {
+              sum += source.data[4 * (row * source.width + column) + k] * rowShare * columnShare;
+            }
+          }
+          out.data[at + k] = Math.round(sum);
+        }
+        out.data[at + 3] = 255;
+      }
+    }
+    const saved =
+      typeof OffscreenCanvas !== 'undefined'
+        ? new OffscreenCanvas(width, height)
+        : Object.assign(document.createElement('canvas'), {width, height});
+    saved.getContext('2d').putImageData(out, 0, 0);
+    if (saved.convertToBlob) return saved.convertToBlob({type: 'image/png'});
+    return new Promise((resolve) => saved.toBlob(resolve, 'image/png'));
   }
 
   function Start(start) {
@@ -77,6 +213,8 @@ const KeshHost = (() => {
     flags = start.flags;
     touch = start.touch;
     events = [];
+    dropped.clear();
+    down.clear();
     consumed = 0;
     wake = null;
     waiting = null;
@@ -182,19 +320,26 @@ const KeshHost = (() => {
       return new Promise((resolve) => requestAnimationFrame(resolve));
     },
 
-    // An article file by its name beside the page; null when it cannot be had.
+    // An article file by its name beside the page, as much of it as the loader reads;
+    // null when it cannot be had, in time or at all.
     async fetchFile(name) {
       if (fetched.has(name)) return fetched.get(name);
       waiting = 'file';
       Report();
+      const stop = new AbortController();
+      const timer = setTimeout(() => stop.abort(), FetchTimeoutMs);
+      cancelFetch = () => stop.abort();
       try {
-        const response = await fetch(encodeURIComponent(name));
+        const response = await fetch(encodeURIComponent(name), {signal: stop.signal});
         if (!response.ok) return null;
-        const bytes = new Uint8Array(await response.arrayBuffer());
+        const bytes = await ReadAtMost(response.body, ArticleCapacity);
         fetched.set(name, bytes);
         return bytes;
       } catch (error) {
         return null;
+      } finally {
+        clearTimeout(timer);
+        cancelFetch = null;
       }
     },
 
@@ -209,6 +354,12 @@ const KeshHost = (() => {
     },
     showCells(rows, attributes) {
       port.postMessage({cells: rows === null ? null : {rows, attributes}});
+    },
+    showCard(text) {
+      port.postMessage({card: text});
+    },
+    showContrast(raised) {
+      port.postMessage({contrast: raised});
     },
 
     ended(status) {

@@ -46,10 +46,11 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
       pacer_(Clock::now()),
       record_(record),
       conveniences_(conveniences) {
+  shown_.SetContrast(conveniences.contrast);
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-  titled_screen_ = view::Current().screen;
+  titled_hint_ = CurrentHint();
   display_.SetTitle(TitleWithHint());
   if (conveniences.speak) {
     std::string why;
@@ -70,15 +71,21 @@ void WindowHost::Speak() {
   asked_ = false;
 }
 
+std::string_view WindowHost::CurrentHint() const {
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  return Hint(view::Current(), style);
+}
+
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  return std::string(Title) + " — " + std::string(Hint(titled_screen_, style));
+  return std::string(Title) + " — " + std::string(titled_hint_);
 }
 
 void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
+  display_.SettleFullScreen();
+  shown_.SetCard(card_shown_ ? &card_ : nullptr);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
@@ -86,9 +93,9 @@ void WindowHost::Present() {
   // with it.
   desktop_may_have_sent_ = true;
   Speak();
-  const view::Screen screen = view::Current().screen;
-  if (screen != titled_screen_) {
-    titled_screen_ = screen;
+  const std::string_view hint = CurrentHint();
+  if (hint != titled_hint_) {
+    titled_hint_ = hint;
     if (!title_back_at_) display_.SetTitle(TitleWithHint());
   }
 }
@@ -162,12 +169,29 @@ void WindowHost::CellAt(int x, int y, int* row, int* column) const {
   *column = int((px - area.x) * TextColumns / area.width);
 }
 
+// F1's card stays until the next key or click, which does nothing else.
+bool WindowHost::CloseCard() {
+  if (!card_shown_) return false;
+  card_shown_ = false;
+  needs_present_ = true;
+  return true;
+}
+
 void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return;  // the typematic is ours
   const SDL_Scancode scancode = key.keysym.scancode;
   const std::uint8_t make = MakeCode(scancode);
   if (make == 0) return;
   if (key.state == SDL_PRESSED) {
+    // Its release is not looked for: the key never went to the program.
+    if (CloseCard()) return;
+    if (conveniences_.help_card && scancode == SDL_SCANCODE_F1) {
+      const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+      card_ = DrawHelpCard(HelpCard(view::Current().screen, style, true));
+      card_shown_ = true;
+      needs_present_ = true;
+      return;
+    }
     if (IsHostKey(key.keysym)) {
       pending_.push_back(
           {scancode == SDL_SCANCODE_F12 ? Pending::Kind::Screenshot : Pending::Kind::Fullscreen});
@@ -176,7 +200,9 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     const std::uint8_t character = CharacterFor(scancode, key.keysym.mod);
     held_.push_back(scancode);
     typematic_.Press({make, character}, Clock::now());
-    pending_.push_back({Pending::Kind::Press, make, character});
+    if (limit_.AdmitPress(make, WaitingPresses())) {
+      pending_.push_back({Pending::Kind::Press, make, character});
+    }
     return;
   }
   // Keys that went down before the window had the keyboard, or that were the host's,
@@ -185,12 +211,22 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (found == held_.end()) return;
   held_.erase(found);
   typematic_.Release(make);
-  pending_.push_back({Pending::Kind::Release, make});
+  if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+}
+
+int WindowHost::WaitingPresses() const {
+  // Outside play the program takes the keys as fast as it reads them: none waits long.
+  if (!in_play_) return 0;
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+    return p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Repeat;
+  }));
 }
 
 void WindowHost::ReleaseAll() {
-  for (SDL_Scancode scancode : held_)
-    pending_.push_back({Pending::Kind::Release, MakeCode(scancode)});
+  for (SDL_Scancode scancode : held_) {
+    const std::uint8_t make = MakeCode(scancode);
+    if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+  }
   held_.clear();
   typematic_.Stop();
 }
@@ -205,7 +241,7 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       TakeKey(event.key);
       break;
     case SDL_MOUSEBUTTONDOWN: {
-      if (!conveniences_.mouse) break;
+      if (CloseCard() || !conveniences_.mouse) break;
       Pending click{Pending::Kind::Click};
       CellAt(event.button.x, event.button.y, &click.row, &click.column);
       const std::uint8_t button = event.button.button;
@@ -232,6 +268,9 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           ReleaseAll();
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          display_.SettleFullScreen();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -269,7 +308,8 @@ void WindowHost::TakeAllEvents() {
 }
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
-  if (auto key = typematic_.TakeDue(now)) {
+  if (auto key = typematic_.TakeDue(now);
+      key && limit_.AdmitPress(key->make_code, WaitingPresses())) {
     pending_.push_back({Pending::Kind::Repeat, key->make_code, key->character});
   }
 }
@@ -315,7 +355,10 @@ void WindowHost::PressKey(const Pending& key) {
     typematic_.Release(key.make_code);
     return;
   }
-  if (key.kind == Pending::Kind::Press) translated_[key.make_code] = reader_key.has_value();
+  if (key.kind == Pending::Kind::Press) {
+    translated_[key.make_code] = reader_key.has_value();
+    course_.Press(key.make_code, key.character);
+  }
   if (translated_[key.make_code] && reader_key) {
     Tap(*reader_key);  // its release is in the tap
   } else {
@@ -329,6 +372,9 @@ void WindowHost::ReleaseKey(std::uint8_t make_code) {
   } else {
     Release(make_code);
   }
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WindowHost::Point(const Pending& event) {
@@ -340,6 +386,19 @@ void WindowHost::Point(const Pending& event) {
 }
 
 void WindowHost::Deliver(bool until_key) {
+  // In play Esc is the way out: it goes before whatever else waits, though after the
+  // release of an Esc before it.
+  if (!until_key) {
+    const auto esc = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+      return (p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Release) &&
+             p.make_code == machine::scan::Esc;
+    });
+    if (esc != pending_.end() && esc != pending_.begin() && esc->kind == Pending::Kind::Press) {
+      const Pending event = *esc;
+      pending_.erase(esc);
+      PressKey(event);
+    }
+  }
   while (!pending_.empty()) {
     const Pending event = pending_.front();
     if (!until_key && event.kind == Pending::Kind::Release && !translated_[event.make_code] &&
@@ -399,6 +458,7 @@ void WindowHost::Sleep(std::optional<Clock::time_point> until) {
 
 void WindowHost::AwaitKey() {
   ++waits_;
+  in_play_ = false;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Present();
   for (;;) {
@@ -418,6 +478,7 @@ void WindowHost::AwaitKey() {
 
 void WindowHost::AwaitRetrace() {
   ++waits_;
+  in_play_ = true;
   Present();
   auto now = Clock::now();
   if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
