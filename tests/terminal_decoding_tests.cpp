@@ -418,6 +418,9 @@ TEST(TerminalColours, EveryAttributeShowsItsOwnForegroundAndBrightBackground) {
         hosts::LookOf(Palette::NoColour, static_cast<std::uint8_t>(attribute));
     EXPECT_EQ(look, (hosts::CellLook{-1, -1, (attribute & 8) != 0, (attribute >> 4) == 1}))
         << attribute;
+    // With --contrast too there is no colour to raise: the look stays.
+    EXPECT_EQ(hosts::ReadableLookOf(Palette::NoColour, static_cast<std::uint8_t>(attribute)), look)
+        << attribute;
   }
 }
 
