@@ -1,5 +1,6 @@
 #include "hosts/window/sdl_display.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -36,6 +37,11 @@ std::string NoWindow() {
 }  // namespace
 
 bool StartVideo(std::string* why) {
+  // Without a session bus, the library's D-Bus would start one for the display (and
+  // leave its daemon running), or try to: a reader has nothing to say on a bus it
+  // had to bring up itself, so it asks for none.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   // Only the desktops the environment names are tried, so that a missing one is
   // not probed (and complained about) on the terminal.
