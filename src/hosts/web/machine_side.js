@@ -15,6 +15,7 @@ const KeshHost = (() => {
   let image = null;    // ImageData over the module's picture
   let flags = [];  // what the page's address asks for
   let touch = false;
+  let articles = null;  // a published page's article names and the names they are served by
   let events = [];
   let consumed = 0;  // events taken by the program or dropped, for the page's count
   let wake = null;
@@ -68,6 +69,7 @@ const KeshHost = (() => {
     generation = start.generation;
     flags = start.flags;
     touch = start.touch;
+    articles = start.articles || null;
     events = [];
     consumed = 0;
     wake = null;
@@ -160,13 +162,16 @@ const KeshHost = (() => {
       return new Promise((resolve) => requestAnimationFrame(resolve));
     },
 
-    // An article file by its name beside the page; null when it cannot be had.
+    // An article file by its name beside the page, or by the name a published page
+    // serves it under; null when it cannot be had.
     async fetchFile(name) {
       if (fetched.has(name)) return fetched.get(name);
+      const served = articles ? articles[name] : name;
+      if (served === undefined) return null;
       waiting = 'file';
       Report();
       try {
-        const response = await fetch(encodeURIComponent(name));
+        const response = await fetch(encodeURIComponent(served));
         if (!response.ok) return null;
         const bytes = new Uint8Array(await response.arrayBuffer());
         fetched.set(name, bytes);

@@ -414,7 +414,14 @@ const KeshPage = (() => {
     endedPanel.hidden = true;
     body.dataset.screen = '';
     const flags = [...new URLSearchParams(location.search).keys()];
-    machineSide.postMessage({start: {generation, flags, touch}});
+    machineSide.postMessage({start: {generation, flags, touch, articles: PublishedArticles()}});
+  }
+
+  // A published page serves its articles under names of their contents; its table
+  // maps the names the program opens to those.
+  function PublishedArticles() {
+    const table = document.getElementById('articles');
+    return table ? JSON.parse(table.textContent) : null;
   }
 
   function Start() {
