@@ -68,7 +68,8 @@ bool HoldsArticles(const std::string& folder) {
   return Look(folder, &failure) == Holding::Articles;
 }
 
-bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error) {
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
+                     Where where) {
   if (!given.empty()) {
     if (!CheckFolder(given, error)) return false;
     int failure = 0;
@@ -84,11 +85,14 @@ bool FindIssueFolder(const std::string& given, std::string* folder, std::string*
         return false;
     }
   }
-  if (HoldsArticles(".")) {
-    *folder = ".";
-    return true;
+  std::vector<std::string> looked;
+  if (where == Where::HereFirst) {
+    if (HoldsArticles(".")) {
+      *folder = ".";
+      return true;
+    }
+    looked.push_back("the current folder");
   }
-  std::vector<std::string> looked = {"the current folder"};
   const std::string executable = ExecutablePath();
   if (!executable.empty()) {
     const fs::path beside = fs::path(executable).parent_path();
@@ -106,6 +110,7 @@ bool FindIssueFolder(const std::string& given, std::string* folder, std::string*
       looked.push_back(Quoted(place.string()));
     }
   }
+  if (looked.empty()) looked.push_back("the issue installed with kesh");
   *error = std::string("no ") + ArticleNames + " in ";
   for (std::size_t k = 0; k < looked.size(); ++k) {
     *error += (k == 0 ? "" : k + 1 == looked.size() ? " or in " : ", in ") + looked[k];

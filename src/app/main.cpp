@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/quoted.h"
 #include "app/script_file.h"
+#include "app/served.h"
 #include "app/text_export.h"
 #include "app/version.h"
 
@@ -52,8 +53,13 @@ int main(int argc, char** argv) {
     std::printf("kesh %s\n", app::VersionText());
     return 0;
   }
+  if (options.served && !app::LockDownServed(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   std::string folder;
-  if (!app::FindIssueFolder(options.issue_dir, &folder, &error)) {
+  if (!app::FindIssueFolder(options.issue_dir, &folder, &error,
+                            options.served ? app::Where::NotHere : app::Where::HereFirst)) {
     std::fprintf(stderr, "kesh: %s\n", error.c_str());
     return 1;
   }

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "hosts/common/printable.h"
@@ -28,7 +29,67 @@ bool TakeValue(int argc, char** argv, int* i, const char* name, std::string* val
   return true;
 }
 
+bool TakeDuration(int argc, char** argv, int* i, const char* name, std::chrono::seconds* duration,
+                  std::string* error, bool* matched) {
+  std::string text;
+  if (!TakeValue(argc, argv, i, name, &text, error, matched)) return false;
+  if (*matched && !ParseDuration(text, duration)) {
+    *error = std::string("option ") + name +
+             " takes a time such as 600, 90s, 10m or 2h (at most 30 days)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ParseDuration(const std::string& text, std::chrono::seconds* duration) {
+  std::int64_t unit = 1;
+  std::string digits = text;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 's':
+        unit = 1;
+        digits.pop_back();
+        break;
+      case 'm':
+        unit = 60;
+        digits.pop_back();
+        break;
+      case 'h':
+        unit = 3600;
+        digits.pop_back();
+        break;
+      case 'd':
+        unit = 86400;
+        digits.pop_back();
+        break;
+      default:
+        break;
+    }
+  }
+  if (digits.empty() || digits.size() > 8) return false;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  const std::int64_t seconds = value * unit;
+  if (seconds < 1 || seconds > 30 * 86400) return false;
+  *duration = std::chrono::seconds(seconds);
+  return true;
+}
+
+std::string DurationText(std::chrono::seconds duration) {
+  const std::int64_t seconds = duration.count();
+  const auto Count = [](std::int64_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  if (seconds % 86400 == 0) return Count(seconds / 86400, "day");
+  if (seconds % 3600 == 0) return Count(seconds / 3600, "hour");
+  if (seconds % 60 == 0) return Count(seconds / 60, "minute");
+  return Count(seconds, "second");
+}
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   bool chose_host = false;
@@ -78,6 +139,16 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       options->list = true;
       continue;
     }
+    if (arg == "--served") {
+      options->served = true;
+      continue;
+    }
+    if (!TakeDuration(argc, argv, &i, "--idle-limit", &options->idle_limit, error, &matched))
+      return false;
+    if (matched) continue;
+    if (!TakeDuration(argc, argv, &i, "--session-limit", &options->session_limit, error, &matched))
+      return false;
+    if (matched) continue;
     if (!TakeValue(argc, argv, &i, "--cat", &options->cat_item, error, &matched)) return false;
     if (matched) {
       options->have_cat = true;
@@ -167,6 +238,38 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     return false;
   }
   if (options->help || options->version) return true;
+  const bool limited = options->idle_limit.count() > 0 || options->session_limit.count() > 0;
+  if (options->served) {
+    // A served reader gets the terminal it came in by and nothing else: no other
+    // host, nothing that writes a file or reads one but the issue's.
+    const char* refused = options->list                           ? "--list"
+                          : options->have_cat                     ? "--cat"
+                          : options->host == HostChoice::Window   ? "--window"
+                          : options->host == HostChoice::Headless ? "--headless"
+                          : options->have_keys                    ? "--keys"
+                          : options->have_script                  ? "--script"
+                          : !options->snap_dir.empty()            ? "--snap-dir"
+                          : !options->record_file.empty()         ? "--record"
+                          : options->chose_scale                  ? "--scale"
+                                                                  : nullptr;
+    if (refused != nullptr) {
+      *error = std::string("option ") + refused + " is not for a served reader (--served)";
+      return false;
+    }
+    options->host = HostChoice::Terminal;
+  }
+  if (limited) {
+    // Only the terminal reader is served to others, so only it keeps time limits.
+    if (options->host == HostChoice::Window || options->host == HostChoice::Headless ||
+        options->list || options->have_cat) {
+      *error = std::string("option ") +
+               (options->idle_limit.count() > 0 ? "--idle-limit" : "--session-limit") +
+               " needs the terminal host";
+      return false;
+    }
+    options->host = HostChoice::Terminal;
+    chose_host = true;
+  }
   if (options->list || options->have_cat) {
     const char* name = options->list ? "--list" : "--cat";
     if (options->list && options->have_cat) {
@@ -244,6 +347,10 @@ std::string HelpText() {
          "  --no-hints        no line naming the keys of each screen\n"
          "  --exact-keys      the original's keys only: no pager letters, no mouse\n"
          "  --no-vga          the machine has no VGA\n"
+         "  --served          for readers served by SSH: the terminal only, Ctrl+Z a\n"
+         "                    key, no record, no folder but DIR or the installed issue\n"
+         "  --idle-limit TIME  end after TIME without a key (600, 90s, 10m, 2h)\n"
+         "  --session-limit TIME  end after TIME in all (terminal)\n"
          "  --help            show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"

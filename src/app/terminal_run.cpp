@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <fstream>
 #include <optional>
 
@@ -27,6 +28,9 @@ int RunInTerminal(const Options& options, std::string* error) {
   terminal.conveniences = options.conveniences;
   terminal.vga_allowed = !options.no_vga;
   terminal.record = record_file ? &record : nullptr;
+  terminal.served = options.served;
+  terminal.idle_limit = options.idle_limit;
+  terminal.session_limit = options.session_limit;
   std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(terminal, error);
   if (!host) return 1;
   // A terminal is a VGA only where it shows pictures and reports key releases; any
@@ -35,7 +39,16 @@ int RunInTerminal(const Options& options, std::string* error) {
   const int status = RunProgram(*host, false);
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
+  const hosts::LimitReached limit = host->Limit();
   host.reset();
+  // Said once the terminal is back, so that it stays on the reader's screen.
+  if (limit == hosts::LimitReached::Idle) {
+    std::fprintf(stderr, "kesh: no key for %s: the reader has ended\n",
+                 DurationText(options.idle_limit).c_str());
+  } else if (limit == hosts::LimitReached::Session) {
+    std::fprintf(stderr, "kesh: the session has lasted its %s: the reader has ended\n",
+                 DurationText(options.session_limit).c_str());
+  }
   if (record_file) {
     *record_file << record.Script(refreshes);
     record_file->close();

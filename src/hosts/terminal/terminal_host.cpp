@@ -50,7 +50,11 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->conveniences_ = options.conveniences;
   host->graphics_ = options.graphics;
   host->vga_allowed_ = options.vga_allowed;
-  host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
+  host->served_ = options.served;
+  host->idle_limit_ = options.idle_limit;
+  host->session_limit_ = options.session_limit;
+  host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse,
+                                         !options.served, error);
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
   // The terminal is taken with the first screen, before the questions.
@@ -227,8 +231,8 @@ bool TerminalHost::TakeProtocolKeys(bool until_key) {
         break;
       case KeyboardEvent::Kind::Suspend:
         // The terminal sends Ctrl+Z as a key now: the stop is ours to make, for the
-        // whole job as the terminal would.
-        ::kill(0, SIGTSTP);
+        // whole job as the terminal would. A served reader has no job to stop.
+        if (!served_) ::kill(0, SIGTSTP);
         break;
       case KeyboardEvent::Kind::Acknowledged:
         break;
@@ -280,16 +284,41 @@ bool TerminalHost::Point() {
   return taps.count > 0;
 }
 
+std::optional<TerminalHost::Clock::duration> TerminalHost::CheckLimits(Clock::time_point now) {
+  std::optional<Clock::duration> left;
+  const auto Check = [&](std::chrono::seconds limit, Clock::time_point from, LimitReached which) {
+    if (limit.count() <= 0) return;
+    const Clock::duration remaining = from + limit - now;
+    if (remaining <= Clock::duration::zero()) {
+      limit_reached_ = which;
+      throw machine::ProgramEnd{0, false};
+    }
+    if (!left || remaining < *left) left = remaining;
+  };
+  Check(session_limit_, started_, LimitReached::Session);
+  Check(idle_limit_, last_key_, LimitReached::Idle);
+  return left;
+}
+
 void TerminalHost::Pump() {
   for (;;) {
     TakeSignals();
+    const std::optional<Clock::duration> left = CheckLimits(Clock::now());
     PassDueRefreshes();
     Present();
     if (TakeInput(true)) {
+      last_key_ = Clock::now();
       if (machine::KeyAvailable()) return;
       continue;  // a resize, a key that is not queued: shown before the next wait
     }
-    switch (signals_->Wait(STDIN_FILENO, nullptr)) {
+    // With a limit the wait ends when it passes; without one only input or a signal
+    // ends it, so an idle reader costs no processor time at all.
+    timespec timeout{};
+    if (left) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*left).count() + 1;
+      timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    }
+    switch (signals_->Wait(STDIN_FILENO, left ? &timeout : nullptr)) {
       case TerminalSignals::Woken::HungUp:
         // Nobody is left to read or see anything: end as a hangup does.
         end_signal_ = SIGHUP;
@@ -324,9 +353,10 @@ void TerminalHost::AwaitRetrace() {
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {
     TakeSignals();
+    CheckLimits(Clock::now());
     Present();
     // Keys typed in this refresh are let go in the next: until then no more are read.
-    if (first || late_releases_.empty()) TakeInput(false);
+    if ((first || late_releases_.empty()) && TakeInput(false)) last_key_ = Clock::now();
     now = Clock::now();
     if (now >= deadline) break;
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
