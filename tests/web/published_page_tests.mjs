@@ -5,6 +5,7 @@
 // its own articles, offline too.
 //   node tests/web/published_page_tests.mjs [path/to/kesh]
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {request} from 'node:http';
 import {tmpdir} from 'node:os';
@@ -12,9 +13,9 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 import {brotliDecompressSync, gunzipSync, gzipSync} from 'node:zlib';
 
-import {NginxMissing, Publish, StartNginx} from './nginx.mjs';
+import {NginxMissing, PageFiles, Publish, StartNginx} from './nginx.mjs';
 import {AssertSamePicture, Canvas, Headless, Matches, Settled, Tap} from './page_checks.mjs';
-import {LaunchChromium, LoadPlaywright} from './support.mjs';
+import {LaunchChromium, LoadPlaywright, SourceDir} from './support.mjs';
 
 const Missing = NginxMissing();
 const Skip = Missing.length ? `needs ${Missing.join(' and ')} (scripts/setup-deps test)` : false;
@@ -82,6 +83,48 @@ function OtherIssue(parent) {
   writeFileSync(join(dir, 'article.2_3'), Lines('The second article of the other issue', 8));
   return dir;
 }
+
+test('the publisher', async (t) => {
+  const work = mkdtempSync(join(tmpdir(), 'kesh-publisher-'));
+  t.after(() => rmSync(work, {recursive: true, force: true}));
+  const Run = (...args) => spawnSync(join(SourceDir, 'scripts/publish'), args, {encoding: 'utf8'});
+
+  await t.test('refuses what it cannot publish, in one line', () => {
+    mkdirSync(join(work, 'theirs'));
+    writeFileSync(join(work, 'theirs', 'notes.txt'), 'not a publish\n');
+    mkdirSync(join(work, 'no-articles'));
+    writeFileSync(join(work, 'no-articles', 'article.6_1'), 'beyond the menu\r\n');
+    const cases = [
+      [[PageFiles(), join(work, 'theirs')], /the folder holds files of its own/],
+      [[PageFiles(), join(work, 'out'), join(work, 'no-articles')], /no article file/],
+      [[PageFiles(), join(work, 'out'), join(work, 'missing')], /not a folder/],
+      [[join(work, 'missing.txt'), join(work, 'out')], /build the page first/],
+    ];
+    for (const [args, message] of cases) {
+      const run = Run(...args);
+      assert.equal(run.status, 1, args.join(' '));
+      assert.match(run.stderr, message);
+      assert.equal(run.stderr.trim().split('\n').length, 1, run.stderr);
+    }
+    assert.deepEqual(readdirSync(join(work, 'theirs')), ['notes.txt']);
+    assert.ok(!readdirSync(work).includes('out'), 'nothing is left of a refused publish');
+  });
+
+  await t.test('publishing again replaces the earlier folder whole', () => {
+    const out = join(work, 'again');
+    assert.equal(Run(PageFiles(), out).status, 0);
+    const first = readdirSync(out);
+    assert.equal(Run(PageFiles(), out, OtherIssue(work)).status, 0);
+    const second = readdirSync(out);
+    const Articles = (names) => names.filter((name) => /^article\.[1-5]_[1-7]\.[0-9a-f]{16}$/.test(name));
+    assert.equal(Articles(first).length, 33);
+    assert.equal(Articles(second).length, 2);
+    // The page itself did not change, so neither did its names.
+    const Page = (names) => names.filter((name) => /^(kesh|page)\./.test(name)).sort();
+    assert.deepEqual(Page(second), Page(first));
+    assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('.')), [], 'no work folder left');
+  });
+});
 
 test('the published page behind nginx', {skip: Skip}, async (t) => {
   const playwright = await LoadPlaywright();
