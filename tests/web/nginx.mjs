@@ -29,9 +29,8 @@ export function PageFiles() {
 }
 
 // Publishes the built page with the articles of `issue` (the bundled issue when not
-// given) into a new folder of `parent`; returns the folder.
-export function Publish(parent, issue) {
-  const out = join(parent, `published-${Math.random().toString(36).slice(2)}`);
+// given) into `out`, by default a new folder of `parent`; returns the folder.
+export function Publish(parent, issue, out = join(parent, `published-${Math.random().toString(36).slice(2)}`)) {
   const run = spawnSync(join(SourceDir, 'scripts/publish'), [PageFiles(), out, ...(issue ? [issue] : [])],
                         {encoding: 'utf8'});
   if (run.status !== 0) throw new Error(`scripts/publish failed: ${run.stderr}`);

@@ -65,13 +65,32 @@ async function CachedPaths(page) {
   });
 }
 
-// Until the service worker has kept `paths`, after the menu came up.
-async function UntilKept(page, paths) {
-  await page.waitForFunction(async (count) => {
+// Until `predicate`, evaluated in the page, holds: Playwright's own wait takes the
+// promise an async predicate returns for a true value.
+async function Until(page, predicate, arg, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(predicate, arg))) {
+    if (Date.now() > deadline) return false;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return true;
+}
+
+// Until the service worker of this build keeps `paths`, in its one cache, and nothing
+// else.
+async function UntilKept(page, out) {
+  const build = readFileSync(join(out, 'service-worker.js'), 'utf8').match(/const Build = '([0-9a-f]+)'/)[1];
+  const paths = KeptPaths(out);
+  const kept = await Until(page, async ({name, wanted}) => {
     const names = await caches.keys();
-    return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= count;
-  }, paths.length, {timeout: 30000});
-  assert.deepEqual(await CachedPaths(page), paths);
+    if (names.length !== 1 || names[0] !== name) return false;
+    const held = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
+    return JSON.stringify(held.sort()) === JSON.stringify(wanted);
+  }, {name: `kesh-${build}`, wanted: paths});
+  if (!kept) {
+    const names = await page.evaluate(() => caches.keys());
+    assert.deepEqual({names, paths: await CachedPaths(page)}, {names: [`kesh-${build}`], paths});
+  }
 }
 
 // A small issue of another publisher's: two articles, of its own text.
@@ -233,8 +252,7 @@ test('the published page behind nginx', {skip: Skip}, async (t) => {
   await t.test('the page loads with no error and keeps exactly its files', async () => {
     await page.goto(nginx.url);
     await Settled(page, 'key');
-    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active !== null);
-    await UntilKept(page, KeptPaths(out));
+    await UntilKept(page, out);
     assert.deepEqual(problems, []);
   });
 
@@ -249,11 +267,11 @@ test('the published page behind nginx', {skip: Skip}, async (t) => {
   });
 });
 
-test('another issue published shows its own articles, offline too', {skip: Skip}, async (t) => {
+test('another issue published over the first replaces it, offline too', {skip: Skip}, async (t) => {
   const playwright = await LoadPlaywright();
   const work = mkdtempSync(join(tmpdir(), 'kesh-published-'));
   const issue = OtherIssue(work);
-  const out = Publish(work, issue);
+  const out = Publish(work);
   const nginx = await StartNginx(out);
   const chromium = await LaunchChromium(playwright);
   t.after(async () => {
@@ -272,21 +290,31 @@ test('another issue published shows its own articles, offline too', {skip: Skip}
     return headless.json;
   };
 
+  await t.test('a visit keeps the bundled issue', async () => {
+    await page.goto(nginx.url);
+    await Settled(page, 'key');
+    await UntilKept(page, out);
+  });
+
+  await t.test('at the next visit the new publish replaces the old cache', async () => {
+    Publish(work, issue, out);
+    await page.reload();
+    await Settled(page, 'key');
+    await UntilKept(page, out);
+  });
+
   await t.test('its folder holds its articles alone', () => {
     const articles = readdirSync(out).filter((name) => /^article\.[1-5]_[1-7]\.[0-9a-f]{16}$/.test(name));
     assert.deepEqual(articles.map((name) => name.slice(0, 11)).sort(), ['article.1_1', 'article.2_3']);
   });
 
   await t.test('its article opens, and a slot it leaves empty does not', async () => {
-    await page.goto(nginx.url);
-    await Settled(page, 'key');
     await Tap(page, 'Enter');
     await Settled(page, 'key');
     assert.equal((await SameAsHeadless('other-article')).where, 'pager');
     await Tap(page, 'Escape', 'ArrowDown', 'Enter');
     await Settled(page, 'key');
     assert.equal((await SameAsHeadless('other-missing')).where, 'menu');
-    await UntilKept(page, KeptPaths(out));
   });
 
   await t.test('offline, its other article opens', async () => {
