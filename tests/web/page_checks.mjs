@@ -20,6 +20,17 @@ export async function Settled(page, what) {
       what, {timeout: 20000, polling: 20});
 }
 
+// Until `predicate`, evaluated in the page, holds; whether it did within `timeoutMs`.
+// Playwright's own wait would take the promise an async predicate returns for true.
+export async function Until(page, predicate, arg, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(predicate, arg))) {
+    if (Date.now() > deadline) return false;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return true;
+}
+
 export async function Tap(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
 }

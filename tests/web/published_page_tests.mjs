@@ -14,7 +14,7 @@ import {test} from 'node:test';
 import {brotliDecompressSync, gunzipSync, gzipSync} from 'node:zlib';
 
 import {NginxMissing, PageFiles, Publish, StartNginx} from './nginx.mjs';
-import {AssertSamePicture, Canvas, Headless, Matches, Settled, Tap} from './page_checks.mjs';
+import {AssertSamePicture, Canvas, Headless, Matches, Settled, Tap, Until} from './page_checks.mjs';
 import {LaunchChromium, LoadPlaywright, SourceDir} from './support.mjs';
 
 const Missing = NginxMissing();
@@ -63,17 +63,6 @@ async function CachedPaths(page) {
     }
     return paths.sort();
   });
-}
-
-// Until `predicate`, evaluated in the page, holds: Playwright's own wait takes the
-// promise an async predicate returns for a true value.
-async function Until(page, predicate, arg, timeoutMs = 30000) {
-  const deadline = Date.now() + timeoutMs;
-  while (!(await page.evaluate(predicate, arg))) {
-    if (Date.now() > deadline) return false;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return true;
 }
 
 // Until the service worker of this build keeps `paths`, in its one cache, and nothing
