@@ -299,6 +299,8 @@ TEST_F(SshReader, AReaderReadsTheMagazineInTheTerminalSshGives) {
 TEST_F(SshReader, AnIdleReaderIsToldWhyTheSessionEnded) {
   Connect(server_->idle_port);
   ASSERT_TRUE(Shows("Editorial")) << tmux_->Text();
+  EXPECT_TRUE(Shows("No key for a while: the reader ends soon unless a key is pressed"))
+      << tmux_->Text();
   EXPECT_TRUE(Shows("kesh: no key for 2 seconds: the reader has ended", 500)) << tmux_->Text();
   EXPECT_TRUE(Shows("ssh ended 0")) << tmux_->Text();
 }

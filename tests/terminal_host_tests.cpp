@@ -489,6 +489,25 @@ TEST_F(TerminalHost, AServedReadersCtrlZIsAKey) {
   ExpectTerminalRestored();
 }
 
+// The hint line warns of an idle end for the limit's last minute (its last half when
+// shorter); a key then takes the warning away and starts the time again.
+TEST_F(TerminalHost, AKeyWhileTheIdleWarningShowsKeepsTheReader) {
+  options_ = "--idle-limit 6s";
+  Start();
+  ExpectShown(Expected(""));
+  const char* warning = "No key for a while: the reader ends soon unless a key is pressed";
+  const auto warned = [&] { return tmux_->Text().find(warning) != std::string::npos; };
+  ASSERT_TRUE(Eventually(warned)) << tmux_->Text();
+  tmux_->SendKeys({"Right"});
+  ExpectShown(Expected("right"));
+  EXPECT_FALSE(warned());
+  ASSERT_TRUE(Eventually(warned)) << "warned again after the key";
+  EXPECT_EQ(Status(), 0);
+  EXPECT_NE(tmux_->Text().find("kesh: no key for 6 seconds: the reader has ended"),
+            std::string::npos)
+      << tmux_->Text();
+}
+
 // Keys keep an idle limit away but not the session's: it ends on time, with the
 // terminal given back and one line that says why.
 TEST_F(TerminalHost, ASessionLimitEndsTheRunAndSaysWhy) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -116,7 +117,11 @@ void TerminalHost::ForgetQuestions() {
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+  if (!limit_notice_.empty()) {
+    painter_->Present(limit_notice_);
+  } else {
+    painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+  }
   if (vga_) {
     vga_->Present(Clock::now());
     painter_->OthersWrote();
@@ -284,19 +289,33 @@ bool TerminalHost::Point() {
   return taps.count > 0;
 }
 
+// A limit is announced on the hint line for its last minute (the last half of a
+// shorter one), so that a reader who is still there can stay.
 std::optional<TerminalHost::Clock::duration> TerminalHost::CheckLimits(Clock::time_point now) {
   std::optional<Clock::duration> left;
-  const auto Check = [&](std::chrono::seconds limit, Clock::time_point from, LimitReached which) {
+  const char* notice = nullptr;
+  const auto Check = [&](std::chrono::seconds limit, Clock::time_point from, LimitReached which,
+                         const char* text) {
     if (limit.count() <= 0) return;
     const Clock::duration remaining = from + limit - now;
     if (remaining <= Clock::duration::zero()) {
       limit_reached_ = which;
       throw machine::ProgramEnd{0, false};
     }
-    if (!left || remaining < *left) left = remaining;
+    const Clock::duration lead = std::min<Clock::duration>(std::chrono::minutes(1), limit / 2);
+    Clock::duration wake = remaining;
+    if (remaining <= lead) {
+      if (notice == nullptr) notice = text;
+    } else {
+      wake = remaining - lead;
+    }
+    if (!left || wake < *left) left = wake;
   };
-  Check(session_limit_, started_, LimitReached::Session);
-  Check(idle_limit_, last_key_, LimitReached::Idle);
+  Check(session_limit_, started_, LimitReached::Session,
+        "The session is nearly over: the reader ends within a minute");
+  Check(idle_limit_, last_key_, LimitReached::Idle,
+        "No key for a while: the reader ends soon unless a key is pressed");
+  limit_notice_ = notice != nullptr ? notice : "";
   return left;
 }
 
@@ -308,6 +327,7 @@ void TerminalHost::Pump() {
     Present();
     if (TakeInput(true)) {
       last_key_ = Clock::now();
+      CheckLimits(last_key_);
       if (machine::KeyAvailable()) return;
       continue;  // a resize, a key that is not queued: shown before the next wait
     }

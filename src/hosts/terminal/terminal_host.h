@@ -106,6 +106,7 @@ class TerminalHost : public machine::Host {
   Clock::time_point started_ = Clock::now();
   Clock::time_point last_key_ = started_;
   LimitReached limit_reached_ = LimitReached::None;
+  std::string limit_notice_;  // on the hint line while a limit draws near
 };
 
 }  // namespace hosts
