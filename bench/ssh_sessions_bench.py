@@ -118,9 +118,12 @@ class Sshd:
 class Session:
     """One ssh client on a pseudo-terminal of its own."""
 
-    def __init__(self, argv):
+    def __init__(self, argv, marker):
         self.started = time.perf_counter()
         self.last = None
+        self.marker = marker
+        self.seen = b""
+        self.shown = False  # the marker came: the program's screen, not an error of ssh's
         pid, fd = pty.fork()
         if pid == 0:
             try:
@@ -139,6 +142,9 @@ class Session:
             chunk = b""
         if chunk:
             self.last = time.perf_counter()
+            if not self.shown:
+                self.seen = (self.seen + chunk)[-4096:]
+                self.shown = self.marker in self.seen
             reply = Answers(chunk, ANSWERS["xterm"])
             if reply:
                 os.write(self.fd, reply)
@@ -153,14 +159,15 @@ class Session:
         os.close(self.fd)
 
 
-def OpenAll(argv, count):
+def OpenAll(argv, marker, count):
     """`count` sessions started at once, each read until its first screen is whole."""
-    sessions = [Session(argv) for _ in range(count)]
+    sessions = [Session(argv, marker) for _ in range(count)]
     by_fd = {s.fd: s for s in sessions}
     deadline = time.time() + 120
     while time.time() < deadline:
         now = time.perf_counter()
-        waiting = [s for s in sessions if s.last is None or now - s.last < QUIET_S]
+        waiting = [s for s in sessions if s.fd in by_fd and
+                   (not s.shown or now - s.last < QUIET_S)]
         if not waiting:
             break
         ready, _, _ = select.select(list(by_fd), [], [], 0.05)
@@ -199,10 +206,14 @@ def Ticks(pids):
     return total
 
 
-def Measure(sshd, name, executable, count, idle_s):
+def Measure(sshd, name, executable, marker, count, idle_s):
     before = set(ProgramPids(executable))
-    sessions = OpenAll(sshd.client(name), count)
-    times = [(s.last - s.started) * 1000 for s in sessions if s.last]
+    sessions = OpenAll(sshd.client(name), marker, count)
+    times = [(s.last - s.started) * 1000 for s in sessions if s.shown]
+    failed = [s.seen.decode("utf-8", "replace").strip() for s in sessions if not s.shown]
+    if failed:
+        print(f"{name}: {len(failed)} sessions showed no screen; the first said: {failed[0]!r}",
+              file=sys.stderr)
     pids = [p for p in ProgramPids(executable) if p not in before]
     pss = [Pss(p) for p in pids]
     ticks_before = Ticks(pids)
@@ -213,7 +224,7 @@ def Measure(sshd, name, executable, count, idle_s):
     deadline = time.time() + 10
     while time.time() < deadline and set(ProgramPids(executable)) - before:
         time.sleep(0.05)
-    return {"times": times, "pss": pss, "ticks": ticks, "found": len(pids)}
+    return {"times": times, "pss": pss, "ticks": ticks, "found": len(pids), "failed": len(failed)}
 
 
 def Figure(values, unit):
@@ -251,14 +262,18 @@ def main():
             "less": f"/usr/bin/env LESSHISTFILE=- LESSSECURE=1 {less} {text}",
         }
         executables = {"kesh": kesh, "less": less}
+        # What each shows once its first screen is on the way: the menu's first
+        # category, the article's first words.
+        first_line = next(line for line in open(text, encoding="utf-8") if line.strip())
+        markers = {"kesh": b"Editorial", "less": first_line.strip()[:12].encode()}
         sshd = Sshd(work, commands)
         results = {name: [] for name in commands}
         try:
             for run in range(args.runs):
                 order = list(commands) if run % 2 == 0 else list(reversed(commands))
                 for name in order:
-                    results[name].append(Measure(sshd, name, executables[name], args.sessions,
-                                                 args.idle))
+                    results[name].append(Measure(sshd, name, executables[name], markers[name],
+                                                 args.sessions, args.idle))
                 print(f"run {run + 1} of {args.runs} done", file=sys.stderr)
         finally:
             sshd.stop()
@@ -271,7 +286,8 @@ def main():
         pss = [p for r in runs for p in r["pss"]]
         medians[name] = statistics.median(times) if times else float("nan")
         print(f"{name}:")
-        print(f"  processes found          {[r['found'] for r in runs]}")
+        print(f"  processes found          {[r['found'] for r in runs]}, "
+              f"sessions without a screen {[r['failed'] for r in runs]}")
         print(f"  connect to menu          {Figure(times, 'ms')}")
         print(f"  PSS of each              {Figure(pss, 'kB')}")
         print(f"  idle ticks, all of them  {[r['ticks'] for r in runs]} over {args.idle:g} s")
