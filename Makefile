@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check issue web \
+.PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check script-check issue web \
 	install package publish deps-build deps-test deps-web deps-package clean
 
 # Every build of the project's own code treats warnings as errors: gcc for the
@@ -18,10 +18,20 @@ STRICT = -DKESH_WERROR=ON
 run: deps-build build
 	cd issue && ../$(BUILD_DIR)/kesh
 
-test: deps-test format-check build-all build-asan build-fuzz web
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
-	$(MAKE) --no-print-directory fuzz-smoke
+# The checks and tests run with a stand-in before each program on PATH that notes its
+# name, and end by checking that scripts/setup-deps installs each program they called
+# and each that the builds found (the builds themselves see the real PATH).
+TOOL_SHIMS = $(abspath $(BUILD_DIR))/tool-shims
+NOTED = PATH="$(TOOL_SHIMS):$$PATH"
+
+test: deps-test
+	scripts/check-tools shims $(TOOL_SHIMS)
+	$(NOTED) $(MAKE) --no-print-directory format-check script-check
+	$(MAKE) --no-print-directory build-all build-asan build-fuzz web
+	$(NOTED) ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	$(NOTED) ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(JOBS)
+	$(NOTED) $(MAKE) --no-print-directory fuzz-smoke
+	scripts/check-tools check $(TOOL_SHIMS) $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(WEB_DIR)
 
 deps-build:
 	@scripts/setup-deps build
@@ -77,11 +87,20 @@ publish: web
 	@test -n "$(OUT)" || { echo "usage: make publish OUT=DIR [ISSUE=DIR]" >&2; exit 2; }
 	scripts/publish $(WEB_DIR)/src/hosts/web/page-files.txt "$(OUT)" $(if $(ISSUE),"$(ISSUE)")
 
-# Every C++ file of the project as clang-format would write it, and no include that
-# leaves its folder.
+# Every C++ file of the project as clang-format would write it, no include that
+# leaves its folder, and no outside text quoted raw in a message.
 format-check:
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 	scripts/check-includes
+	scripts/check-messages
+
+# Every script of the page, its tests and benchmarks as Prettier would write it, and
+# clean by ESLint's rules (tests/web/eslint.config.mjs); both come from tests/web's
+# lock file.
+SCRIPT_TOOLS = tests/web/node_modules/.bin
+script-check: deps-web
+	git ls-files -z '*.js' '*.mjs' | xargs -0 $(SCRIPT_TOOLS)/prettier --check --log-level=warn
+	git ls-files -z '*.js' '*.mjs' | xargs -0 $(SCRIPT_TOOLS)/eslint --config tests/web/eslint.config.mjs
 
 fuzz-smoke:
 	scripts/fuzz-smoke $(FUZZ_DIR) $(FUZZ_SECONDS)

@@ -47,8 +47,11 @@ function FreePort() {
 
 async function StartPython(root) {
   const port = await FreePort();
-  const child = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '--directory', root, String(port)],
-                      {stdio: 'ignore'});
+  const child = spawn(
+    'python3',
+    ['-m', 'http.server', '--bind', '127.0.0.1', '--directory', root, String(port)],
+    {stdio: 'ignore'},
+  );
   const url = `http://127.0.0.1:${port}/`;
   for (;;) {
     try {
@@ -58,10 +61,15 @@ async function StartPython(root) {
       await new Promise((r) => setTimeout(r, 20));
     }
   }
-  return {url, pid: child.pid, stop: () => new Promise((done) => {
-    child.once('exit', done);
-    child.kill('SIGTERM');
-  })};
+  return {
+    url,
+    pid: child.pid,
+    stop: () =>
+      new Promise((done) => {
+        child.once('exit', done);
+        child.kill('SIGTERM');
+      }),
+  };
 }
 
 // The paths of a first visit, and what Chromium asks to have them encoded by.
@@ -79,8 +87,11 @@ async function FirstVisit(url) {
       encodings = request.headers()['accept-encoding'] || encodings;
     });
     await page.goto(`${url}?no-offline`);
-    await page.waitForFunction(() => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === 'key',
-                               null, {timeout: 30000});
+    await page.waitForFunction(
+      () => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === 'key',
+      null,
+      {timeout: 30000},
+    );
     return {paths, encodings};
   } finally {
     await chromium.close();
@@ -88,10 +99,23 @@ async function FirstVisit(url) {
 }
 
 function Wrk(url, script) {
-  const run = spawnSync('wrk', ['-t', options.threads, '-c', options.connections, '-d', `${options.seconds}s`,
-                                '-s', script, url], {encoding: 'utf8'});
+  const run = spawnSync(
+    'wrk',
+    [
+      '-t',
+      options.threads,
+      '-c',
+      options.connections,
+      '-d',
+      `${options.seconds}s`,
+      '-s',
+      script,
+      url,
+    ],
+    {encoding: 'utf8'},
+  );
   const requests = Number((run.stdout.match(/Requests\/sec:\s+([\d.]+)/) || [])[1]);
-  const transfer = (run.stdout.match(/Transfer\/sec:\s+([\d.]+)(\w+)/) || []);
+  const transfer = run.stdout.match(/Transfer\/sec:\s+([\d.]+)(\w+)/) || [];
   const unit = {B: 1, KB: 1024, MB: 1024 ** 2, GB: 1024 ** 3}[transfer[2]] || 1;
   const failed = /Non-2xx|Socket errors/.test(run.stdout);
   if (!requests) throw new Error(`wrk said: ${run.stdout}${run.stderr}`);
@@ -113,15 +137,20 @@ const python = await StartPython(out);
 try {
   const {paths, encodings} = await FirstVisit(nginx.url);
   const script = join(work, 'visit.lua');
-  writeFileSync(script, `local paths = {${paths.map((p) => JSON.stringify(p)).join(', ')}}
+  writeFileSync(
+    script,
+    `local paths = {${paths.map((p) => JSON.stringify(p)).join(', ')}}
 local at = 0
 request = function()
   at = at % #paths + 1
   return wrk.format("GET", paths[at], {["Accept-Encoding"] = ${JSON.stringify(encodings)}})
 end
-`);
-  const servers = [{name: 'nginx', url: nginx.url, visits: [], bytes: []},
-                   {name: 'python3 -m http.server', url: python.url, visits: [], bytes: []}];
+`,
+  );
+  const servers = [
+    {name: 'nginx', url: nginx.url, visits: [], bytes: []},
+    {name: 'python3 -m http.server', url: python.url, visits: [], bytes: []},
+  ];
   for (let run = 0; run < Number(options.runs); ++run) {
     for (const server of run % 2 ? [...servers].reverse() : servers) {
       const result = Wrk(server.url, script);
@@ -132,11 +161,15 @@ end
     console.error(`run ${run + 1} of ${options.runs} done`);
   }
   console.log(`a first visit: ${paths.length} requests (${paths.join(' ')})`);
-  console.log(`${options.runs} runs of ${options.seconds} s, wrk -t${options.threads} -c${options.connections}, ` +
-              `nginx with ${options.workers} workers; median (range)`);
+  console.log(
+    `${options.runs} runs of ${options.seconds} s, wrk -t${options.threads} -c${options.connections}, ` +
+      `nginx with ${options.workers} workers; median (range)`,
+  );
   for (const server of servers) {
-    console.log(`${server.name.padEnd(24)} ${Figure(server.visits, (v) => v.toFixed(0))} first visits a second, ` +
-                `${Figure(server.bytes, (b) => `${(b / 1000).toFixed(1)} KB`)} a visit`);
+    console.log(
+      `${server.name.padEnd(24)} ${Figure(server.visits, (v) => v.toFixed(0))} first visits a second, ` +
+        `${Figure(server.bytes, (b) => `${(b / 1000).toFixed(1)} KB`)} a visit`,
+    );
   }
   const ratios = servers[0].visits.map((v, i) => v / servers[1].visits[i]);
   console.log(`nginx / python3: ${Figure(ratios, (r) => r.toFixed(1))} times the visits a second`);

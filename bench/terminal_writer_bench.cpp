@@ -57,7 +57,7 @@ void LineDown(benchmark::State& state, hosts::SideMargins margins) {
   writer.Cleared(25, 80);
   std::vector<std::uint8_t> shown = Page(0);
   Put(writer, shown);
-  writer.Take();
+  writer.Drain();
   std::size_t bytes = 0;
   int first = 0;
   for (auto _ : state) {
@@ -71,7 +71,7 @@ void LineDown(benchmark::State& state, hosts::SideMargins margins) {
       }
     }
     Put(writer, wanted);
-    bytes += writer.Take().size();
+    bytes += writer.Drain().size();
     shown = wanted;
   }
   state.counters["bytes_per_key"] =
@@ -93,7 +93,7 @@ void BM_FirstScreen(benchmark::State& state) {
     hosts::CellWriter writer(Xterm(hosts::SideMargins::None));
     writer.Cleared(25, 80);
     Put(writer, screen);
-    bytes += writer.Take().size();
+    bytes += writer.Drain().size();
   }
   state.counters["bytes_per_screen"] =
       static_cast<double>(bytes) / static_cast<double>(state.iterations());

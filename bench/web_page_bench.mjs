@@ -50,8 +50,11 @@ const Refreshes = (script) =>
   (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
 
 async function UntilMenu(page) {
-  await page.waitForFunction(() => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === 'key',
-                             null, {polling: 5, timeout: 30000});
+  await page.waitForFunction(
+    () => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === 'key',
+    null,
+    {polling: 5, timeout: 30000},
+  );
 }
 
 // One build: first load in a fresh browser (no cache, no service worker), then the
@@ -63,7 +66,7 @@ async function Measure(playwright, build) {
     // The moment the first picture is put to the canvas, seen from the page itself.
     await page.addInitScript(() => {
       const put = CanvasRenderingContext2D.prototype.putImageData;
-      CanvasRenderingContext2D.prototype.putImageData = function(...args) {
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
         if (window.firstPaintMs === undefined) window.firstPaintMs = performance.now();
         return put.apply(this, args);
       };
@@ -72,14 +75,17 @@ async function Measure(playwright, build) {
     await page.goto(`${build.server.url}?no-offline`);
     await UntilMenu(page);
     // A build that draws in a worker tells the page when its first picture was put.
-    const firstPaintMs = await page.evaluate(() => window.firstPaintMs ?? KeshPage.state().firstPictureMs);
+    const firstPaintMs = await page.evaluate(
+      () => window.firstPaintMs ?? KeshPage.state().firstPictureMs,
+    );
     let transferred = 0;
     for (const {path, status} of build.server.served.slice(served)) {
       if (status !== 200) continue;
       transferred += build.gzipped(path);
     }
     const idle = await CpuShare(page, Seconds);
-    for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space']) await page.keyboard.press(key);
+    for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
+      await page.keyboard.press(key);
     await page.waitForFunction(() => KeshPage.state().waiting === 'refresh');
     const first = Refreshes(await page.evaluate(() => KeshPage.sessionScript()));
     const started = performance.now();
@@ -151,16 +157,51 @@ try {
 }
 
 console.log(`${Runs} runs of ${Seconds} s each, ${options.latency} ms a request; median (range)`);
-console.log(`blank page, main thread              ${Figure(blank.map((b) => b.task), Percent)}`);
+console.log(
+  `blank page, main thread              ${Figure(
+    blank.map((b) => b.task),
+    Percent,
+  )}`,
+);
 for (const build of builds) {
   const r = build.results;
   console.log(`${build.name}:`);
-  console.log(`  game in play, main thread          ${Figure(r.map((x) => x.play.task), Percent)}`);
-  console.log(`  game in play, renderer process     ${Figure(r.map((x) => x.play.process), Percent)}`);
-  console.log(`  idle at the menu, main thread      ${Figure(r.map((x) => x.idle.task), Percent)}`);
-  console.log(`  game refreshes a second            ${Figure(r.map((x) => x.rate), (v) => v.toFixed(2))}`);
-  console.log(`  first load to the menu, gzipped    ${Figure(r.map((x) => x.transferred), Kilobytes)}`);
-  console.log(`  time to the first painted menu     ${Figure(r.map((x) => x.firstPaintMs), Ms)}`);
+  console.log(
+    `  game in play, main thread          ${Figure(
+      r.map((x) => x.play.task),
+      Percent,
+    )}`,
+  );
+  console.log(
+    `  game in play, renderer process     ${Figure(
+      r.map((x) => x.play.process),
+      Percent,
+    )}`,
+  );
+  console.log(
+    `  idle at the menu, main thread      ${Figure(
+      r.map((x) => x.idle.task),
+      Percent,
+    )}`,
+  );
+  console.log(
+    `  game refreshes a second            ${Figure(
+      r.map((x) => x.rate),
+      (v) => v.toFixed(2),
+    )}`,
+  );
+  console.log(
+    `  first load to the menu, gzipped    ${Figure(
+      r.map((x) => x.transferred),
+      Kilobytes,
+    )}`,
+  );
+  console.log(
+    `  time to the first painted menu     ${Figure(
+      r.map((x) => x.firstPaintMs),
+      Ms,
+    )}`,
+  );
 }
 if (builds.length === 2) {
   const [now, then] = builds.map((b) => Median(b.results.map((x) => x.play.task)));

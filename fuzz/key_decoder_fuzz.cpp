@@ -1,24 +1,22 @@
 // Arbitrary terminal bytes through the terminal's key reader and key decoder, read
-// the way the terminal host reads them: a first input, then whatever has already
-// arrived.
+// the way the terminal host reads them: one input at a time, then whatever has
+// already arrived.
 //
 // Every key decoded is a make code of set 1 with a character the BIOS gives for that
-// key under one of its shifts, no read gives more keys than the inputs it took, and
-// every byte is read.
-//
-// Input: the first byte says where the bytes after it arrive in two parts; the
-// reader knows xterm's sequences, names that descriptions give and some that no key
-// has, and mouse reports.
+// key under one of its shifts; a string the terminal sends late changes no key; and
+// every byte is read but those of a string still open. The reader knows xterm's
+// sequences, names that descriptions give and some that no key has, and mouse
+// reports.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/key_reader.h"
+#include "hosts/terminal/terminal_tokens.h"
 #include "machine/host.h"
 
 namespace {
@@ -59,46 +57,72 @@ bool BiosGives(const hosts::PcKey& key) {
   return false;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const std::size_t cut = data[0] < bytes.size() ? data[0] : bytes.size();
+// The keys that `bytes` make, the first `cut` of them arriving at once and the rest
+// when the reader waits for more.
+std::vector<hosts::PcKey> ReadKeys(std::string_view bytes, std::size_t cut, bool described,
+                                   const char* mouse_prefix) {
   static const std::vector<hosts::KeySequence> sequences = Sequences();
   hosts::KeyReader reader;
-  reader.Learn(sequences);
-  reader.ReadMouse((data[0] & 1) != 0 ? "\x1b[<" : "\x1b[M");
-  reader.Take(std::string_view(bytes).substr(0, cut));
-  std::string_view later = std::string_view(bytes).substr(cut);
+  if (described) {
+    reader.Recognise(sequences);
+    reader.ReadMouse(mouse_prefix);
+  }
+  reader.Feed(bytes.substr(0, cut));
+  std::string_view later = bytes.substr(cut);
   const auto more = [&] {
     if (later.empty()) return false;
-    reader.Take(later);
+    reader.Feed(later);
     later = {};
     return true;
   };
-  std::size_t taken = 0;
-  const hosts::PendingInput pending = [&]() -> std::optional<hosts::TerminalInput> {
-    std::optional<hosts::TerminalInput> next = reader.Next(more);
-    if (next) ++taken;
-    return next;
-  };
   const hosts::KeyNamer name_of = [&](std::uint32_t code) { return reader.KeyName(code); };
+  std::vector<hosts::PcKey> keys;
   for (;;) {
-    std::optional<hosts::TerminalInput> first = reader.Next(more);
-    if (!first) {
+    std::optional<hosts::TerminalInput> input = reader.Next(more);
+    if (!input) {
       if (later.empty()) break;
       more();
       continue;
     }
-    if (first->key_code && first->value == hosts::KeyReader::MouseCode) continue;
-    taken = 1;
-    for (const hosts::PcKey& key : hosts::DecodeKeys(*first, pending, name_of)) {
-      Check(key.make_code >= 0x01 && key.make_code <= 0x7F, "not a make code");
-      Check(BiosGives(key), "a character the BIOS never gives for the key");
-      Check(taken-- > 0, "more keys than inputs");
-    }
+    const std::optional<hosts::PcKey> key = hosts::DecodeKey(*input, name_of);
+    if (!key) continue;
+    Check(key->make_code >= 0x01 && key->make_code <= 0x7F, "not a make code");
+    Check(BiosGives(*key), "a character the BIOS never gives for the key");
+    keys.push_back(*key);
   }
   Check(reader.Empty() && later.empty(), "bytes left unread");
+  return keys;
+}
+
+// Where the tokens of `bytes` begin, as they come whole.
+std::vector<std::size_t> TokenStarts(std::string_view bytes) {
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < bytes.size();) {
+    starts.push_back(at);
+    const hosts::Scanned scanned = hosts::ScanToken(bytes.substr(at), false);
+    if (scanned.result != hosts::Scanned::Result::Token) break;
+    at += scanned.length;
+  }
+  return starts;
+}
+
+}  // namespace
+
+// Input: the first byte says where the bytes after it arrive in two parts, and which
+// mouse reports are read; with its bit 1 no key of a description is known, and a
+// picture answer that came late is put between two tokens (the second byte says
+// which), which must change no key.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t cut = data[0] < bytes.size() ? data[0] : bytes.size();
+  const bool described = (data[0] & 2) == 0;
+  const char* mouse_prefix = (data[0] & 1) != 0 ? "\x1b[<" : "\x1b[M";
+  const std::vector<hosts::PcKey> keys = ReadKeys(bytes, cut, described, mouse_prefix);
+  if (described || bytes.empty()) return 0;
+  const std::vector<std::size_t> starts = TokenStarts(bytes);
+  const std::size_t at = starts[static_cast<unsigned char>(bytes[0]) % starts.size()];
+  const std::string late = bytes.substr(0, at) + "\x1b_Gi=31;OK\x1b\\" + bytes.substr(at);
+  Check(ReadKeys(late, cut, false, mouse_prefix) == keys, "a late answer made keys");
   return 0;
 }

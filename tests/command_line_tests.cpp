@@ -18,6 +18,18 @@ TEST(CommandLine, HelpListsTheOptions) {
   }
 }
 
+TEST(CommandLine, HelpIsShortAndFitsEightyColumns) {
+  auto result = RunKesh({"-h"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, RunKesh({"--help"}).out);
+  std::size_t start = 0;
+  for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    EXPECT_LE(end - start, 80u) << result.out.substr(start, end - start);
+  }
+  EXPECT_EQ(start, result.out.size()) << "the help ends with a line end";
+}
+
 TEST(CommandLine, VersionPrintsTheVersion) {
   auto result = RunKesh({"--version"});
   EXPECT_EQ(result.status, 0);
@@ -34,9 +46,9 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
       {{"--scale", "huge"}, "kesh: option --scale takes 'fit' or 'integer'\n"},
       {{"--terminal", "--scale=integer"}, "kesh: option --scale needs the window host\n"},
       {{"--headless", "--keys", "esc", "--no-hints"},
-       "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
+       "kesh: option --no-hints needs a terminal or a window\n"},
       {{"--headless", "--keys", "esc", "--exact-keys"},
-       "kesh: options --no-hints and --exact-keys need a terminal or a window\n"},
+       "kesh: option --exact-keys needs a terminal or a window\n"},
       {{"issue", "stray"}, "kesh: unexpected argument 'stray'\n"},
       {{"-"}, "kesh: unknown option '-'; try 'kesh --help'\n"},
       {{"--headless"}, "kesh: option --headless needs --keys SCRIPT or --script FILE\n"},
@@ -48,7 +60,13 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
       {{"--headless", "--keys", "esc", "--snap-dir="},
        "kesh: option --snap-dir needs a folder name\n"},
       {{"--headless", "--script="}, "kesh: option --script needs a file name\n"},
-      {{"--terminal", "--window"}, "kesh: option --window conflicts with another host option\n"},
+      {{"--terminal", "--window"}, "kesh: options --terminal and --window exclude each other\n"},
+      {{"--window", "--headless", "--keys", "esc"},
+       "kesh: options --window and --headless exclude each other\n"},
+      {{"--list=all"}, "kesh: option --list takes no value\n"},
+      {{"--window", "--scale"}, "kesh: option --scale needs a value\n"},
+      {{"--headless", "--script", "f", "--keys", "esc"},
+       "kesh: options --script and --keys exclude each other\n"},
       {{"--terminal-graphics", "ascii"},
        "kesh: option --terminal-graphics takes 'auto', 'off', 'kitty' or 'sixel'\n"},
       {{"--window", "--terminal-graphics=kitty"},
@@ -64,8 +82,14 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
   }
 }
 
-TEST(CommandLine, ValuesMayFollowAnEqualsSign) {
-  EXPECT_EQ(RunKesh({"--headless", "--keys=right esc"}).status, 0);
+TEST(CommandLine, ValuesMayFollowAnEqualsSignAndAHostMayBeNamedTwice) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--headless", "--keys=right esc"},
+        {"--keys", "esc", "--headless", "--headless"},
+        {"--headless", "--keys", "esc", "--", KESH_SOURCE_DIR "/issue"}}) {
+    const auto result = RunKesh(args);
+    EXPECT_EQ(result.status, 0) << args[1] << ": " << result.err;
+  }
 }
 
 }  // namespace

@@ -91,22 +91,25 @@ TEST(HeadlessScript, KeysParseToMakeCodesAndBiosCharacters) {
 
 TEST(HeadlessScript, FramesSnapsCommentsAndWhiteSpace) {
   ScriptError error;
+  const std::string longest(100, 'z');
   auto tokens = ParseScript(
-      "  frames:1\tframes:10000000 # a comment right down\nsnap:A-b_9#x\n\n esc", &error);
+      "  frames:1\tframes:10000000 # a comment right down\nsnap:A-b_9#x\n\n esc snap:" + longest,
+      &error);
   ASSERT_EQ(error.message, "");
-  ASSERT_EQ(tokens.size(), 4u);
+  ASSERT_EQ(tokens.size(), 5u);
   EXPECT_EQ(tokens[0].kind, Kind::Frames);
   EXPECT_EQ(tokens[0].frames, 1u);
   EXPECT_EQ(tokens[1].frames, 10000000u);
   EXPECT_EQ(tokens[2].kind, Kind::Snap);
   EXPECT_EQ(tokens[2].label, "A-b_9");
   EXPECT_EQ(tokens[3].make_code, 0x01);
+  EXPECT_EQ(tokens[4].label, longest);
 }
 
 TEST(HeadlessScript, MalformedTokensNameThemselvesAndTheirPosition) {
   struct Case {
-    const char* script;
-    const char* message;
+    std::string script;
+    std::string message;
   } cases[] = {
       {"esc bogus", "token 2 'bogus': unknown key"},
       {"frames:0", "token 1 'frames:0': frames take a count from 1 to 10000000"},
@@ -116,6 +119,10 @@ TEST(HeadlessScript, MalformedTokensNameThemselvesAndTheirPosition) {
       {"# c\n up snap:", "token 2 'snap:': a snapshot label is letters, digits, '-' and '_'"},
       {"snap:a/b", "token 1 'snap:a/b': a snapshot label is letters, digits, '-' and '_'"},
       {"snap:..", "token 1 'snap:..': a snapshot label is letters, digits, '-' and '_'"},
+      {"snap:" + std::string(101, 'a'), "token 1 'snap:" + std::string(35, 'a') +
+                                            "…': a snapshot label is at most 100 characters long"},
+      {"snap:" + std::string(101, '.'), "token 1 'snap:" + std::string(35, '.') +
+                                            "…': a snapshot label is letters, digits, '-' and '_'"},
       {"down:", "token 1 'down:': unknown key"},
       {"up:nothing", "token 1 'up:nothing': unknown key"},
       {"0x00", "token 1 '0x00': unknown key"},

@@ -11,10 +11,12 @@
 #include "app/headless_run.h"
 #include "hosts/headless/script.h"
 #include "support/headless.h"
+#include "support/messages.h"
 #include "support/process.h"
 
 namespace {
 
+using testing_support::ExpectOnePrintableLine;
 using testing_support::RunKesh;
 using testing_support::TempDir;
 using namespace std::string_literals;
@@ -26,20 +28,6 @@ testing_support::ProcessResult Shell(const std::string& command) {
   testing_support::ProcessRun run;
   run.argv = {"sh", "-c", command, KESH_BINARY};
   return testing_support::RunProcess(run);
-}
-
-// One line: a final line feed and no other byte below 20h, no DEL, no C1 byte.
-void ExpectOnePrintableLine(const std::string& message, const std::string& what) {
-  ASSERT_FALSE(message.empty()) << what;
-  EXPECT_EQ(message.back(), '\n') << what;
-  for (std::size_t i = 0; i + 1 < message.size(); ++i) {
-    const unsigned char byte = static_cast<unsigned char>(message[i]);
-    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << what << ": byte " << i;
-    if (byte == 0xC2 && i + 2 < message.size()) {
-      const unsigned char next = static_cast<unsigned char>(message[i + 1]);
-      EXPECT_FALSE(next >= 0x80 && next <= 0x9F) << what << ": a C1 control at " << i;
-    }
-  }
 }
 
 TEST(ScriptReading, UnreadableEndlessAndHostileScriptsGiveOneLineAndStatusTwo) {

@@ -112,7 +112,7 @@ TEST(ServedReader, LimitsAreTheTerminalsAndChooseIt) {
       {{"--idle-limit", "5m", "--window"}, "option --idle-limit needs the terminal host"},
       {{"--session-limit", "5m", "--headless", "--keys", "esc"},
        "option --session-limit needs the terminal host"},
-      {{"--idle-limit", "5m", "--list"}, "option --idle-limit needs the terminal host"},
+      {{"--idle-limit", "5m", "--list"}, "option --list takes no other option, only a folder"},
       {{"--idle-limit", "soon"},
        "option --idle-limit takes a time such as 600, 90s, 10m or 2h (at most 30 days)"},
       {{"--session-limit"}, "option --session-limit needs a value"},

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "hosts/terminal/terminal_abilities.h"
+#include "hosts/terminal/terminal_questions.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(TerminalAnswers, AreReadInAnyPieces) {
       SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
       AnswerReader reader;
       for (std::size_t at = 0; at < c.bytes.size(); at += piece)
-        reader.Take(std::string_view(c.bytes).substr(at, piece));
+        reader.Feed(std::string_view(c.bytes).substr(at, piece));
       const TerminalAbilities& a = reader.abilities();
       EXPECT_EQ(a.keyboard_protocol, c.keyboard);
       EXPECT_EQ(a.kitty_graphics, c.kitty);
@@ -146,7 +147,7 @@ TEST(TerminalAnswers, TellTheSideMarginsAndTheVersion) {
       SCOPED_TRACE(std::string(c.what) + ", in pieces of " + std::to_string(piece));
       AnswerReader reader;
       for (std::size_t at = 0; at < c.bytes.size(); at += piece)
-        reader.Take(std::string_view(c.bytes).substr(at, piece));
+        reader.Feed(std::string_view(c.bytes).substr(at, piece));
       EXPECT_EQ(reader.abilities().side_margins, c.margins);
       EXPECT_EQ(reader.abilities().version, c.version);
       EXPECT_EQ(hosts::RepeatsAnyGlyph(reader.abilities().version), c.repeats_any);

@@ -14,6 +14,7 @@
 
 #include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/row_shift.h"
+#include "hosts/terminal/terminal_tokens.h"
 #include "support/xterm_strings.h"
 #include "tool_support.h"
 
@@ -73,7 +74,7 @@ class TerminalModel {
   void Forget() { written_.assign(written_.size(), false); }
 
   void Feed(const std::string& bytes) {
-    for (char32_t ch : tools::DecodeUtf8(bytes)) Take(ch);
+    tokens_.Feed(bytes, [this](const hosts::Token& token) { Read(token); });
   }
 
  private:
@@ -233,34 +234,41 @@ class TerminalModel {
         ADD_FAILURE() << "a sequence the model does not know: CSI " << static_cast<char>(final);
     }
   }
-  void Take(char32_t ch) {
-    switch (state_) {
-      case State::Text:
-        if (ch == 0x1B) {
-          state_ = State::Escape;
-        } else if (ch == '\r') {
+  void Read(const hosts::Token& token) {
+    using Kind = hosts::Token::Kind;
+    if (charset_next_) {
+      charset_next_ = false;
+      if (token.kind == Kind::Text) return;
+    }
+    switch (token.kind) {
+      case Kind::Text:
+        if (token.character == U'\uFFFD') ADD_FAILURE() << "a byte of no character";
+        Print(token.character);
+        break;
+      case Kind::Control:
+        if (token.character == '\r') {
           column_ = column_ >= left_ ? left_ : 0;
           wrap_pending_ = false;
           last_printed_ = 0;
-        } else if (ch == '\n') {
+        } else if (token.character == '\n') {
           LineFeed();
           last_printed_ = 0;
-        } else if (ch >= 0x20) {
-          Print(ch);
         } else {
-          ADD_FAILURE() << "a control character: " << static_cast<int>(ch);
+          ADD_FAILURE() << "a control character: " << static_cast<int>(token.character);
         }
         break;
-      case State::Escape:
-        state_ = State::Text;
-        if (ch != '[') last_printed_ = 0;
-        if (ch == '[') {
-          state_ = State::Csi;
-          params_.assign(1, 0);
-          private_ = false;
-        } else if (ch == '(') {
-          state_ = State::Charset;
-        } else if (ch == 'M') {
+      case Kind::Csi:
+        if (token.marker != 0 && token.marker != '?') ADD_FAILURE() << "a marker " << token.marker;
+        private_ = token.marker == '?';
+        params_.clear();
+        for (int i = 0; i < token.ParameterCount(); ++i) params_.push_back(token.Parameter(i));
+        Csi(static_cast<unsigned char>(token.final));
+        break;
+      case Kind::Escape:
+        last_printed_ = 0;
+        if (token.character == '(') {
+          charset_next_ = true;
+        } else if (token.character == 'M') {
           wrap_pending_ = false;
           if (row_ == top_) {
             if (InsideSideMargins()) ScrollDown(1);
@@ -268,28 +276,16 @@ class TerminalModel {
             --row_;
           }
         } else {
-          ADD_FAILURE() << "an escape the model does not know: " << static_cast<char>(ch);
+          ADD_FAILURE() << "an escape the model does not know: "
+                        << static_cast<char>(token.character);
         }
         break;
-      case State::Charset:
-        state_ = State::Text;
-        break;
-      case State::Csi:
-        if (ch >= '0' && ch <= '9') {
-          params_.back() = params_.back() * 10 + static_cast<int>(ch - '0');
-        } else if (ch == ';') {
-          params_.push_back(0);
-        } else if (ch == '?' && params_.size() == 1 && params_[0] == 0 && !private_) {
-          private_ = true;
-        } else {
-          state_ = State::Text;
-          Csi(ch);
-        }
-        break;
+      default:
+        last_printed_ = 0;
+        ADD_FAILURE() << "a sequence the model does not know: " << token.bytes;
     }
   }
 
-  enum class State { Text, Escape, Charset, Csi };
   int lines_, columns_;
   bool erase_in_colour_;
   Kind kind_;
@@ -302,7 +298,8 @@ class TerminalModel {
   bool side_margins_mode_;
   char32_t last_printed_ = 0;
   Look pen_;
-  State state_ = State::Text;
+  hosts::TokenStream tokens_;
+  bool charset_next_ = false;
   std::vector<int> params_;
   bool private_ = false;
 };
@@ -490,7 +487,7 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
           if (!shown.empty())
             ScrollAsTheHostDoes(writer, shown, screen, top, left, size.columns > 80);
           PutScreen(writer, screen, top, left);
-          const std::string bytes = writer.Take();
+          const std::string bytes = writer.Drain();
           terminal.Feed(bytes);
           shown = screen;
           for (int r = 0; r < 25; ++r) {
@@ -560,11 +557,11 @@ TEST(TerminalCellWriter, WithSideMarginsALineDownWritesOnlyTheRowThatCameIn) {
     writer.Cleared(25, 80);
     const std::vector<std::uint8_t> before = FramedPage(10), after = FramedPage(11);
     PutScreen(writer, before, 0, 0);
-    terminal.Feed(writer.Take());
+    terminal.Feed(writer.Drain());
     terminal.Forget();
     ScrollAsTheHostDoes(writer, before, after, 0, 0, false);
     PutScreen(writer, after, 0, 0);
-    terminal.Feed(writer.Take());
+    terminal.Feed(writer.Drain());
     bool frame_written = false;
     for (int r = 0; r < 25; ++r) {
       for (int col = 0; col < 80; ++col) {
@@ -619,9 +616,9 @@ TEST(TerminalCellWriter, ARunOfOneCharacterGoesOutOnceWithACountWhereThatIsSafe)
     CellWriter writer(c.strings);
     writer.Cleared(25, 80);
     PutScreen(writer, blanks, 0, 0);
-    terminal.Feed(writer.Take());
+    terminal.Feed(writer.Drain());
     PutScreen(writer, screen, 0, 0);
-    const std::string bytes = writer.Take();
+    const std::string bytes = writer.Drain();
     terminal.Feed(bytes);
     EXPECT_GE(bytes.size(), c.at_least);
     EXPECT_LE(bytes.size(), c.at_most);

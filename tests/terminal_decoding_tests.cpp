@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,54 +10,63 @@
 
 #include "hosts/terminal/colour_map.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/key_reader.h"
+#include "text/utf8.h"
 
 namespace {
 
 using hosts::PcKey;
 using hosts::TerminalInput;
 
-TerminalInput Ch(std::uint32_t ch) {
-  return {false, ch};
+// What the terminal sends: bytes, or a key of its description by its capability.
+struct Sent {
+  std::string bytes;
+  std::string capability;
+};
+Sent Ch(std::uint32_t ch) {
+  Sent sent;
+  kesh::utf8::Append(ch, &sent.bytes);
+  return sent;
 }
-// The key codes of these tests, each the place of its capability's name here.
-std::vector<std::string>& CodeNames() {
-  static std::vector<std::string> names;
-  return names;
+Sent Code(const std::string& name) {
+  return {"", name};
 }
-TerminalInput Code(const std::string& name) {
-  std::vector<std::string>& names = CodeNames();
-  auto found = std::find(names.begin(), names.end(), name);
-  if (found == names.end()) found = names.insert(names.end(), name);
-  return {true, static_cast<std::uint32_t>(found - names.begin())};
-}
-std::vector<TerminalInput> Chars(const std::string& text) {
-  std::vector<TerminalInput> inputs;
-  for (unsigned char ch : text) inputs.push_back(Ch(ch));
-  return inputs;
+std::vector<Sent> Chars(const std::string& text) {
+  return {Sent{text, ""}};
 }
 
-// Decodes the keys that the first of `inputs` starts; `left` says how many inputs
-// they did not take.
-std::vector<PcKey> DecodeAll(const std::vector<TerminalInput>& inputs,
-                             std::size_t* left = nullptr) {
-  std::deque<TerminalInput> queue(inputs.begin() + 1, inputs.end());
-  auto pending = [&]() -> std::optional<TerminalInput> {
-    if (queue.empty()) return std::nullopt;
-    TerminalInput next = queue.front();
-    queue.pop_front();
-    return next;
+// The keys that `sent` makes, read as the terminal host reads them: each input
+// through the key reader, with nothing more to come after what was sent.
+std::vector<PcKey> DecodeAll(const std::vector<Sent>& sent) {
+  std::vector<std::string> names;
+  auto name_of = [&names](std::uint32_t code) {
+    return code < names.size() ? names[code] : std::string();
   };
-  auto name_of = [](std::uint32_t code) {
-    return code < CodeNames().size() ? CodeNames()[code] : std::string();
+  std::vector<PcKey> keys;
+  auto add = [&keys](std::optional<PcKey> key) {
+    if (key) keys.push_back(*key);
   };
-  std::vector<PcKey> keys = hosts::DecodeKeys(inputs.front(), pending, name_of);
-  if (left != nullptr) *left = queue.size();
+  for (const Sent& piece : sent) {
+    if (!piece.capability.empty()) {
+      names.push_back(piece.capability);
+      TerminalInput input;
+      input.kind = TerminalInput::Kind::Key;
+      input.code = static_cast<std::uint32_t>(names.size() - 1);
+      add(hosts::DecodeKey(input, name_of));
+      continue;
+    }
+    hosts::KeyReader reader;
+    reader.Feed(piece.bytes);
+    while (const std::optional<TerminalInput> input = reader.Next([] { return false; }))
+      add(hosts::DecodeKey(*input, name_of));
+    EXPECT_TRUE(reader.Empty());
+  }
   return keys;
 }
 
-// The one key that `inputs` make, or nothing.
-std::optional<PcKey> Decode(const std::vector<TerminalInput>& inputs) {
-  const std::vector<PcKey> keys = DecodeAll(inputs);
+// The one key that `sent` makes, or nothing.
+std::optional<PcKey> Decode(const std::vector<Sent>& sent) {
+  const std::vector<PcKey> keys = DecodeAll(sent);
   if (keys.size() > 1) ADD_FAILURE() << keys.size() << " keys";
   return keys.empty() ? std::nullopt : std::optional<PcKey>(keys.front());
 }
@@ -74,7 +82,7 @@ constexpr std::uint8_t Del = 0x53, KeypadStar = 0x37, Slash = 0x35;
 TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
   struct Case {
     const char* what;
-    std::vector<TerminalInput> inputs;
+    std::vector<Sent> inputs;
     std::vector<PcKey> keys;
   } cases[] = {
       {"Esc alone", {Ch(0x1B)}, {PcKey{Esc, 0x1B}}},
@@ -189,62 +197,61 @@ TEST(TerminalKeys, SequencesAndKeyCodesGiveThePcKey) {
       {"Ctrl+6", {Ch(0x1E)}, {PcKey{0x07, 0x1E}}},
       {"Ctrl+-", {Ch(0x1F)}, {PcKey{0x0C, 0x1F}}},
       {"a character no US keyboard types", {Ch(U'é')}, {}},
-      {"a key code of no key", {TerminalInput{true, 12345}}, {}},
+      {"a key code of no key", {Code("kxyz")}, {}},
+      // The terminal's answers, late, are no keys.
+      {"a late answer of graphics attributes", Chars("\x1b[?1;0;256S"), {}},
+      {"a late cell size", Chars("\x1b[6;16;8t"), {}},
+      {"a late picture answer", Chars("\x1b_Gi=31;OK\x1b\\"), {}},
+      {"a late mode report", Chars("\x1b[?69;2$y"), {}},
   };
   for (const Case& c : cases) {
-    std::size_t left = 0;
-    const std::vector<PcKey> keys = DecodeAll(c.inputs, &left);
+    const std::vector<PcKey> keys = DecodeAll(c.inputs);
     ASSERT_EQ(keys.size(), c.keys.size()) << c.what;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       EXPECT_EQ(keys[i].make_code, c.keys[i].make_code) << c.what;
       EXPECT_EQ(keys[i].character, c.keys[i].character) << c.what;
     }
-    EXPECT_EQ(left, 0u) << c.what << ": the whole sequence is taken";
   }
 }
 
-// Given a paste of many Escs that arrives at once, each counts as the Esc key and the
-// decoder's depth does not grow with them.
+// Given a paste of many Escs that arrives at once, each counts as the Esc key.
 TEST(TerminalKeys, APasteOfEscsGivesAnEscForEach) {
-  const std::vector<TerminalInput> inputs = Chars(std::string(200000, '\x1b'));
-  std::size_t left = 0;
-  const std::vector<PcKey> keys = DecodeAll(inputs, &left);
-  EXPECT_EQ(left, 0u);
-  ASSERT_EQ(keys.size(), inputs.size());
+  const std::vector<PcKey> keys = DecodeAll(Chars(std::string(200000, '\x1b')));
+  ASSERT_EQ(keys.size(), 200000u);
   for (const PcKey& key : keys) EXPECT_EQ(key, (PcKey{Esc, 0x1B}));
 }
 
-// A terminal that answers the question for its version after kesh stopped waiting
-// sends the report among the keys: it is none, while Alt+P and whatever came at once
-// after it still are.
-TEST(TerminalKeys, ALateVersionReportIsNoKey) {
-  constexpr std::uint8_t P = 0x19, X = 0x2D;
+// A terminal that answers after kesh stopped waiting sends its strings among the
+// keys (a version report, a picture answer 1.5 s late): they are none, whatever
+// comes with them, while Alt with a letter that starts a string, typed alone, is
+// still a key.
+TEST(TerminalKeys, StringsThatComeLateAreNoKeys) {
+  constexpr std::uint8_t P = 0x19, X = 0x2D, G = 0x22;
   struct Case {
     const char* what;
     std::string bytes;
     std::vector<PcKey> keys;
-    std::size_t left;
   } cases[] = {
-      {"xterm's report", "\x1bP>|XTerm(379)\x1b\\", {}, 0},
-      {"a report, then a key", "\x1bP>|tmux 3.3a\x1b\\x", {}, 1},
-      {"a report cut short", "\x1bP>|XTe", {}, 0},
-      {"Alt+P", "\x1bP", {PcKey{P, 0}}, 0},
-      {"Alt+P and a letter", "\x1bPx", {PcKey{P, 0}, PcKey{X, 'x'}}, 0},
-      {"Alt+P and Up", "\x1bP\x1b[A", {PcKey{P, 0}, PcKey{Up, 0}}, 0},
-      {"Alt+P and Esc", "\x1bP\x1b", {PcKey{P, 0}, PcKey{Esc, 0x1B}}, 0},
+      {"xterm's report", "\x1bP>|XTerm(379)\x1b\\", {}},
+      {"a report, then a key", "\x1bP>|tmux 3.3a\x1b\\x", {PcKey{X, 'x'}}},
+      {"a report cut short", "\x1bP>|XTe", {}},
+      {"kitty's picture answer", "\x1b_Gi=31;OK\x1b\\", {}},
+      {"a picture answer, then G", "\x1b_Gi=31;OK\x1b\\G", {PcKey{G, 'G'}}},
+      {"a colour answer ended by BEL", "\x1b]4;1;rgb:aa/00/00\ax", {PcKey{X, 'x'}}},
+      {"Alt+P", "\x1bP", {PcKey{P, 0}}},
+      {"Alt+X", "\x1bX", {PcKey{X, 0}}},
+      {"Alt+P and Up", "\x1bP\x1b[A", {PcKey{P, 0}, PcKey{Up, 0}}},
+      {"Alt+P and Esc", "\x1bP\x1b", {PcKey{P, 0}, PcKey{Esc, 0x1B}}},
+      {"the start of a string and what follows it", "\x1bPx", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::size_t left = 0;
-    EXPECT_EQ(DecodeAll(Chars(c.bytes), &left), c.keys);
-    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(DecodeAll(Chars(c.bytes)), c.keys);
   }
-  // However many come at once, the decoder's depth does not grow with them.
+  // However many come at once, each is a key.
   std::string paste;
   for (int i = 0; i < 50000; ++i) paste += "\x1bP";
-  std::size_t left = 0;
-  EXPECT_EQ(DecodeAll(Chars(paste), &left).size(), 50000u);
-  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(DecodeAll(Chars(paste)).size(), 50000u);
 }
 
 TEST(TerminalKeys, LettersInEitherCaseAndWithCtrlOrAlt) {

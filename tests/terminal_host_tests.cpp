@@ -602,6 +602,15 @@ TEST_F(TerminalHost, EndsWhenTheTerminalGoesAway) {
   EXPECT_TRUE(Eventually([&] { return State(pid) == 0; })) << "kesh is still running";
 }
 
+TEST_F(TerminalHost, WithHangupsIgnoredTheTerminalGoingAwayEndsTheRunWithStatusOne) {
+  // As under nohup: the hangup stays ignored, and kesh ends of its own accord.
+  Start("trap '' HUP");
+  ExpectShown(Expected(""));
+  tmux_.reset();
+  EXPECT_EQ(Status(), 1);
+  EXPECT_EQ(ReadFile(io_.path() + "/signal"), "0");
+}
+
 TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
   // Run straight from the shell, and under a script as make runs it, where the
   // shell sees the job stop before kesh has given the terminal back.

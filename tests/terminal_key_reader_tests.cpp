@@ -48,22 +48,56 @@ const char* WhatName(MouseReport::What what) {
 }
 
 struct Reading {
-  std::vector<std::string> inputs;  // "ch:41", "key:kcuu1", "mouse:left 4,9"
-  int waits = 0;                    // the waits for more that found nothing
+  // "ch:41", "key:kcuu1", "mouse:left 4,9", and the sequences no key names: "esc:q"
+  // (Esc and a character), "ss3:P", "csi:[9z" (its bytes after the Esc).
+  std::vector<std::string> inputs;
+  int waits = 0;  // the waits for more that found nothing
 };
 
+std::string Described(const KeyReader& reader, const hosts::TerminalInput& input) {
+  using Kind = hosts::TerminalInput::Kind;
+  using Token = hosts::Token;
+  char text[64];
+  switch (input.kind) {
+    case Kind::Character:
+      std::snprintf(text, sizeof text, "ch:%X", static_cast<unsigned>(input.token.character));
+      return text;
+    case Kind::Key:
+      return "key:" + reader.KeyName(input.code);
+    case Kind::Mouse: {
+      const MouseReport& report = reader.Mouse();
+      std::snprintf(text, sizeof text, "mouse:%s %d,%d", WhatName(report.what), report.row,
+                    report.column);
+      return text;
+    }
+    case Kind::Sequence:
+      break;
+  }
+  switch (input.token.kind) {
+    case Token::Kind::Escape:
+      return "esc:" + std::string(1, static_cast<char>(input.token.character));
+    case Token::Kind::Ss3:
+      return "ss3:" + std::string(1, static_cast<char>(input.token.character));
+    case Token::Kind::Csi:
+      return "csi:" + std::string(input.token.bytes.substr(1));
+    default:
+      return "other";
+  }
+}
+
 // Reads all that `arrivals` bring: the first at once, each of the others when the
-// reader waits for more.
+// reader waits for more; an empty one is a wait in which nothing came.
 Reading ReadAll(KeyReader& reader, std::vector<std::string> arrivals) {
   std::deque<std::string> later(arrivals.begin() + 1, arrivals.end());
-  reader.Take(arrivals.front());
+  reader.Feed(arrivals.front());
   Reading reading;
   auto more = [&] {
-    if (later.empty()) {
+    if (later.empty() || later.front().empty()) {
+      if (!later.empty()) later.pop_front();
       ++reading.waits;
       return false;
     }
-    reader.Take(later.front());
+    reader.Feed(later.front());
     later.pop_front();
     return true;
   };
@@ -72,21 +106,11 @@ Reading ReadAll(KeyReader& reader, std::vector<std::string> arrivals) {
     if (!input) {
       if (later.empty()) break;
       // Nothing held: the next arrival is read as it comes.
-      reader.Take(later.front());
+      reader.Feed(later.front());
       later.pop_front();
       continue;
     }
-    char text[64];
-    if (!input->key_code) {
-      std::snprintf(text, sizeof text, "ch:%X", input->value);
-    } else if (input->value == KeyReader::MouseCode) {
-      const MouseReport& report = reader.Mouse();
-      std::snprintf(text, sizeof text, "mouse:%s %d,%d", WhatName(report.what), report.row,
-                    report.column);
-    } else {
-      std::snprintf(text, sizeof text, "key:%s", reader.KeyName(input->value).c_str());
-    }
-    reading.inputs.push_back(text);
+    reading.inputs.push_back(Described(reader, *input));
   }
   return reading;
 }
@@ -104,20 +128,26 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
       {"three bytes", {"\xe2\x82\xac"}, {"ch:20AC"}, 0},
       {"four bytes", {"\xf0\x9f\x98\x80"}, {"ch:1F600"}, 0},
       {"a character in two arrivals", {"\xe2", "\x82\xac"}, {"ch:20AC"}, 0},
-      {"a character cut short", {"\xe2\x82"}, {"ch:E2", "ch:82"}, 1},
-      {"a character cut by another", {"\xe2\x82q"}, {"ch:E2", "ch:82", "ch:71"}, 0},
-      {"a byte that starts none", {"\xff\x80"}, {"ch:FF", "ch:80"}, 0},
+      {"a character cut short", {"\xe2\x82"}, {"ch:FFFD", "ch:FFFD"}, 1},
+      {"a character cut by another", {"\xe2\x82q"}, {"ch:FFFD", "ch:FFFD", "ch:71"}, 0},
+      {"a byte that starts none", {"\xff\x80"}, {"ch:FFFD", "ch:FFFD"}, 0},
       // A character has one form: another, or a surrogate, or one past U+10FFFF, is
       // read as its bytes, and its start is not waited on.
-      {"a second form of a letter", {"\xc1\x81"}, {"ch:C1", "ch:81"}, 0},
-      {"a second form of Esc", {"\xc0\x9b[A"}, {"ch:C0", "ch:9B", "ch:5B", "ch:41"}, 0},
-      {"a longer second form", {"\xe0\x81\x81"}, {"ch:E0", "ch:81", "ch:81"}, 0},
-      {"the start of a second form", {"\xe0\x80"}, {"ch:E0", "ch:80"}, 0},
-      {"the longest second form", {"\xf0\x80\x81\x81"}, {"ch:F0", "ch:80", "ch:81", "ch:81"}, 0},
-      {"a surrogate", {"\xed\xa0\x80"}, {"ch:ED", "ch:A0", "ch:80"}, 0},
+      {"a second form of a letter", {"\xc1\x81"}, {"ch:FFFD", "ch:FFFD"}, 0},
+      {"a second form of Esc", {"\xc0\x9b[A"}, {"ch:FFFD", "ch:FFFD", "ch:5B", "ch:41"}, 0},
+      {"a longer second form", {"\xe0\x81\x81"}, {"ch:FFFD", "ch:FFFD", "ch:FFFD"}, 0},
+      {"the start of a second form", {"\xe0\x80"}, {"ch:FFFD", "ch:FFFD"}, 0},
+      {"the longest second form",
+       {"\xf0\x80\x81\x81"},
+       {"ch:FFFD", "ch:FFFD", "ch:FFFD", "ch:FFFD"},
+       0},
+      {"a surrogate", {"\xed\xa0\x80"}, {"ch:FFFD", "ch:FFFD", "ch:FFFD"}, 0},
       {"the last character", {"\xf4\x8f\xbf\xbf"}, {"ch:10FFFF"}, 0},
-      {"past the last", {"\xf4\x90\x80\x80"}, {"ch:F4", "ch:90", "ch:80", "ch:80"}, 0},
-      {"a start past the last", {"\xf5\x80\x80\x80"}, {"ch:F5", "ch:80", "ch:80", "ch:80"}, 0},
+      {"past the last", {"\xf4\x90\x80\x80"}, {"ch:FFFD", "ch:FFFD", "ch:FFFD", "ch:FFFD"}, 0},
+      {"a start past the last",
+       {"\xf5\x80\x80\x80"},
+       {"ch:FFFD", "ch:FFFD", "ch:FFFD", "ch:FFFD"},
+       0},
       {"a key", {"\x1b[A"}, {"key:kcuu1"}, 0},
       {"keys back to back", {"\x1b[A\x1b[B"}, {"key:kcuu1", "key:kcud1"}, 0},
       {"the longer of two sequences", {"\x1b[2;5~"}, {"key:kIC5"}, 0},
@@ -136,9 +166,33 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
        0},
       {"a sequence that starts printable is no key", {"a"}, {"ch:61"}, 0},
       {"Esc alone, after the wait", {"\x1b"}, {"ch:1B"}, 1},
-      {"Esc and a letter at once, no wait", {"\x1bq"}, {"ch:1B", "ch:71"}, 0},
-      {"the start of a key that never ends", {"\x1b[1;"}, {"ch:1B", "ch:5B", "ch:31", "ch:3B"}, 1},
-      {"an unknown sequence, byte by byte", {"\x1b[9z"}, {"ch:1B", "ch:5B", "ch:39", "ch:7A"}, 0},
+      {"Esc and a letter at once, no wait", {"\x1bq"}, {"esc:q"}, 0},
+      {"Esc and Esc", {"\x1b\x1b"}, {"ch:1B", "ch:1B"}, 1},
+      {"Esc and a control", {"\x1b\r"}, {"ch:1B", "ch:D"}, 0},
+      {"Esc and a character of UTF-8", {"\x1b\xc3\xa9"}, {"esc:\xe9"}, 0},
+      {"Esc [ alone, after the wait", {"\x1b["}, {"esc:["}, 1},
+      {"Esc O alone", {"\x1bO"}, {"esc:O"}, 1},
+      {"a single shift", {"\x1bOq"}, {"ss3:q"}, 0},
+      {"the start of a key that never ends", {"\x1b[1;"}, {"csi:[1;"}, 1},
+      {"an unknown sequence, whole", {"\x1b[9z"}, {"csi:[9z"}, 0},
+      {"a sequence cut by a key", {"\x1b[9\x1b[A"}, {"csi:[9", "key:kcuu1"}, 0},
+      // Strings the terminal sends (answers that came late) are no input, whenever
+      // their parts come.
+      {"a picture answer", {"\x1b_Gi=31;OK\x1b\\q"}, {"ch:71"}, 0},
+      {"a version report", {"\x1bP>|XTerm(379)\x1b\\"}, {}, 0},
+      {"a colour report ended by BEL", {"\x1b]11;rgb:0/0/0\aq"}, {"ch:71"}, 0},
+      {"a privacy message and a start of string", {"\x1b^x\x1b\\\x1bXy\x1b\\q"}, {"ch:71"}, 0},
+      {"a string in two parts", {"\x1b_Gi=31;", "OK\x1b\\q"}, {"ch:71"}, 0},
+      {"a string in two parts, the second long after",
+       {"\x1b_Gi=31;", "", "OK\x1b\\q"},
+       {"ch:71"},
+       1},
+      {"a string cut between Esc and backslash", {"\x1bP>|kitty\x1b", "", "\\q"}, {"ch:71"}, 1},
+      {"a string called off by CAN", {"\x1b_Gi=31\x18q"}, {"ch:71"}, 0},
+      {"a string that never ends", {"\x1b_Gi=31;OK"}, {}, 1},
+      {"a string left unfinished by a key", {"\x1bPq\x1b[A"}, {"key:kcuu1"}, 0},
+      {"Alt and a letter that starts strings", {"\x1bP"}, {"esc:P"}, 1},
+      {"Alt+P, then a key at once", {"\x1bP\x1b[A"}, {"esc:P", "key:kcuu1"}, 0},
       {"a press", {"\x1b[<0;10;5M"}, {"mouse:left 4,9"}, 0, "\x1b[<"},
       {"the middle and right buttons",
        {"\x1b[<1;1;1M\x1b[<2;80;25M"},
@@ -187,7 +241,7 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
   };
   for (const Case& c : cases) {
     KeyReader reader;
-    reader.Learn(XtermKeys());
+    reader.Recognise(XtermKeys());
     reader.ReadMouse(c.mouse_prefix);
     const Reading reading = ReadAll(reader, c.arrivals);
     EXPECT_EQ(reading.inputs, c.inputs) << c.what;
@@ -195,17 +249,47 @@ TEST(TerminalKeyReader, BytesBecomeCharactersKeysAndMouseReports) {
   }
 }
 
-TEST(TerminalKeyReader, WithoutKeysEveryByteIsReadAtOnce) {
+// Of two sequences where one starts the other, the longer is the key when it came
+// whole, whichever the description lists first; the shorter only once the wait
+// shows that nothing follows, or when something else does.
+TEST(TerminalKeyReader, TheLongestSequenceThatCameIsTheKey) {
+  const std::vector<KeySequence> short_first = {{"\x1b[1", "kshort"}, {"\x1b[1;2", "klong"}};
+  const std::vector<KeySequence> long_first = {{"\x1b[1;2", "klong"}, {"\x1b[1", "kshort"}};
+  struct Case {
+    const char* what;
+    std::vector<std::string> arrivals;
+    std::vector<std::string> inputs;
+    int waits;
+  } cases[] = {
+      {"the longer", {"\x1b[1;2"}, {"key:klong"}, 0},
+      {"the longer in two arrivals", {"\x1b[1", ";2"}, {"key:klong"}, 0},
+      {"the shorter alone", {"\x1b[1"}, {"key:kshort"}, 1},
+      {"the shorter and a letter", {"\x1b[1q"}, {"key:kshort", "ch:71"}, 0},
+      {"the longer twice", {"\x1b[1;2\x1b[1;2"}, {"key:klong", "key:klong"}, 0},
+  };
+  for (const auto& keys : {short_first, long_first}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + keys.front().name + " listed first");
+      KeyReader reader;
+      reader.Recognise(keys);
+      const Reading reading = ReadAll(reader, c.arrivals);
+      EXPECT_EQ(reading.inputs, c.inputs);
+      EXPECT_EQ(reading.waits, c.waits);
+    }
+  }
+}
+
+TEST(TerminalKeyReader, WithoutKeysSequencesAreReadAsTheyCame) {
   KeyReader reader;
   const Reading reading = ReadAll(reader, {"\x1b[A\x1b"});
-  EXPECT_EQ(reading.inputs, (std::vector<std::string>{"ch:1B", "ch:5B", "ch:41", "ch:1B"}));
-  EXPECT_EQ(reading.waits, 0);
+  EXPECT_EQ(reading.inputs, (std::vector<std::string>{"csi:[A", "ch:1B"}));
+  EXPECT_EQ(reading.waits, 1);
 }
 
 TEST(TerminalKeyReader, BytesUnreadComeBeforeThoseHeld) {
   KeyReader reader;
-  reader.Learn(XtermKeys());
-  reader.Take("q");
+  reader.Recognise(XtermKeys());
+  reader.Feed("q");
   reader.Unread("[A");
   reader.Unread("w\x1b");
   const Reading reading = ReadAll(reader, {"e"});
@@ -228,7 +312,7 @@ TEST(TerminalKeyReader, ALongPasteComesInOrder) {
     }
   }
   KeyReader reader;
-  reader.Learn(XtermKeys());
+  reader.Recognise(XtermKeys());
   // Half now, half later, the cut in the middle of a key.
   const std::size_t cut = paste.find("\x1b[B", paste.size() / 2) + 1;
   const Reading reading = ReadAll(reader, {paste.substr(0, cut), paste.substr(cut)});
@@ -238,13 +322,13 @@ TEST(TerminalKeyReader, ALongPasteComesInOrder) {
 
 TEST(TerminalKeyReader, KeyCodesNameTheirCapability) {
   KeyReader reader;
-  reader.Learn(XtermKeys());
+  reader.Recognise(XtermKeys());
   EXPECT_EQ(reader.KeyName(0), "kcuu1");
   EXPECT_EQ(reader.KeyName(5), "kUP5");
   EXPECT_EQ(reader.KeyName(7), "kcub1");
-  // The printable one was never learnt.
+  // The printable one was never taken for a key.
   EXPECT_EQ(reader.KeyName(8), "");
-  EXPECT_EQ(reader.KeyName(KeyReader::MouseCode), "");
+  EXPECT_EQ(reader.KeyName(0xFFFFFFFFu), "");
 }
 
 }  // namespace

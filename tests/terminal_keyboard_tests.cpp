@@ -16,7 +16,7 @@ std::vector<KeyboardEvent> Read(const std::string& bytes, std::size_t piece = 0)
   std::vector<KeyboardEvent> events;
   if (piece == 0) piece = bytes.size();
   for (std::size_t at = 0; at < bytes.size(); at += piece)
-    reader.Take(std::string_view(bytes).substr(at, piece), &events);
+    reader.Feed(std::string_view(bytes).substr(at, piece), &events);
   return events;
 }
 

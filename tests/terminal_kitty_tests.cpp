@@ -124,12 +124,22 @@ class KittyGame : public ::testing::Test {
                                            {"XDG_CONFIG_HOME", home_.path() + "/.config"},
                                            {"KITTY_CONFIG_DIRECTORY", home_.path()},
                                            {"PS1", "$ "},
+                                           // Each prompt is noted, so that a test
+                                           // types only once the shell reads.
+                                           {"PROMPT_COMMAND", "echo >> " + io_.path() + "/prompts"},
                                            {"LSAN_OPTIONS", "detect_leaks=0"}},
         io_.path(), io_.path() + "/kitty-output.txt");
     window_ =
         testing_support::FocusWindowOfClass(*display_, "kesh-kitty", std::chrono::seconds(60));
     ASSERT_FALSE(window_.empty()) << ReadFile(io_.path() + "/kitty-output.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the shell's prompt
+    AwaitPrompt(0);
+  }
+
+  // How many prompts the shell has shown.
+  std::size_t Prompts() const { return ReadFile(io_.path() + "/prompts").size(); }
+  void AwaitPrompt(std::size_t after) {
+    ASSERT_TRUE(Eventually([&] { return Prompts() > after; }, 1500))
+        << "no prompt; " << ReadFile(io_.path() + "/kitty-output.txt");
   }
 
   void Xdotool(std::vector<std::string> args) {
@@ -177,6 +187,7 @@ class KittyGame : public ::testing::Test {
   // kesh recorded from the shell, at the menu, then in play with the picture shown.
   void StartGame() {
     StartKitty();
+    if (HasFatalFailure()) return;
     Type("sh " + io_.path() + "/recorded.sh");
     ASSERT_TRUE(Eventually([&] { return Wrote("Editorial"); }, 1500)) << "no menu";
     Keys({"v", "i", "r", "u", "s"});
@@ -197,7 +208,7 @@ class KittyGame : public ::testing::Test {
     EXPECT_NE(left, std::string::npos);
     EXPECT_LT(popped, left) << "popped after the alternate screen was left";
     KittyTerminal terminal;
-    terminal.Take(written);
+    terminal.Feed(written);
     EXPECT_TRUE(terminal.Images().empty()) << "a picture was left in the terminal";
     EXPECT_TRUE(terminal.Problems().empty()) << terminal.Problems().front();
     EXPECT_TRUE(Eventually([&] { return !ReadFile(io_.path() + "/probe").empty(); }));
@@ -270,7 +281,7 @@ TEST_F(KittyGame, PlaysAsInTheWindowAndEveryPictureSentIsAFrameOfTheReplay) {
   int status = 0;
   const auto pictures = testing_support::HeadlessPictures(script, &status);
   KittyTerminal terminal;
-  terminal.Take(Typescript());
+  terminal.Feed(Typescript());
   ASSERT_FALSE(terminal.Updates().empty());
   std::size_t at = 0;
   for (std::size_t u = 0; u < terminal.Updates().size(); ++u) {
@@ -315,14 +326,16 @@ TEST_F(KittyGame, GivesTheTerminalBackWhenEndedBySignalsInPlay) {
 // while it is stopped, and fg brings the game and its picture back.
 TEST_F(KittyGame, CtrlZInPlayGivesTheTerminalBackAndFgBringsThePictureBack) {
   StartKitty();
+  if (HasFatalFailure()) return;
   const std::string io = io_.path();
   Type("cd " + std::string(KESH_SOURCE_DIR) + "/issue; sh -c 'echo $$ > " + io + "/pid; exec " +
        KESH_BINARY + " --terminal'");
   const pid_t pid = Pid();
   ASSERT_NE(pid, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ASSERT_TRUE(Eventually([&] { return testing_support::LogoPixels(Shot()) > 2000; })) << "no menu";
   Keys({"v", "i", "r", "u", "s", "space"});
   ASSERT_TRUE(Eventually([&] { return BackgroundPixels(Shot()) > 100'000; })) << "no game";
+  const std::size_t prompts = Prompts();
   Keys({"ctrl+z"});
   ASSERT_TRUE(Eventually([&] {
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
@@ -330,7 +343,8 @@ TEST_F(KittyGame, CtrlZInPlayGivesTheTerminalBackAndFgBringsThePictureBack) {
   })) << "kesh did not stop";
   EXPECT_TRUE(Eventually([&] { return BackgroundPixels(Shot()) == 0; }))
       << "the picture stayed while stopped";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the shell's prompt
+  AwaitPrompt(prompts);
+  if (HasFatalFailure()) return;
   Type("sh " + io + "/probe.sh " + io + "/probe");
   ASSERT_TRUE(Eventually([&] { return !ReadFile(io + "/probe").empty(); }));
   EXPECT_NE(ReadFile(io + "/probe").find("\x1b[?0u"), std::string::npos)

@@ -150,7 +150,7 @@ TEST(KittyGraphics, CommandsRebuildThePicturesSent) {
     for (auto& byte : picture) byte = static_cast<std::uint8_t>(random());  // past one piece
     const PicturePlacement place = hosts::PlaceOnCells({9, 18}, 100, 30);
     KittyTerminal terminal;
-    terminal.Take(hosts::KittyShow(picture.data(), Width, Height, place, c.packer));
+    terminal.Feed(hosts::KittyShow(picture.data(), Width, Height, place, c.packer));
     ASSERT_EQ(terminal.Images().count(hosts::KittyImageId), 1u);
     const testing_support::KittyImage& shown = terminal.Images().at(hosts::KittyImageId);
     EXPECT_EQ(shown.rgb, picture);
@@ -167,9 +167,9 @@ TEST(KittyGraphics, CommandsRebuildThePicturesSent) {
     Paint(picture, 0, 0, 3, 3, 1);
     Paint(picture, 310, 190, 10, 10, 2);
     for (const Area& area : hosts::ChangedAreas(before.data(), picture.data(), Width, Height))
-      terminal.Take(hosts::KittyReplace(picture.data(), Width, area, c.packer));
+      terminal.Feed(hosts::KittyReplace(picture.data(), Width, area, c.packer));
     EXPECT_EQ(terminal.Images().at(hosts::KittyImageId).rgb, picture);
-    terminal.Take(hosts::KittyRemove());
+    terminal.Feed(hosts::KittyRemove());
     EXPECT_TRUE(terminal.Images().empty());
     EXPECT_TRUE(terminal.Problems().empty()) << terminal.Problems().front();
   }
@@ -218,7 +218,7 @@ class TerminalPictureTest : public ::testing::Test {
         output_(hosts::GraphicsProtocol::Kitty, true, std::chrono::microseconds(14'268),
                 [this](const std::string& bytes) {
                   written_ += bytes;
-                  terminal_.Take(bytes);
+                  terminal_.Feed(bytes);
                 }) {
     picture_->width = Width;
     picture_->height = Height;

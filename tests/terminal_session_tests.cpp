@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_session.h"
 
 namespace {
@@ -119,7 +122,7 @@ TEST(TerminalSession, SendsNoPaddingAsText) {
       {"bold", strings.bold},
       {"reverse", strings.reverse},
       {"right", strings.right_one},
-      {"take", session->Take()},
+      {"enter", session->Enter()},
       {"clear", session->Clear()},
       {"restore", session->RestoreBytes()},
   };
@@ -128,6 +131,43 @@ TEST(TerminalSession, SendsNoPaddingAsText) {
     EXPECT_EQ(bytes.find("$<"), std::string::npos) << what << ": " << bytes;
   }
   EXPECT_EQ(strings.move, "\x1b[%i%p1%d;%p2%dH");
+}
+
+// Given the program's modes on a terminal that came with the usual line discipline
+// (CR turned into LF, as a shell has it), when Enter or Ctrl+J is typed, then the
+// character the key brings is the one the BIOS gives for it: CR for Enter, LF for
+// Ctrl+Enter.
+TEST(TerminalSession, EnterBringsCarriageReturnThroughARealTerminal) {
+  struct Case {
+    const char* what;
+    char typed;
+    hosts::PcKey key;
+  } cases[] = {
+      {"Enter", '\r', {0x1C, '\r'}},
+      {"Ctrl+J", '\n', {0x1C, '\n'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pty pty;
+    ASSERT_GE(pty.slave(), 0);
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(pty.slave(), &modes), 0);
+    modes.c_iflag |= ICRNL;
+    modes.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+    ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &modes), 0);
+    const TermType term("xterm-256color");
+    std::unique_ptr<TerminalSession> session = OpenOn(pty);
+    ASSERT_NE(session, nullptr);
+    session->Enter();
+    session->ReadKeys();
+    ASSERT_EQ(::write(pty.master(), &c.typed, 1), 1);
+    pollfd in{pty.slave(), POLLIN, 0};
+    ASSERT_EQ(::poll(&in, 1, 5000), 1) << "the key never arrived";
+    const std::optional<hosts::TerminalInput> input = session->Read();
+    ASSERT_TRUE(input.has_value());
+    EXPECT_EQ(input->token.character, static_cast<char32_t>(c.typed));
+    EXPECT_EQ(hosts::DecodeKey(*input, nullptr), c.key);
+  }
 }
 
 }  // namespace

@@ -239,7 +239,13 @@ TEST(SixelInXterm, ShowsTheGameAndLeavesItOnEsc) {
   const std::string window =
       testing_support::FocusWindowOfClass(display, "KeshXterm", std::chrono::seconds(30));
   ASSERT_FALSE(window.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Keys only once the menu is up: they would otherwise meet the terminal's questions.
+  ASSERT_TRUE(testing_support::Eventually([&] {
+    testing_support::Capture menu;
+    std::string error;
+    return testing_support::CaptureWindow(display, window, &menu, &error) &&
+           testing_support::LogoPixels(menu) > 2000;
+  })) << "no menu";
   for (const char* key : {"v", "i", "r", "u", "s", "space"}) {
     testing_support::RunTool(display, {"xdotool", "key", key});
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

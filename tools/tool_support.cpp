@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "data/cp437.h"
+#include "text/utf8.h"
 
 namespace tools {
 
@@ -42,32 +43,19 @@ std::vector<char32_t> DecodeUtf8(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80         ? 0
-                : (lead >> 5) == 6  ? 1
-                : (lead >> 4) == 14 ? 2
-                : (lead >> 3) == 30 ? 3
-                                    : -1;
-    if (extra < 0) throw std::runtime_error("malformed UTF-8 at byte " + std::to_string(i));
-    char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= text.size())
-        throw std::runtime_error("truncated UTF-8 at byte " + std::to_string(i));
-      unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80)
-        throw std::runtime_error("malformed UTF-8 at byte " + std::to_string(i));
-      ch = (ch << 6) | (next & 0x3F);
+    const kesh::utf8::Decoded decoded = kesh::utf8::DecodeFirst(text.substr(i));
+    if (decoded.length == 0) {
+      throw std::runtime_error(std::string(decoded.cut_short ? "truncated" : "malformed") +
+                               " UTF-8 at byte " + std::to_string(i));
     }
-    out.push_back(ch);
-    i += static_cast<std::size_t>(extra) + 1;
+    out.push_back(decoded.character);
+    i += decoded.length;
   }
   return out;
 }
 
 std::string EncodeUtf8(char32_t ch) {
-  std::string out;
-  kesh::data::AppendUtf8(ch, &out);
-  return out;
+  return kesh::utf8::Encode(ch);
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

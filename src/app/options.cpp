@@ -1,47 +1,327 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include "app/quoted.h"
 #include "hosts/common/printable.h"
 
 namespace app {
 namespace {
 
-// "--name VALUE" or "--name=VALUE".
-bool TakeValue(int argc, char** argv, int* i, const char* name, std::string* value,
-               std::string* error, bool* matched) {
-  const std::size_t length = std::strlen(name);
-  const char* arg = argv[*i];
-  if (std::strncmp(arg, name, length) != 0) return true;
-  if (arg[length] == '=') {
-    *value = arg + length + 1;
-  } else if (arg[length] == '\0') {
-    if (*i + 1 >= argc) {
-      *error = std::string("option ") + name + " needs a value";
-      return false;
+// Where an option has a meaning: the host it needs, or the text export.
+enum class Scope {
+  Anywhere,    // --help, --version
+  TextExport,  // --list, --cat: no reader runs
+  Run,         // any run of the reader
+  Headless,    // a run driven by a script
+  Display,     // a terminal or a window
+  Terminal,
+  Window,
+};
+
+// Two options of one group exclude each other.
+enum class Group { None, Host, Script, TextExport };
+
+struct Option {
+  const char* name;
+  const char* alias;     // another spelling, or nullptr
+  const char* argument;  // the value's placeholder in the help; nullptr for a flag
+  const char* choices;   // "a|b": the value is one of these words; nullptr for any value
+  const char* help;      // a line feed starts a line under the first
+  int depth;             // 1: shown under the option before it
+  Scope scope;
+  Group group;
+  const char* empty;  // an empty value is refused: "a file name"; nullptr lets it pass
+  void (*apply)(Options& options, std::string_view value);
+};
+
+hosts::Scale ScaleNamed(std::string_view name) {
+  return name == "fit" ? hosts::Scale::Fit : hosts::Scale::Integer;
+}
+
+hosts::GraphicsRequest GraphicsNamed(std::string_view name) {
+  using hosts::GraphicsRequest;
+  return name == "off"     ? GraphicsRequest::Off
+         : name == "kitty" ? GraphicsRequest::Kitty
+         : name == "sixel" ? GraphicsRequest::Sixel
+                           : GraphicsRequest::Auto;
+}
+
+// A time limit's value; a negative time where the text is none.
+std::chrono::seconds Limit(std::string_view text) {
+  std::chrono::seconds limit{-1};
+  return ParseDuration(std::string(text), &limit) ? limit : std::chrono::seconds(-1);
+}
+
+// In the order the help shows them.
+constexpr Option Table[] = {
+    {"--list", nullptr, nullptr, nullptr, "list the menu's items: number, title, file size", 0,
+     Scope::TextExport, Group::TextExport, nullptr,
+     [](Options& o, std::string_view) { o.list = true; }},
+    {"--cat", nullptr, "C.I", nullptr, "print item C.I (such as 2.3) as UTF-8 text", 0,
+     Scope::TextExport, Group::TextExport, nullptr,
+     [](Options& o, std::string_view item) {
+       o.cat_item = item;
+       o.have_cat = true;
+     }},
+    {"--terminal", nullptr, nullptr, nullptr, "run in this terminal", 0, Scope::Run, Group::Host,
+     nullptr, [](Options& o, std::string_view) { o.host = HostChoice::Terminal; }},
+    {"--window", nullptr, nullptr, nullptr, "run in a window on the desktop", 0, Scope::Run,
+     Group::Host, nullptr, [](Options& o, std::string_view) { o.host = HostChoice::Window; }},
+    {"--headless", nullptr, nullptr, nullptr,
+     "run without display or keyboard, driven by a script:", 0, Scope::Run, Group::Host, nullptr,
+     [](Options& o, std::string_view) { o.host = HostChoice::Headless; }},
+    {"--keys", nullptr, "SCRIPT", nullptr, "the script itself, as one argument", 1, Scope::Headless,
+     Group::Script, nullptr,
+     [](Options& o, std::string_view script) {
+       o.keys = script;
+       o.have_keys = true;
+     }},
+    {"--script", nullptr, "FILE", nullptr, "the script from FILE ('-' is standard input)", 1,
+     Scope::Headless, Group::Script, "a file name",
+     [](Options& o, std::string_view file) { o.script_file = file; }},
+    {"--snap-dir", nullptr, "DIR", nullptr, "where snapshots go (needed for snap: tokens)", 1,
+     Scope::Headless, Group::None, "a folder name",
+     [](Options& o, std::string_view folder) { o.snap_dir = folder; }},
+    {"--record", nullptr, "FILE", nullptr, "write the session as a headless script", 0,
+     Scope::Display, Group::None, "a file name",
+     [](Options& o, std::string_view file) { o.record_file = file; }},
+    {"--terminal-graphics", nullptr, nullptr, "auto|off|kitty|sixel",
+     "mode 13h in the terminal: when it\n"
+     "shows pictures and reports key releases (auto), never\n"
+     "(off), or by one protocol without asking (terminal)",
+     0, Scope::Terminal, Group::None, nullptr,
+     [](Options& o, std::string_view name) { o.terminal_graphics = GraphicsNamed(name); }},
+    {"--scale", nullptr, nullptr, "fit|integer",
+     "fill the window, or whole multiples only (window)", 0, Scope::Window, Group::None, nullptr,
+     [](Options& o, std::string_view name) { o.conveniences.scale = ScaleNamed(name); }},
+    {"--no-hints", nullptr, nullptr, nullptr, "no line naming the keys of each screen", 0,
+     Scope::Display, Group::None, nullptr,
+     [](Options& o, std::string_view) { o.conveniences.hints = false; }},
+    {"--exact-keys", nullptr, nullptr, nullptr,
+     "the original's keys only: no pager letters, no mouse", 0, Scope::Display, Group::None,
+     nullptr,
+     [](Options& o, std::string_view) {
+       o.conveniences.reader_keys = false;
+       o.conveniences.mouse = false;
+     }},
+    {"--no-vga", nullptr, nullptr, nullptr, "the machine has no VGA", 0, Scope::Run, Group::None,
+     nullptr, [](Options& o, std::string_view) { o.no_vga = true; }},
+    {"--served", nullptr, nullptr, nullptr,
+     "for readers served by SSH: the terminal only, Ctrl+Z a\n"
+     "key, no record, no folder but DIR or the installed issue",
+     0, Scope::Terminal, Group::None, nullptr,
+     [](Options& o, std::string_view) {
+       o.served = true;
+       o.host = HostChoice::Terminal;
+     }},
+    {"--idle-limit", nullptr, "TIME", nullptr, "end after TIME without a key (600, 90s, 10m, 2h)",
+     0, Scope::Terminal, Group::None, "a time",
+     [](Options& o, std::string_view time) { o.idle_limit = Limit(time); }},
+    {"--session-limit", nullptr, "TIME", nullptr, "end after TIME in all (terminal)", 0,
+     Scope::Terminal, Group::None, "a time",
+     [](Options& o, std::string_view time) { o.session_limit = Limit(time); }},
+    {"--help", "-h", nullptr, nullptr, "show this help and exit", 0, Scope::Anywhere, Group::None,
+     nullptr, [](Options& o, std::string_view) { o.help = true; }},
+    {"--version", nullptr, nullptr, nullptr, "show the version and exit", 0, Scope::Anywhere,
+     Group::None, nullptr, [](Options& o, std::string_view) { o.version = true; }},
+};
+
+// What a served reader may be given: the terminal's own conveniences and its limits.
+// Anything else, and any option added later until it is put here, is refused.
+constexpr std::string_view ServedMayTake[] = {
+    "--served", "--terminal",   "--terminal-graphics", "--no-hints", "--exact-keys",
+    "--no-vga", "--idle-limit", "--session-limit",     "--help",     "--version",
+};
+
+bool TakesValue(const Option& option) {
+  return option.argument != nullptr || option.choices != nullptr;
+}
+
+// The words of "a|b|c".
+std::vector<std::string_view> Words(std::string_view choices) {
+  std::vector<std::string_view> words;
+  for (std::size_t start = 0;;) {
+    const std::size_t bar = choices.find('|', start);
+    words.push_back(choices.substr(start, bar - start));
+    if (bar == std::string_view::npos) return words;
+    start = bar + 1;
+  }
+}
+
+// "'a', 'b' or 'c'"
+std::string Alternatives(std::string_view choices) {
+  const std::vector<std::string_view> words = Words(choices);
+  std::string out;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    out += k == 0 ? "" : k + 1 == words.size() ? " or " : ", ";
+    out += '\'';
+    out += words[k];
+    out += '\'';
+  }
+  return out;
+}
+
+// The entry that `arg` names, with the value when it is "--name=VALUE".
+const Option* Find(std::string_view arg, std::string_view* inline_value, bool* has_inline) {
+  for (const Option& option : Table) {
+    const std::string_view name = option.name;
+    if (arg == name || (option.alias != nullptr && arg == option.alias)) {
+      *has_inline = false;
+      return &option;
     }
-    *value = argv[++*i];
-  } else {
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+      *inline_value = arg.substr(name.size() + 1);
+      *has_inline = true;
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+bool Fail(std::string* error, std::string message) {
+  *error = std::move(message);
+  return false;
+}
+
+// Whether the host chosen can give `scope` its meaning; else the message's end.
+const char* NeedsOtherHost(Scope scope, HostChoice host) {
+  const bool automatic = host == HostChoice::Automatic;
+  switch (scope) {
+    case Scope::Headless:
+      return host == HostChoice::Headless ? nullptr : "needs --headless";
+    case Scope::Display:
+      return host != HostChoice::Headless ? nullptr : "needs a terminal or a window";
+    case Scope::Terminal:
+      return automatic || host == HostChoice::Terminal ? nullptr : "needs the terminal host";
+    case Scope::Window:
+      return automatic || host == HostChoice::Window ? nullptr : "needs the window host";
+    case Scope::Anywhere:
+    case Scope::TextExport:
+    case Scope::Run:
+      break;
+  }
+  return nullptr;
+}
+
+// Whether the options given make sense together: no two of one group, nothing of a
+// run beside the text export, and each where its host gives it a meaning.
+bool CheckTogether(const std::vector<const Option*>& given, const Options& options,
+                   std::string* error) {
+  if (options.served) {
+    // A served reader gets the terminal it came in by and nothing else: no other
+    // host, nothing that writes a file or reads one but the issue's.
+    for (const Option* option : given) {
+      if (std::find(std::begin(ServedMayTake), std::end(ServedMayTake), option->name) ==
+          std::end(ServedMayTake)) {
+        return Fail(error, std::string("option ") + option->name +
+                               " is not for a served reader (--served)");
+      }
+    }
+  }
+  for (const auto& [name, limit] : {std::pair{"--idle-limit", options.idle_limit},
+                                    {"--session-limit", options.session_limit}}) {
+    if (limit.count() < 0) {
+      return Fail(error, std::string("option ") + name +
+                             " takes a time such as 600, 90s, 10m or 2h (at most 30 days)");
+    }
+  }
+  for (std::size_t a = 0; a < given.size(); ++a) {
+    for (std::size_t b = a + 1; b < given.size(); ++b) {
+      if (given[a]->group != Group::None && given[a]->group == given[b]->group) {
+        return Fail(error, std::string("options ") + given[a]->name + " and " + given[b]->name +
+                               " exclude each other");
+      }
+    }
+  }
+  const auto export_option = std::find_if(
+      given.begin(), given.end(), [](const Option* o) { return o->scope == Scope::TextExport; });
+  if (export_option != given.end()) {
+    // The text export runs no reader, so nothing that shapes a run applies to it.
+    for (const Option* option : given) {
+      if (option->scope != Scope::Anywhere && option->scope != Scope::TextExport) {
+        return Fail(error, std::string("option ") + (*export_option)->name +
+                               " takes no other option, only a folder");
+      }
+    }
     return true;
   }
-  *matched = true;
+  if (options.host == HostChoice::Headless && !options.have_keys && options.script_file.empty()) {
+    return Fail(error, "option --headless needs --keys SCRIPT or --script FILE");
+  }
+  for (const Option* option : given) {
+    if (const char* needs = NeedsOtherHost(option->scope, options.host)) {
+      return Fail(error, std::string("option ") + option->name + " " + needs);
+    }
+  }
   return true;
 }
 
-bool TakeDuration(int argc, char** argv, int* i, const char* name, std::chrono::seconds* duration,
-                  std::string* error, bool* matched) {
-  std::string text;
-  if (!TakeValue(argc, argv, i, name, &text, error, matched)) return false;
-  if (*matched && !ParseDuration(text, duration)) {
-    *error = std::string("option ") + name +
-             " takes a time such as 600, 90s, 10m or 2h (at most 30 days)";
-    return false;
+// The value of `option`, given inline or as the next argument, checked against what
+// the option takes.
+bool TakeValue(const Option& option, int argc, char** argv, int* i, bool has_inline,
+               std::string_view* value, std::string* error) {
+  const std::string name = option.name;
+  if (!TakesValue(option)) {
+    return !has_inline || Fail(error, "option " + name + " takes no value");
+  }
+  if (!has_inline) {
+    if (*i + 1 >= argc) return Fail(error, "option " + name + " needs a value");
+    *value = argv[++*i];
+  }
+  if (option.empty != nullptr && value->empty()) {
+    return Fail(error, "option " + name + " needs " + option.empty);
+  }
+  if (option.choices != nullptr) {
+    const std::vector<std::string_view> words = Words(option.choices);
+    if (std::find(words.begin(), words.end(), *value) == words.end()) {
+      return Fail(error, "option " + name + " takes " + Alternatives(option.choices));
+    }
   }
   return true;
 }
 
 }  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  std::vector<const Option*> given;  // each once, in the order first given
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // The folder of the articles; after "--" a name may begin with '-'.
+    if (options_ended || arg.empty() || arg[0] != '-') {
+      if (!options->issue_dir.empty()) return Fail(error, "unexpected argument " + Quoted(arg));
+      if (arg.empty()) return Fail(error, "the issue's folder has an empty name");
+      options->issue_dir = arg;
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    std::string_view value;
+    bool has_inline = false;
+    const Option* option = Find(arg, &value, &has_inline);
+    if (option == nullptr) {
+      return Fail(error, "unknown option '" + hosts::Printable(arg) + "'; try 'kesh --help'");
+    }
+    if (!TakeValue(*option, argc, argv, &i, has_inline, &value, error)) return false;
+    option->apply(*options, value);
+    if (std::find(given.begin(), given.end(), option) == given.end()) given.push_back(option);
+  }
+  if (options->help || options->version) return true;
+  if (!CheckTogether(given, *options, error)) return false;
+  // Only the terminal reader is served to others, so the limits choose it.
+  if (options->idle_limit.count() > 0 || options->session_limit.count() > 0) {
+    options->host = HostChoice::Terminal;
+  }
+  return true;
+}
 
 bool ParseDuration(const std::string& text, std::chrono::seconds* duration) {
   std::int64_t unit = 1;
@@ -91,272 +371,34 @@ std::string DurationText(std::chrono::seconds duration) {
   return Count(seconds, "second");
 }
 
-bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
-  bool chose_host = false;
-  auto choose = [&](HostChoice host, const char* arg) {
-    if (chose_host && options->host != host) {
-      *error = std::string("option ") + arg + " conflicts with another host option";
-      return false;
-    }
-    chose_host = true;
-    options->host = host;
-    return true;
-  };
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    bool matched = false;
-    // The folder of the articles; after "--" a name may begin with '-'.
-    if (options_ended || arg.empty() || arg[0] != '-') {
-      if (!options->issue_dir.empty()) {
-        *error = "unexpected argument '" + arg + "'";
-        return false;
-      }
-      if (arg.empty()) {
-        *error = "the issue's folder has an empty name";
-        return false;
-      }
-      options->issue_dir = arg;
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      options->help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options->version = true;
-      continue;
-    }
-    if (arg == "--no-vga") {
-      options->no_vga = true;
-      continue;
-    }
-    if (arg == "--list") {
-      options->list = true;
-      continue;
-    }
-    if (arg == "--served") {
-      options->served = true;
-      continue;
-    }
-    if (!TakeDuration(argc, argv, &i, "--idle-limit", &options->idle_limit, error, &matched))
-      return false;
-    if (matched) continue;
-    if (!TakeDuration(argc, argv, &i, "--session-limit", &options->session_limit, error, &matched))
-      return false;
-    if (matched) continue;
-    if (!TakeValue(argc, argv, &i, "--cat", &options->cat_item, error, &matched)) return false;
-    if (matched) {
-      options->have_cat = true;
-      continue;
-    }
-    if (arg == "--no-hints") {
-      options->conveniences.hints = false;
-      options->chose_conveniences = true;
-      continue;
-    }
-    if (arg == "--exact-keys") {
-      options->conveniences.reader_keys = false;
-      options->conveniences.mouse = false;
-      options->chose_conveniences = true;
-      continue;
-    }
-    if (arg == "--headless" || arg == "--terminal" || arg == "--window") {
-      HostChoice host = arg == "--headless"   ? HostChoice::Headless
-                        : arg == "--terminal" ? HostChoice::Terminal
-                                              : HostChoice::Window;
-      if (!choose(host, argv[i])) return false;
-      continue;
-    }
-    if (!TakeValue(argc, argv, &i, "--keys", &options->keys, error, &matched)) return false;
-    if (matched) {
-      options->have_keys = true;
-      continue;
-    }
-    if (!TakeValue(argc, argv, &i, "--script", &options->script_file, error, &matched))
-      return false;
-    if (matched) {
-      if (options->script_file.empty()) {
-        *error = "option --script needs a file name";
-        return false;
-      }
-      options->have_script = true;
-      continue;
-    }
-    if (!TakeValue(argc, argv, &i, "--snap-dir", &options->snap_dir, error, &matched)) return false;
-    if (matched) {
-      if (options->snap_dir.empty()) {
-        *error = "option --snap-dir needs a folder name";
-        return false;
-      }
-      continue;
-    }
-    std::string scale;
-    if (!TakeValue(argc, argv, &i, "--scale", &scale, error, &matched)) return false;
-    if (matched) {
-      if (scale != "fit" && scale != "integer") {
-        *error = "option --scale takes 'fit' or 'integer'";
-        return false;
-      }
-      options->conveniences.scale = scale == "fit" ? hosts::Scale::Fit : hosts::Scale::Integer;
-      options->chose_scale = true;
-      continue;
-    }
-    std::string graphics;
-    if (!TakeValue(argc, argv, &i, "--terminal-graphics", &graphics, error, &matched)) return false;
-    if (matched) {
-      using hosts::GraphicsRequest;
-      if (graphics == "auto") {
-        options->terminal_graphics = GraphicsRequest::Auto;
-      } else if (graphics == "off") {
-        options->terminal_graphics = GraphicsRequest::Off;
-      } else if (graphics == "kitty") {
-        options->terminal_graphics = GraphicsRequest::Kitty;
-      } else if (graphics == "sixel") {
-        options->terminal_graphics = GraphicsRequest::Sixel;
-      } else {
-        *error = "option --terminal-graphics takes 'auto', 'off', 'kitty' or 'sixel'";
-        return false;
-      }
-      options->chose_terminal_graphics = true;
-      continue;
-    }
-    if (!TakeValue(argc, argv, &i, "--record", &options->record_file, error, &matched))
-      return false;
-    if (matched) {
-      if (options->record_file.empty()) {
-        *error = "option --record needs a file name";
-        return false;
-      }
-      continue;
-    }
-    *error = "unknown option '" + hosts::Printable(arg) + "'; try 'kesh --help'";
-    return false;
-  }
-  if (options->help || options->version) return true;
-  const bool limited = options->idle_limit.count() > 0 || options->session_limit.count() > 0;
-  if (options->served) {
-    // A served reader gets the terminal it came in by and nothing else: no other
-    // host, nothing that writes a file or reads one but the issue's.
-    const char* refused = options->list                           ? "--list"
-                          : options->have_cat                     ? "--cat"
-                          : options->host == HostChoice::Window   ? "--window"
-                          : options->host == HostChoice::Headless ? "--headless"
-                          : options->have_keys                    ? "--keys"
-                          : options->have_script                  ? "--script"
-                          : !options->snap_dir.empty()            ? "--snap-dir"
-                          : !options->record_file.empty()         ? "--record"
-                          : options->chose_scale                  ? "--scale"
-                                                                  : nullptr;
-    if (refused != nullptr) {
-      *error = std::string("option ") + refused + " is not for a served reader (--served)";
-      return false;
-    }
-    options->host = HostChoice::Terminal;
-  }
-  if (limited) {
-    // Only the terminal reader is served to others, so only it keeps time limits.
-    if (options->host == HostChoice::Window || options->host == HostChoice::Headless ||
-        options->list || options->have_cat) {
-      *error = std::string("option ") +
-               (options->idle_limit.count() > 0 ? "--idle-limit" : "--session-limit") +
-               " needs the terminal host";
-      return false;
-    }
-    options->host = HostChoice::Terminal;
-    chose_host = true;
-  }
-  if (options->list || options->have_cat) {
-    const char* name = options->list ? "--list" : "--cat";
-    if (options->list && options->have_cat) {
-      *error = "options --list and --cat exclude each other";
-      return false;
-    }
-    // The text export runs no reader, so nothing that shapes a run applies to it.
-    if (chose_host || options->have_keys || options->have_script || !options->snap_dir.empty() ||
-        !options->record_file.empty() || options->no_vga || options->chose_conveniences ||
-        options->chose_scale || options->chose_terminal_graphics) {
-      *error = std::string("option ") + name + " takes no other option, only a folder";
-      return false;
-    }
-    return true;
-  }
-  if (options->have_keys && options->have_script) {
-    *error = "options --keys and --script exclude each other";
-    return false;
-  }
-  const bool scripted = options->have_keys || options->have_script;
-  if (options->host == HostChoice::Headless && !scripted) {
-    *error = "option --headless needs --keys SCRIPT or --script FILE";
-    return false;
-  }
-  if (options->host != HostChoice::Headless && (scripted || !options->snap_dir.empty())) {
-    *error = std::string("option ") +
-             (options->have_keys     ? "--keys"
-              : options->have_script ? "--script"
-                                     : "--snap-dir") +
-             " needs --headless";
-    return false;
-  }
-  if (!options->record_file.empty() && options->host == HostChoice::Headless) {
-    *error = "option --record needs a terminal or a window";
-    return false;
-  }
-  if (options->chose_terminal_graphics && options->host != HostChoice::Terminal &&
-      options->host != HostChoice::Automatic) {
-    *error = "option --terminal-graphics needs the terminal host";
-    return false;
-  }
-  // The headless host runs the program exactly as its script says.
-  if (options->host == HostChoice::Headless && options->chose_conveniences) {
-    *error = "options --no-hints and --exact-keys need a terminal or a window";
-    return false;
-  }
-  if (options->chose_scale && options->host != HostChoice::Window &&
-      options->host != HostChoice::Automatic) {
-    *error = "option --scale needs the window host";
-    return false;
-  }
-  return true;
-}
-
 std::string HelpText() {
-  return "Usage: kesh [OPTION]... [DIR]\n"
-         "  or:  kesh --list [DIR]\n"
-         "  or:  kesh --cat C.I [DIR]\n"
-         "Reads KESH Magazine #2 from the article files in DIR: without DIR, in the\n"
-         "current folder when it holds any, else in the issue installed with kesh.\n"
-         "\n"
-         "  --list            list the menu's items: number, title, file size\n"
-         "  --cat C.I         print item C.I (such as 2.3) as UTF-8 text\n"
-         "  --terminal        run in this terminal\n"
-         "  --window          run in a window on the desktop\n"
-         "  --headless        run without display or keyboard, driven by a script:\n"
-         "    --keys SCRIPT     the script itself, as one argument\n"
-         "    --script FILE     the script from FILE ('-' is standard input)\n"
-         "    --snap-dir DIR    where snapshots go (needed for snap: tokens)\n"
-         "  --record FILE     write the session as a headless script\n"
-         "  --terminal-graphics auto|off|kitty|sixel  mode 13h in the terminal: when it\n"
-         "                    shows pictures and reports key releases (auto), never\n"
-         "                    (off), or by one protocol without asking (terminal)\n"
-         "  --scale fit|integer  fill the window, or whole multiples only (window)\n"
-         "  --no-hints        no line naming the keys of each screen\n"
-         "  --exact-keys      the original's keys only: no pager letters, no mouse\n"
-         "  --no-vga          the machine has no VGA\n"
-         "  --served          for readers served by SSH: the terminal only, Ctrl+Z a\n"
-         "                    key, no record, no folder but DIR or the installed issue\n"
-         "  --idle-limit TIME  end after TIME without a key (600, 90s, 10m, 2h)\n"
-         "  --session-limit TIME  end after TIME in all (terminal)\n"
-         "  --help            show this help and exit\n"
-         "  --version         show the version and exit\n"
-         "\n"
-         "Without a host option, kesh opens a window when a desktop is available\n"
-         "and runs in the terminal otherwise. In the reader: arrows choose, Enter\n"
-         "opens, Esc goes back, and Esc at the menu quits.\n";
+  std::string text =
+      "Usage: kesh [OPTION]... [DIR]\n"
+      "  or:  kesh --list [DIR]\n"
+      "  or:  kesh --cat C.I [DIR]\n"
+      "Reads KESH Magazine #2 from the article files in DIR: without DIR, in the\n"
+      "current folder when it holds any, else in the issue installed with kesh.\n"
+      "\n";
+  constexpr std::size_t HelpColumn = 20;
+  for (const Option& option : Table) {
+    const std::size_t indent = 2 + 2 * option.depth;
+    const std::size_t column = HelpColumn + 2 * option.depth;
+    std::string line = std::string(indent, ' ') + option.name;
+    if (TakesValue(option))
+      line += " " + std::string(option.argument ? option.argument : option.choices);
+    line += line.size() + 2 > column ? std::string(2, ' ') : std::string(column - line.size(), ' ');
+    for (const char* ch = option.help; *ch != '\0'; ++ch) {
+      line += *ch;
+      if (*ch == '\n') line += std::string(column, ' ');
+    }
+    text += line + "\n";
+  }
+  text +=
+      "\n"
+      "Without a host option, kesh opens a window when a desktop is available\n"
+      "and runs in the terminal otherwise. In the reader: arrows choose, Enter\n"
+      "opens, Esc goes back, and Esc at the menu quits.\n";
+  return text;
 }
 
 }  // namespace app

@@ -18,17 +18,13 @@ struct Options {
   std::string keys;         // --keys SCRIPT
   std::string script_file;  // --script FILE ("-" is standard input)
   bool have_keys = false;
-  bool have_script = false;
   std::string snap_dir;
   bool no_vga = false;
   std::string record_file;  // --record FILE: the session as a headless script
   // --terminal-graphics auto|off|kitty|sixel
   hosts::GraphicsRequest terminal_graphics = hosts::GraphicsRequest::Auto;
-  bool chose_terminal_graphics = false;
   // --no-hints, --exact-keys (no reader keys, no mouse), --scale fit|integer
   hosts::Conveniences conveniences;
-  bool chose_conveniences = false;
-  bool chose_scale = false;
   std::string issue_dir;  // [DIR]: the folder of the article files; empty: look for one
   bool list = false;      // --list: the menu's items with their titles and file sizes
   std::string cat_item;   // --cat C.I: that article as UTF-8 text

@@ -1,8 +1,11 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
 #include "app/interactive.h"
+#include "app/quoted.h"
 #include "app/run_program.h"
 #include "hosts/common/session_script.h"
 #include "hosts/terminal/terminal_host.h"
@@ -18,7 +21,8 @@ int RunInTerminal(const Options& options, std::string* error) {
   if (!options.record_file.empty()) {
     record_file.emplace(options.record_file, std::ios::binary | std::ios::trunc);
     if (!*record_file) {
-      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      *error = "kesh: cannot write the record " + Quoted(options.record_file) + ": " +
+               std::strerror(errno);
       return 2;
     }
   }
@@ -40,6 +44,7 @@ int RunInTerminal(const Options& options, std::string* error) {
   const int signal = host->EndSignal();
   const std::uint64_t refreshes = host->FinalRefreshes();
   const hosts::LimitReached limit = host->Limit();
+  if (host->TerminalGone()) *error = "kesh: the terminal went away";
   host.reset();
   // Said once the terminal is back, so that it stays on the reader's screen.
   if (limit == hosts::LimitReached::Idle) {
@@ -53,7 +58,8 @@ int RunInTerminal(const Options& options, std::string* error) {
     *record_file << record.Script(refreshes);
     record_file->close();
     if (!*record_file && signal == 0) {
-      *error = "kesh: cannot write the record '" + options.record_file + "'";
+      *error = "kesh: cannot write the record " + Quoted(options.record_file) + ": " +
+               std::strerror(errno);
       return status == 0 ? 1 : status;
     }
   }

@@ -1,5 +1,7 @@
 #include "data/cp437.h"
 
+#include "text/utf8.h"
+
 namespace kesh::data {
 
 const char32_t Cp437ToUnicode[256] = {
@@ -46,27 +48,9 @@ int UnicodeToCp437(char32_t ch) {
   return -1;
 }
 
-void AppendUtf8(char32_t ch, std::string* out) {
-  if (ch < 0x80) {
-    *out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    *out += static_cast<char>(0xC0 | (ch >> 6));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    *out += static_cast<char>(0xE0 | (ch >> 12));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (ch >> 18));
-    *out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 void AppendGlyph(std::uint8_t code, std::string* out) {
   const char32_t ch = Cp437ToUnicode[code];
-  AppendUtf8(ch == 0 ? U' ' : ch, out);
+  kesh::utf8::Append(ch == 0 ? U' ' : ch, out);
 }
 
 }  // namespace kesh::data

@@ -14,9 +14,6 @@ extern const char32_t Cp437ToUnicode[256];
 // none. U+0000 to U+001F are not accepted: only their pictures map to 01h to 1Fh.
 int UnicodeToCp437(char32_t ch);
 
-// Appends a character in UTF-8.
-void AppendUtf8(char32_t ch, std::string* out);
-
 // Appends, in UTF-8, the glyph that a cell holding `code` shows; the NUL shows as a
 // blank.
 void AppendGlyph(std::uint8_t code, std::string* out);

@@ -62,72 +62,44 @@ std::vector<std::uint8_t> Unpack(const std::string& payload, bool compressed) {
   return out;
 }
 
-void KittyTerminal::Take(std::string_view bytes) {
-  for (char c : bytes) {
-    switch (state_) {
-      case State::Ground:
-        if (c == '\x1b') {
-          sequence_.assign(1, c);
-          state_ = State::Escape;
+void KittyTerminal::Feed(std::string_view bytes) {
+  tokens_.Feed(bytes, [this](const hosts::Token& token) {
+    switch (token.kind) {
+      case hosts::Token::Kind::Csi:
+        Csi(token);
+        break;
+      case hosts::Token::Kind::Escape:
+        if (token.character == '7') {
+          saved_row_ = cursor_row_;
+          saved_column_ = cursor_column_;
+        } else if (token.character == '8') {
+          cursor_row_ = saved_row_;
+          cursor_column_ = saved_column_;
         }
         break;
-      case State::Escape:
-        sequence_ += c;
-        if (c == '[') {
-          state_ = State::Csi;
-        } else if (c == '_') {
-          state_ = State::Apc;
-        } else {
-          if (c == '7') {
-            saved_row_ = cursor_row_;
-            saved_column_ = cursor_column_;
-          } else if (c == '8') {
-            cursor_row_ = saved_row_;
-            cursor_column_ = saved_column_;
-          }
-          state_ = State::Ground;
-        }
-        break;
-      case State::Csi:
-        sequence_ += c;
-        if (c >= 0x40 && c <= 0x7E) {
-          Csi(sequence_);
-          state_ = State::Ground;
-        }
-        break;
-      case State::Apc:
-        if (c == '\x1b') {
-          state_ = State::ApcEscape;
-        } else {
-          sequence_ += c;
-        }
-        break;
-      case State::ApcEscape:
-        if (c == '\\' && sequence_.size() > 2 && sequence_[2] == 'G') {
-          const std::string body = sequence_.substr(3);
+      case hosts::Token::Kind::String:
+        if (!token.well_formed) {
+          problems_.push_back("an unfinished command");
+        } else if (token.marker == '_' && !token.text.empty() && token.text.front() == 'G') {
+          const std::string body(token.text.substr(1));
           const std::size_t semicolon = body.find(';');
           Command(body.substr(0, semicolon),
                   semicolon == std::string::npos ? "" : body.substr(semicolon + 1));
-        } else if (c != '\\') {
-          problems_.push_back("an unfinished command");
         }
-        state_ = State::Ground;
+        break;
+      default:
         break;
     }
-  }
+  });
 }
 
-void KittyTerminal::Csi(const std::string& sequence) {
-  const char final = sequence.back();
-  const std::string params = sequence.substr(2, sequence.size() - 3);
-  if (final == 'c' && params.empty()) {
+void KittyTerminal::Csi(const hosts::Token& sequence) {
+  if (sequence.final == 'c' && sequence.marker == 0 && sequence.parameters.empty()) {
     ++questions_;
     if (auto image = images_.begin(); image != images_.end()) updates_.push_back(image->second.rgb);
-  } else if (final == 'H') {
-    const std::size_t semicolon = params.find(';');
-    cursor_row_ = params.empty() ? 0 : std::stoi(params) - 1;
-    cursor_column_ =
-        semicolon == std::string::npos ? 0 : std::stoi(params.substr(semicolon + 1)) - 1;
+  } else if (sequence.final == 'H') {
+    cursor_row_ = sequence.Parameter(0, 1) - 1;
+    cursor_column_ = sequence.Parameter(1, 1) - 1;
   }
 }
 

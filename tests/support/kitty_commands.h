@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/terminal/terminal_tokens.h"
+
 namespace testing_support {
 
 struct KittyImage {
@@ -20,7 +22,7 @@ struct KittyImage {
 class KittyTerminal {
  public:
   // Reads bytes as the program wrote them, in any pieces.
-  void Take(std::string_view bytes);
+  void Feed(std::string_view bytes);
 
   const std::map<int, KittyImage>& Images() const { return images_; }
   // The pictures of image `id` after each device attributes question: the updates.
@@ -34,11 +36,10 @@ class KittyTerminal {
 
  private:
   void Command(const std::string& keys, const std::string& payload);
-  void Csi(const std::string& sequence);
+  void Csi(const hosts::Token& sequence);
 
-  enum class State : std::uint8_t { Ground, Escape, Csi, Apc, ApcEscape } state_ = State::Ground;
-  std::string sequence_;
-  std::string chunk_keys_, chunk_payload_;  // a command arriving in pieces
+  hosts::TokenStream tokens_{std::size_t{1} << 24};  // a terminal keeps whole commands
+  std::string chunk_keys_, chunk_payload_;           // a command arriving in pieces
   bool in_chunks_ = false;
   int cursor_row_ = 0, cursor_column_ = 0, saved_row_ = 0, saved_column_ = 0;
   std::map<int, KittyImage> images_;

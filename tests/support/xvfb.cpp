@@ -279,6 +279,15 @@ bool ReadPngCapture(const std::string& path, Capture* capture, std::string* erro
   return hosts::ReadPng(path, &capture->width, &capture->height, &capture->rgb, error);
 }
 
+int LogoPixels(const Capture& capture) {
+  int count = 0;
+  for (std::size_t i = 0; i + 2 < capture.rgb.size(); i += 3) {
+    const std::uint8_t* p = &capture.rgb[i];
+    count += p[0] >= 150 && p[1] <= 100 && p[2] <= 100;
+  }
+  return count;
+}
+
 bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Capture* capture,
                    std::string* error) {
   const ToolRun run = RunTool(display, {"xwd", "-silent", "-id", window});

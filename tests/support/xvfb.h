@@ -89,6 +89,10 @@ std::string FocusWindowOfClass(const VirtualDisplay& display, const std::string&
 // A window's contents through xwd.
 bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Capture* capture,
                    std::string* error);
+// How many of the captured pixels are in the reds of the menu's logo (red and light
+// red, exact or as a terminal with fewer colours comes near them): in a terminal
+// emulator's window, some thousands once kesh shows its menu, none before.
+int LogoPixels(const Capture& capture);
 // An XWD file of 24 or 32 bits a pixel, as xwd writes for a TrueColor window.
 bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error);
 // A PNG file of any size, such as F12 saves.

@@ -24,15 +24,24 @@ export function NginxMissing() {
 
 // The page's files as the web build lists them (`make web` writes the list).
 export function PageFiles() {
-  return process.env.KESH_PAGE_FILES ||
-         join(SourceDir, process.env.KESH_WEB_BUILD_DIR || 'build-web', 'src/hosts/web/page-files.txt');
+  return (
+    process.env.KESH_PAGE_FILES ||
+    join(SourceDir, process.env.KESH_WEB_BUILD_DIR || 'build-web', 'src/hosts/web/page-files.txt')
+  );
 }
 
 // Publishes the built page with the articles of `issue` (the bundled issue when not
 // given) into `out`, by default a new folder of `parent`; returns the folder.
-export function Publish(parent, issue, out = join(parent, `published-${Math.random().toString(36).slice(2)}`)) {
-  const run = spawnSync(join(SourceDir, 'scripts/publish'), [PageFiles(), out, ...(issue ? [issue] : [])],
-                        {encoding: 'utf8'});
+export function Publish(
+  parent,
+  issue,
+  out = join(parent, `published-${Math.random().toString(36).slice(2)}`),
+) {
+  const run = spawnSync(
+    join(SourceDir, 'scripts/publish'),
+    [PageFiles(), out, ...(issue ? [issue] : [])],
+    {encoding: 'utf8'},
+  );
   if (run.status !== 0) throw new Error(`scripts/publish failed: ${run.stderr}`);
   return out;
 }
@@ -64,10 +73,11 @@ function Accepts(port) {
 // body's size. `workers` > 0 runs that many workers under a master instead, as a
 // server would, for the load benchmark.
 function Configuration(prefix, root, port, workers) {
-  const processes = workers > 0 ?
-      `master_process on;\nworker_processes ${workers};\n` +
-          (process.getuid?.() === 0 ? 'user root root;\n' : '') :
-      'master_process off;\nworker_processes 1;\n';
+  const processes =
+    workers > 0
+      ? `master_process on;\nworker_processes ${workers};\n` +
+        (process.getuid?.() === 0 ? 'user root root;\n' : '')
+      : 'master_process off;\nworker_processes 1;\n';
   return `load_module ${BrotliModule};
 daemon off;
 ${processes}pid ${prefix}/nginx.pid;
@@ -99,12 +109,13 @@ http {
 export async function StartNginx(root, {workers = 0} = {}) {
   const prefix = mkdtempSync(join(tmpdir(), 'kesh-nginx-'));
   mkdirSync(join(prefix, 'logs'));
-  for (let attempt = 0;; ++attempt) {
+  for (let attempt = 0; ; ++attempt) {
     const port = await FreePort();
     const conf = join(prefix, 'nginx.conf');
     writeFileSync(conf, Configuration(prefix, root, port, workers));
-    const child = spawn('nginx', ['-p', prefix, '-c', conf, '-e', join(prefix, 'error.log')],
-                        {stdio: ['ignore', 'ignore', 'pipe']});
+    const child = spawn('nginx', ['-p', prefix, '-c', conf, '-e', join(prefix, 'error.log')], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     let stderr = '';
     child.stderr.on('data', (data) => (stderr += data));
     const exited = new Promise((resolve) => child.once('exit', (code) => resolve(code ?? -1)));
@@ -129,10 +140,13 @@ export async function StartNginx(root, {workers = 0} = {}) {
         } catch {
           return [];
         }
-        return text.split('\n').filter(Boolean).map((line) => {
-          const [status, bytes, path] = line.split(' ');
-          return {status: Number(status), bytes: Number(bytes), path};
-        });
+        return text
+          .split('\n')
+          .filter(Boolean)
+          .map((line) => {
+            const [status, bytes, path] = line.split(' ');
+            return {status: Number(status), bytes: Number(bytes), path};
+          });
       },
       async stop() {
         if (gone === null) {

@@ -11,14 +11,16 @@ import {test} from 'node:test';
 import {Matches, Settled, Tap, Until} from './page_checks.mjs';
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from './support.mjs';
 
-const CachedFiles = (page) => page.evaluate(async () => {
-  const names = await caches.keys();
-  const files = [];
-  for (const name of names) {
-    for (const request of await (await caches.open(name)).keys()) files.push(new URL(request.url).pathname);
-  }
-  return {names, files};
-});
+const CachedFiles = (page) =>
+  page.evaluate(async () => {
+    const names = await caches.keys();
+    const files = [];
+    for (const name of names) {
+      for (const request of await (await caches.open(name)).keys())
+        files.push(new URL(request.url).pathname);
+    }
+    return {names, files};
+  });
 
 test('the page offline', async (t) => {
   const playwright = await LoadPlaywright();
@@ -38,17 +40,30 @@ test('the page offline', async (t) => {
     await Settled(page, 'key');
     const before = server.served.map((s) => s.path);
     assert.ok(before.includes('/kesh.wasm'));
-    assert.deepEqual(before.filter((p) => p.includes('article.')), []);
+    assert.deepEqual(
+      before.filter((p) => p.includes('article.')),
+      [],
+    );
     const manifest = await (await page.request.get(`${server.url}manifest.webmanifest`)).json();
     assert.equal(manifest.display, 'standalone');
     assert.ok(manifest.icons.some((icon) => icon.sizes === '512x512'));
   });
 
   await t.test('once the menu is up the service worker keeps everything', async () => {
-    assert.ok(await Until(page, async () => {
-      const names = await caches.keys();
-      return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 33 + 9;
-    }, null, 20000), 'one cache holds the page and every article');
+    assert.ok(
+      await Until(
+        page,
+        async () => {
+          const names = await caches.keys();
+          return (
+            names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 33 + 9
+          );
+        },
+        null,
+        20000,
+      ),
+      'one cache holds the page and every article',
+    );
     const {files} = await CachedFiles(page);
     for (const file of ['/', '/kesh.js', '/kesh.wasm', '/page.js', '/article.3_1']) {
       assert.ok(files.includes(file), `${file} is kept`);
@@ -67,17 +82,33 @@ test('the page offline', async (t) => {
   await t.test('a newly served build replaces the cached one at the next visit', async () => {
     cpSync(WebDir(), newer, {recursive: true});
     const worker = join(newer, 'service-worker.js');
-    writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const Build = '[^']*'/, "const Build = 'newer'"));
+    writeFileSync(
+      worker,
+      readFileSync(worker, 'utf8').replace(/const Build = '[^']*'/, "const Build = 'newer'"),
+    );
     const index = join(newer, 'index.html');
-    writeFileSync(index, readFileSync(index, 'utf8').replace('<title>KESH Magazine #2</title>',
-                                                             '<title>KESH Magazine #2, newer</title>'));
+    writeFileSync(
+      index,
+      readFileSync(index, 'utf8').replace(
+        '<title>KESH Magazine #2</title>',
+        '<title>KESH Magazine #2, newer</title>',
+      ),
+    );
     server = await Serve(newer, port);
     await page.reload();
     await Settled(page, 'key');
     assert.equal(await page.title(), 'KESH Magazine #2, newer');
-    assert.ok(await Until(page, async () => {
-      const names = await caches.keys();
-      return names.length === 1 && names[0] === 'kesh-newer';
-    }, null, 20000), 'the newer build\'s cache alone');
+    assert.ok(
+      await Until(
+        page,
+        async () => {
+          const names = await caches.keys();
+          return names.length === 1 && names[0] === 'kesh-newer';
+        },
+        null,
+        20000,
+      ),
+      "the newer build's cache alone",
+    );
   });
 });

@@ -13,11 +13,13 @@ export const Kesh = resolve(process.argv[2] || join(SourceDir, 'build', 'kesh'))
 // The program waits with every key taken: `what` is 'key' or 'refresh'.
 export async function Settled(page, what) {
   await page.waitForFunction(
-      (what) => {
-        const state = KeshPage.state();
-        return state.queued === 0 && (state.waiting === what || (what === 'ended' && state.ended));
-      },
-      what, {timeout: 20000, polling: 20});
+    (what) => {
+      const state = KeshPage.state();
+      return state.queued === 0 && (state.waiting === what || (what === 'ended' && state.ended));
+    },
+    what,
+    {timeout: 20000, polling: 20},
+  );
 }
 
 // Until `predicate`, evaluated in the page, holds; whether it did within `timeoutMs`.
@@ -60,7 +62,9 @@ export function Headless(script, label = 'final', vga = true, issue = join(Sourc
   const dir = mkdtempSync(join(tmpdir(), 'kesh-web-'));
   try {
     const keys = label === 'final' ? script : `${script} snap:${label}`;
-    const options = ['--headless', '--keys', keys, '--snap-dir', dir].concat(vga ? [] : ['--no-vga']);
+    const options = ['--headless', '--keys', keys, '--snap-dir', dir].concat(
+      vga ? [] : ['--no-vga'],
+    );
     const run = spawnSync(Kesh, options, {cwd: issue, encoding: 'utf8'});
     if (run.error) throw run.error;
     return {
@@ -75,10 +79,14 @@ export function Headless(script, label = 'final', vga = true, issue = join(Sourc
 }
 
 export function AssertSamePicture(canvas, picture, what) {
-  assert.equal(`${canvas.width}x${canvas.height}`, `${picture.width}x${picture.height}`,
-               `${what}: canvas size`);
+  assert.equal(
+    `${canvas.width}x${canvas.height}`,
+    `${picture.width}x${picture.height}`,
+    `${what}: canvas size`,
+  );
   const rgba = Buffer.from(canvas.rgba, 'base64');
-  let differing = 0, first = -1;
+  let differing = 0,
+    first = -1;
   for (let i = 0; i < picture.width * picture.height; ++i) {
     for (let k = 0; k < 3; ++k) {
       if (rgba[4 * i + k] !== picture.rgb[3 * i + k]) {
@@ -88,8 +96,15 @@ export function AssertSamePicture(canvas, picture, what) {
       }
     }
   }
-  const where = first < 0 ? '' : ` (first at x=${first % picture.width}, y=${Math.floor(first / picture.width)})`;
-  assert.equal(differing, 0, `${what}: ${differing} pixels differ from the headless picture${where}`);
+  const where =
+    first < 0
+      ? ''
+      : ` (first at x=${first % picture.width}, y=${Math.floor(first / picture.width)})`;
+  assert.equal(
+    differing,
+    0,
+    `${what}: ${differing} pixels differ from the headless picture${where}`,
+  );
 }
 
 // Checks the canvas against the headless host at this point; returns the snapshot.
@@ -99,7 +114,6 @@ export async function Matches(page, label, vga = true) {
   AssertSamePicture(canvas, headless.picture, label);
   return headless.json;
 }
-
 
 // The text cells of a row of a snapshot's screen, from `column`, `count` of them,
 // without the blanks at either end; null when a cell is not plain ASCII.

@@ -26,9 +26,16 @@ function Get(url, headers = {}) {
     request(url, {headers}, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
-      response.on('end', () => resolve({status: response.statusCode, headers: response.headers,
-                                        body: Buffer.concat(chunks)}));
-    }).on('error', reject).end();
+      response.on('end', () =>
+        resolve({
+          status: response.statusCode,
+          headers: response.headers,
+          body: Buffer.concat(chunks),
+        }),
+      );
+    })
+      .on('error', reject)
+      .end();
   });
 }
 
@@ -50,16 +57,24 @@ function Names(out) {
 
 // Every file a visit can need: the service worker must keep these and no others.
 function KeptPaths(out) {
-  return ['/', ...readdirSync(out)
-    .filter((name) => !/\.(gz|br)$/.test(name) && !['_headers', 'kesh.nginx.conf', 'service-worker.js'].includes(name))
-    .map((name) => `/${name}`)].sort();
+  return [
+    '/',
+    ...readdirSync(out)
+      .filter(
+        (name) =>
+          !/\.(gz|br)$/.test(name) &&
+          !['_headers', 'kesh.nginx.conf', 'service-worker.js'].includes(name),
+      )
+      .map((name) => `/${name}`),
+  ].sort();
 }
 
 async function CachedPaths(page) {
   return page.evaluate(async () => {
     const paths = [];
     for (const name of await caches.keys()) {
-      for (const request of await (await caches.open(name)).keys()) paths.push(new URL(request.url).pathname);
+      for (const request of await (await caches.open(name)).keys())
+        paths.push(new URL(request.url).pathname);
     }
     return paths.sort();
   });
@@ -68,14 +83,20 @@ async function CachedPaths(page) {
 // Until the service worker of this build keeps `paths`, in its one cache, and nothing
 // else.
 async function UntilKept(page, out) {
-  const build = readFileSync(join(out, 'service-worker.js'), 'utf8').match(/const Build = '([0-9a-f]+)'/)[1];
+  const build = readFileSync(join(out, 'service-worker.js'), 'utf8').match(
+    /const Build = '([0-9a-f]+)'/,
+  )[1];
   const paths = KeptPaths(out);
-  const kept = await Until(page, async ({name, wanted}) => {
-    const names = await caches.keys();
-    if (names.length !== 1 || names[0] !== name) return false;
-    const held = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
-    return JSON.stringify(held.sort()) === JSON.stringify(wanted);
-  }, {name: `kesh-${build}`, wanted: paths});
+  const kept = await Until(
+    page,
+    async ({name, wanted}) => {
+      const names = await caches.keys();
+      if (names.length !== 1 || names[0] !== name) return false;
+      const held = (await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname);
+      return JSON.stringify(held.sort()) === JSON.stringify(wanted);
+    },
+    {name: `kesh-${build}`, wanted: paths},
+  );
   if (!kept) {
     const names = await page.evaluate(() => caches.keys());
     assert.deepEqual({names, paths: await CachedPaths(page)}, {names: [`kesh-${build}`], paths});
@@ -86,7 +107,8 @@ async function UntilKept(page, out) {
 function OtherIssue(parent) {
   const dir = join(parent, 'other-issue');
   mkdirSync(dir);
-  const Lines = (title, count) => Array.from({length: count}, (_, i) => `${title}, line ${i + 1}`).join('\r\n') + '\r\n';
+  const Lines = (title, count) =>
+    Array.from({length: count}, (_, i) => `${title}, line ${i + 1}`).join('\r\n') + '\r\n';
   writeFileSync(join(dir, 'article.1_1'), Lines('Notes from the other issue', 40));
   writeFileSync(join(dir, 'article.2_3'), Lines('The second article of the other issue', 8));
   return dir;
@@ -124,13 +146,18 @@ test('the publisher', async (t) => {
     const first = readdirSync(out);
     assert.equal(Run(PageFiles(), out, OtherIssue(work)).status, 0);
     const second = readdirSync(out);
-    const Articles = (names) => names.filter((name) => /^article\.[1-5]_[1-7]\.[0-9a-f]{16}$/.test(name));
+    const Articles = (names) =>
+      names.filter((name) => /^article\.[1-5]_[1-7]\.[0-9a-f]{16}$/.test(name));
     assert.equal(Articles(first).length, 33);
     assert.equal(Articles(second).length, 2);
     // The page itself did not change, so neither did its names.
     const Page = (names) => names.filter((name) => /^(kesh|page)\./.test(name)).sort();
     assert.deepEqual(Page(second), Page(first));
-    assert.deepEqual(readdirSync(work).filter((name) => name.startsWith('.')), [], 'no work folder left');
+    assert.deepEqual(
+      readdirSync(work).filter((name) => name.startsWith('.')),
+      [],
+      'no work folder left',
+    );
   });
 });
 
@@ -171,7 +198,10 @@ test('the published page behind nginx', {skip: Skip}, async (t) => {
     ];
     for (const [path, encoding, type, encoded, cache] of cases) {
       const what = `/${path} (${encoding || 'identity'})`;
-      const answer = await Get(`${nginx.url}${path}`, encoding ? {'Accept-Encoding': encoding} : {});
+      const answer = await Get(
+        `${nginx.url}${path}`,
+        encoding ? {'Accept-Encoding': encoding} : {},
+      );
       assert.equal(answer.status, 200, what);
       assert.match(answer.headers['content-type'], type, what);
       assert.equal(answer.headers['content-encoding'], encoded, what);
@@ -181,19 +211,33 @@ test('the published page behind nginx', {skip: Skip}, async (t) => {
       const file = readFileSync(join(out, path || 'index.html'));
       assert.ok(Decoded(answer).equals(file), `${what}: the body is the file`);
     }
-    assert.equal((await Get(`${nginx.url}article.1_1`)).status, 404, 'no article under its own name');
+    assert.equal(
+      (await Get(`${nginx.url}article.1_1`)).status,
+      404,
+      'no article under its own name',
+    );
   });
 
   await t.test('a validator that still holds costs a 304, one that does not the file', async () => {
-    for (const [path, encoding] of [['index.html', 'gzip'], [names['kesh.wasm'], 'br'], [names['kesh.js'], '']]) {
+    for (const [path, encoding] of [
+      ['index.html', 'gzip'],
+      [names['kesh.wasm'], 'br'],
+      [names['kesh.js'], ''],
+    ]) {
       const headers = encoding ? {'Accept-Encoding': encoding} : {};
       const first = await Get(`${nginx.url}${path}`, headers);
       assert.ok(first.headers.etag, `${path} has an ETag`);
-      const again = await Get(`${nginx.url}${path}`, {...headers, 'If-None-Match': first.headers.etag});
+      const again = await Get(`${nginx.url}${path}`, {
+        ...headers,
+        'If-None-Match': first.headers.etag,
+      });
       assert.equal(again.status, 304, path);
       assert.equal(again.body.length, 0, path);
       assert.equal(again.headers.etag, first.headers.etag, path);
-      const other = await Get(`${nginx.url}${path}`, {...headers, 'If-None-Match': '"not-this-one"'});
+      const other = await Get(`${nginx.url}${path}`, {
+        ...headers,
+        'If-None-Match': '"not-this-one"',
+      });
       assert.equal(other.status, 200, path);
     }
   });
@@ -203,8 +247,18 @@ test('the published page behind nginx', {skip: Skip}, async (t) => {
     const file = readFileSync(join(out, path));
     const cases = [
       ['bytes=0-99', 206, `bytes 0-99/${file.length}`, file.subarray(0, 100)],
-      [`bytes=${file.length - 10}-`, 206, `bytes ${file.length - 10}-${file.length - 1}/${file.length}`, file.subarray(-10)],
-      ['bytes=-5', 206, `bytes ${file.length - 5}-${file.length - 1}/${file.length}`, file.subarray(-5)],
+      [
+        `bytes=${file.length - 10}-`,
+        206,
+        `bytes ${file.length - 10}-${file.length - 1}/${file.length}`,
+        file.subarray(-10),
+      ],
+      [
+        'bytes=-5',
+        206,
+        `bytes ${file.length - 5}-${file.length - 1}/${file.length}`,
+        file.subarray(-5),
+      ],
       [`bytes=${file.length}-`, 416, `bytes */${file.length}`, null],
     ];
     for (const [range, status, contentRange, body] of cases) {
@@ -222,16 +276,25 @@ test('the published page behind nginx', {skip: Skip}, async (t) => {
       const before = nginx.log().length;
       await fresh.goto(`${nginx.url}?no-offline`);
       await Settled(fresh, 'key');
-      const answers = nginx.log().slice(before).filter((a) => a.status === 200);
+      const answers = nginx
+        .log()
+        .slice(before)
+        .filter((a) => a.status === 200);
       // The benchmark's figure: each file fetched, as gzip -9 makes it.
-      let figure = 0, sent = 0;
+      let figure = 0,
+        sent = 0;
       for (const {path, bytes} of answers) {
         const name = path.split('?')[0].slice(1) || 'index.html';
         figure += gzipSync(readFileSync(join(out, name)), {level: 9}).length;
         sent += bytes;
       }
-      console.log(`first visit: ${sent} bytes through nginx; the benchmark's figure ${figure} bytes`);
-      assert.ok(answers.some((a) => a.path === `/${names['kesh.wasm']}`), 'the machine came');
+      console.log(
+        `first visit: ${sent} bytes through nginx; the benchmark's figure ${figure} bytes`,
+      );
+      assert.ok(
+        answers.some((a) => a.path === `/${names['kesh.wasm']}`),
+        'the machine came',
+      );
       assert.ok(sent <= figure, `${sent} bytes sent, more than the ${figure} of the benchmark`);
     } finally {
       await visitor.close();
@@ -293,8 +356,13 @@ test('another issue published over the first replaces it, offline too', {skip: S
   });
 
   await t.test('its folder holds its articles alone', () => {
-    const articles = readdirSync(out).filter((name) => /^article\.[1-5]_[1-7]\.[0-9a-f]{16}$/.test(name));
-    assert.deepEqual(articles.map((name) => name.slice(0, 11)).sort(), ['article.1_1', 'article.2_3']);
+    const articles = readdirSync(out).filter((name) =>
+      /^article\.[1-5]_[1-7]\.[0-9a-f]{16}$/.test(name),
+    );
+    assert.deepEqual(articles.map((name) => name.slice(0, 11)).sort(), [
+      'article.1_1',
+      'article.2_3',
+    ]);
   });
 
   await t.test('its article opens, and a slot it leaves empty does not', async () => {

@@ -8,10 +8,20 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {AssertSamePicture, Canvas, CellCentre, Headless, Hold, Matches, RowText, Settled, Tap} from './page_checks.mjs';
+import {
+  AssertSamePicture,
+  Canvas,
+  CellCentre,
+  Headless,
+  Hold,
+  Matches,
+  RowText,
+  Settled,
+  Tap,
+} from './page_checks.mjs';
 import {OpenPage, SourceDir} from './support.mjs';
 
-const HoldMs = 300;  // long enough for a ship to move by a good number of rows
+const HoldMs = 300; // long enough for a ship to move by a good number of rows
 
 test('the reader on a web page', async (t) => {
   const {page, problems, server, chromium} = await OpenPage(t, {consoleErrors: true});
@@ -26,11 +36,18 @@ test('the reader on a web page', async (t) => {
     const start = (await Matches(page, 'start')).menu;
     await page.evaluate(() => {
       window.keysLeftAlone = [];
-      window.addEventListener('keydown', (e) => !e.defaultPrevented && keysLeftAlone.push(e.code));
+      window.addEventListener(
+        'keydown',
+        (e) => !e.defaultPrevented && window.keysLeftAlone.push(e.code),
+      );
     });
     await Tap(page, 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowLeft', 'Numpad2');
     await Settled(page, 'key');
-    assert.deepEqual(await page.evaluate(() => keysLeftAlone), [], 'the page does not scroll');
+    assert.deepEqual(
+      await page.evaluate(() => window.keysLeftAlone),
+      [],
+      'the page does not scroll',
+    );
     const menu = (await Matches(page, 'menu')).menu;
     // Each category keeps its own item: two down in the third, one in the second.
     assert.equal(menu.CurrentCategory, start.CurrentCategory + 1);
@@ -87,7 +104,7 @@ test('the reader on a web page', async (t) => {
     await Settled(page, 'ended');
     const canvas = await Canvas(page);
     const headless = Headless(canvas.script);
-    assert.equal(headless.status, 0, 'the headless run ends by the reader\'s own exit too');
+    assert.equal(headless.status, 0, "the headless run ends by the reader's own exit too");
     assert.equal(headless.json.where, 'exited');
     AssertSamePicture(canvas, headless.picture, 'after the exit');
     assert.equal(await page.locator('#ended p').textContent(), 'The reader has ended');
@@ -125,44 +142,50 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     }
   });
 
-  await t.test('the canvas has a name, and the hint names the menu\'s keys', async () => {
+  await t.test("the canvas has a name, and the hint names the menu's keys", async () => {
     await page.getByRole('img', {name: /KESH Magazine #2/}).waitFor();
     assert.match(await hint(), /Enter/);
     assert.match(await region(), /^Editorial, item 1: /);
   });
 
-  await t.test('clicks choose a category and open an item, as the keys they stand for', async () => {
-    const category = await CellCentre(page, 23, 16 + 5);  // "Articles"
-    await page.mouse.click(category.x, category.y);
-    await Settled(page, 'key');
-    const menu = await Matches(page, 'click-category');
-    assert.equal(menu.menu.CurrentCategory, 2);
-    assert.match(await region(), /^Articles, item 1: /);
-    const item = await CellCentre(page, 15 + 2, 16 + 4);  // its third item
-    await page.mouse.click(item.x, item.y);
-    await Settled(page, 'key');
-    const opened = await Matches(page, 'click-item');
-    assert.equal(opened.where, 'pager');
-    assert.equal(opened.menu.CurrentItem[1], 3);
-    assert.match(await hint(), /PgDn/);
-  });
+  await t.test(
+    'clicks choose a category and open an item, as the keys they stand for',
+    async () => {
+      const category = await CellCentre(page, 23, 16 + 5); // "Articles"
+      await page.mouse.click(category.x, category.y);
+      await Settled(page, 'key');
+      const menu = await Matches(page, 'click-category');
+      assert.equal(menu.menu.CurrentCategory, 2);
+      assert.match(await region(), /^Articles, item 1: /);
+      const item = await CellCentre(page, 15 + 2, 16 + 4); // its third item
+      await page.mouse.click(item.x, item.y);
+      await Settled(page, 'key');
+      const opened = await Matches(page, 'click-item');
+      assert.equal(opened.where, 'pager');
+      assert.equal(opened.menu.CurrentItem[1], 3);
+      assert.match(await hint(), /PgDn/);
+    },
+  );
 
-  await t.test('the wheel scrolls three lines a notch, and the screen reader is given the rows', async () => {
-    const box = await page.locator('#display').boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-    await page.mouse.wheel(0, 200);
-    await Settled(page, 'key');
-    const canvas = await Canvas(page);
-    const headless = Headless(canvas.script, 'wheel');
-    AssertSamePicture(canvas, headless.picture, 'wheel');
-    assert.equal(headless.json.pager.TopLine, 6);
-    const lines = (await region()).split('\n');
-    assert.equal(lines.length, 22, 'twenty-one rows, each ended');
-    for (let row = 1; row <= 21; ++row) {
-      const text = RowText(headless.screen, row, 1, 78);
-      if (text !== null) assert.equal(lines[row - 1], text, `row ${row}`);
-    }
-  });
+  await t.test(
+    'the wheel scrolls three lines a notch, and the screen reader is given the rows',
+    async () => {
+      const box = await page.locator('#display').boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.wheel(0, 200);
+      await Settled(page, 'key');
+      const canvas = await Canvas(page);
+      const headless = Headless(canvas.script, 'wheel');
+      AssertSamePicture(canvas, headless.picture, 'wheel');
+      assert.equal(headless.json.pager.TopLine, 6);
+      const lines = (await region()).split('\n');
+      assert.equal(lines.length, 22, 'twenty-one rows, each ended');
+      for (let row = 1; row <= 21; ++row) {
+        const text = RowText(headless.screen, row, 1, 78);
+        if (text !== null) assert.equal(lines[row - 1], text, `row ${row}`);
+      }
+    },
+  );
 
   await t.test('Space, b, j, k and q work as a pager user expects', async () => {
     await Tap(page, 'Space');
@@ -214,30 +237,43 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
   });
 
   await t.test('the screenshot has a timestamped name', async () => {
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click('#screenshot'),
+    ]);
     assert.match(download.suggestedFilename(), /^kesh-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
   });
 
-  await t.test('below one device pixel a picture pixel the page smooths, above it keeps them sharp', async () => {
-    await page.setViewportSize({width: 500, height: 400});
-    await page.waitForFunction(() => document.getElementById('display').classList.contains('smooth'));
-    await page.setViewportSize({width: 1200, height: 900});
-    await page.waitForFunction(() => !document.getElementById('display').classList.contains('smooth'));
-  });
+  await t.test(
+    'below one device pixel a picture pixel the page smooths, above it keeps them sharp',
+    async () => {
+      await page.setViewportSize({width: 500, height: 400});
+      await page.waitForFunction(() =>
+        document.getElementById('display').classList.contains('smooth'),
+      );
+      await page.setViewportSize({width: 1200, height: 900});
+      await page.waitForFunction(
+        () => !document.getElementById('display').classList.contains('smooth'),
+      );
+    },
+  );
 
-  await t.test('Esc at the menu ends the reader, and a new machine starts in the same page', async () => {
-    await Tap(page, 'Escape');
-    await Settled(page, 'ended');
-    await page.getByText('The reader has ended').waitFor();
-    await page.click('#restart');
-    await Settled(page, 'key');
-    const fresh = await Matches(page, 'restarted');
-    assert.equal(fresh.where, 'menu');
-    assert.equal(fresh.menu.CurrentCategory, 1, 'a new machine, with the menu as at power-on');
-    // No key of the old machine's: only refreshes, if the first picture took a while.
-    const script = (await Canvas(page)).script.replace(/#[^\n]*\n/g, '');
-    assert.equal(script.replace(/frames:\d+/g, '').trim(), '', script);
-  });
+  await t.test(
+    'Esc at the menu ends the reader, and a new machine starts in the same page',
+    async () => {
+      await Tap(page, 'Escape');
+      await Settled(page, 'ended');
+      await page.getByText('The reader has ended').waitFor();
+      await page.click('#restart');
+      await Settled(page, 'key');
+      const fresh = await Matches(page, 'restarted');
+      assert.equal(fresh.where, 'menu');
+      assert.equal(fresh.menu.CurrentCategory, 1, 'a new machine, with the menu as at power-on');
+      // No key of the old machine's: only refreshes, if the first picture took a while.
+      const script = (await Canvas(page)).script.replace(/#[^\n]*\n/g, '');
+      assert.equal(script.replace(/frames:\d+/g, '').trim(), '', script);
+    },
+  );
 
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);
@@ -254,26 +290,29 @@ test('in a browser that cannot give a canvas to a worker, the page runs the mach
     assert.deepEqual(page.workers(), []);
   });
 
-  await t.test('an article pages, the game plays and Esc ends the reader, as in the worker', async () => {
-    await Tap(page, 'Enter', 'PageDown');
-    await Settled(page, 'key');
-    assert.equal((await Matches(page, 'here-article')).where, 'pager');
-    await Tap(page, 'Escape', 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space');
-    await Settled(page, 'refresh');
-    const start = await Matches(page, 'here-game');
-    await Hold(page, 'ArrowDown', HoldMs);
-    await Settled(page, 'refresh');
-    const moved = await Matches(page, 'here-moved');
-    assert.ok(moved.game.PlayerRow > start.game.PlayerRow, 'the ship went down');
-    await Hold(page, 'Escape', 50);
-    await Settled(page, 'key');
-    await Tap(page, 'Escape');
-    await Settled(page, 'ended');
-    assert.equal(Headless((await Canvas(page)).script).json.where, 'exited');
-    await page.click('#restart');
-    await Settled(page, 'key');
-    assert.equal((await Matches(page, 'here-restarted')).where, 'menu');
-  });
+  await t.test(
+    'an article pages, the game plays and Esc ends the reader, as in the worker',
+    async () => {
+      await Tap(page, 'Enter', 'PageDown');
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'here-article')).where, 'pager');
+      await Tap(page, 'Escape', 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space');
+      await Settled(page, 'refresh');
+      const start = await Matches(page, 'here-game');
+      await Hold(page, 'ArrowDown', HoldMs);
+      await Settled(page, 'refresh');
+      const moved = await Matches(page, 'here-moved');
+      assert.ok(moved.game.PlayerRow > start.game.PlayerRow, 'the ship went down');
+      await Hold(page, 'Escape', 50);
+      await Settled(page, 'key');
+      await Tap(page, 'Escape');
+      await Settled(page, 'ended');
+      assert.equal(Headless((await Canvas(page)).script).json.where, 'exited');
+      await page.click('#restart');
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'here-restarted')).where, 'menu');
+    },
+  );
 
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);

@@ -1,6 +1,6 @@
 // What the browser tests and benchmarks share: the test's own packages, a static
 // server for the built page, Debian's Chromium headless, and PNG files read back.
-import {execFileSync, spawnSync} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
@@ -11,11 +11,11 @@ import {inflateSync} from 'node:zlib';
 export const TestDir = dirname(fileURLToPath(import.meta.url));
 export const SourceDir = resolve(TestDir, '../..');
 
-// playwright-core comes from the committed lock file, installed on first use.
+// playwright-core comes from the committed lock file, installed by the set-up
+// (scripts/setup-deps web, which `make web` runs), never at test time.
 export async function LoadPlaywright() {
   if (!existsSync(join(TestDir, 'node_modules', 'playwright-core'))) {
-    const npm = spawnSync('npm', ['ci', '--no-audit', '--no-fund'], {cwd: TestDir, stdio: 'inherit'});
-    if (npm.status !== 0) throw new Error('npm ci in tests/web failed');
+    throw new Error('tests/web has no node_modules: run scripts/setup-deps web');
   }
   return import('playwright-core');
 }
@@ -58,8 +58,10 @@ export async function Serve(dir, port = 0, {delayMs = 0} = {}) {
     const body = readFileSync(file);
     served.push({path, bytes: body.length, status: 200});
     const Answer = () => {
-      response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream',
-                               'Cache-Control': 'no-cache'});
+      response.writeHead(200, {
+        'Content-Type': Types[extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      });
       response.end(body);
     };
     if (delayMs > 0) {
@@ -77,16 +79,18 @@ export async function Serve(dir, port = 0, {delayMs = 0} = {}) {
     url: `http://127.0.0.1:${server.address().port}/`,
     port: server.address().port,
     served,
-    close: () => new Promise((done) => {
-      for (const socket of sockets) socket.destroy();
-      server.close(done);
-    }),
+    close: () =>
+      new Promise((done) => {
+        for (const socket of sockets) socket.destroy();
+        server.close(done);
+      }),
   };
 }
 
 export function ChromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'])
-      .toString().trim();
+    .toString()
+    .trim();
 }
 
 // Debian's Chromium, headless, with a fresh profile that goes away with it; `options`
@@ -97,11 +101,16 @@ export async function LaunchChromium(playwright, options = {}) {
   const context = await playwright.chromium.launchPersistentContext(profile, {
     executablePath: ChromiumPath(),
     headless: true,
-    chromiumSandbox: !asRoot,  // Playwright adds --no-sandbox only without it
+    chromiumSandbox: !asRoot, // Playwright adds --no-sandbox only without it
     viewport: {width: 1200, height: 900},
     args: [
-      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--headless',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
     ],
     ...options,
   });
@@ -137,7 +146,9 @@ export async function OpenPage(t, {context = {}, consoleErrors = false} = {}) {
 // An 8-bit RGB or RGBA PNG as {width, height, rgb}.
 export function ReadPng(file) {
   const bytes = readFileSync(file);
-  let width = 0, height = 0, channels = 0;
+  let width = 0,
+    height = 0,
+    channels = 0;
   const data = [];
   for (let at = 8; at < bytes.length;) {
     const length = bytes.readUInt32BE(at);
@@ -170,7 +181,10 @@ export function ReadPng(file) {
       else if (filter === 2) predicted = b;
       else if (filter === 3) predicted = (a + b) >> 1;
       else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        const p = a + b - c,
+          pa = Math.abs(p - a),
+          pb = Math.abs(p - b),
+          pc = Math.abs(p - c);
         predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
       }
       pixels[y * stride + x] = (line[x] + predicted) & 0xff;

@@ -9,16 +9,30 @@ import {test} from 'node:test';
 import {Canvas, CellCentre, Matches, Settled} from './page_checks.mjs';
 import {OpenPage} from './support.mjs';
 
-const Phone = {viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 3};
+const Phone = {
+  viewport: {width: 390, height: 844},
+  hasTouch: true,
+  isMobile: true,
+  deviceScaleFactor: 3,
+};
 
 // Fingers on one of the page's controls, as the pointer events a touch screen gives:
 // several can be down at once and each is lifted on its own.
 async function Finger(page, selector, type, id) {
-  await page.evaluate(([selector, type, id]) => {
-    document.querySelector(selector).dispatchEvent(new PointerEvent(type, {
-      pointerId: id, pointerType: 'touch', isPrimary: id === 1, bubbles: true, cancelable: true,
-    }));
-  }, [selector, type, id]);
+  await page.evaluate(
+    ([selector, type, id]) => {
+      document.querySelector(selector).dispatchEvent(
+        new PointerEvent(type, {
+          pointerId: id,
+          pointerType: 'touch',
+          isPrimary: id === 1,
+          bubbles: true,
+          cancelable: true,
+        }),
+      );
+    },
+    [selector, type, id],
+  );
 }
 
 // Fingers through the DevTools protocol: each point is {x, y, id}.
@@ -45,7 +59,7 @@ test('the reader on a phone', async (t) => {
   });
 
   await t.test('taps choose a category and open an item', async () => {
-    const category = await CellCentre(page, 23, 32 + 4);  // "Misc"
+    const category = await CellCentre(page, 23, 32 + 4); // "Misc"
     await page.touchscreen.tap(category.x, category.y);
     await Settled(page, 'key');
     assert.equal((await Matches(page, 'tap-category')).menu.CurrentCategory, 3);
@@ -58,7 +72,8 @@ test('the reader on a phone', async (t) => {
   await t.test('a slow drag up scrolls by the lines the finger went', async () => {
     const box = await page.locator('#display').boundingBox();
     const rowPx = box.height / 25;
-    const x = box.x + box.width / 2, from = box.y + box.height * 0.7;
+    const x = box.x + box.width / 2,
+      from = box.y + box.height * 0.7;
     await Touch(session, 'touchStart', [{x, y: from, id: 1}]);
     for (let step = 1; step <= 10; ++step) {
       await Touch(session, 'touchMove', [{x, y: from - (step * 5.5 * rowPx) / 10, id: 1}]);
@@ -72,7 +87,8 @@ test('the reader on a phone', async (t) => {
 
   await t.test('a fling pages', async () => {
     const box = await page.locator('#display').boundingBox();
-    const x = box.x + box.width / 2, from = box.y + box.height * 0.4;
+    const x = box.x + box.width / 2,
+      from = box.y + box.height * 0.4;
     await Touch(session, 'touchStart', [{x, y: from, id: 1}]);
     await Touch(session, 'touchMove', [{x, y: from - 4, id: 1}]);
     await page.waitForTimeout(16);
@@ -93,48 +109,63 @@ test('the reader on a phone', async (t) => {
     assert.equal((await Matches(page, 'back')).where, 'menu');
   });
 
-  await t.test('the keyboard button opens the phone\'s keyboard, and the typed sequence opens the game', async () => {
-    const keyboard = await Centre(page, '#keyboard');
-    await page.touchscreen.tap(keyboard.x, keyboard.y);
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
-    await page.keyboard.type('virus');
-    await Settled(page, 'key');
-    assert.equal((await Matches(page, 'typed')).where, 'briefing');
-    await page.keyboard.type(' ');
-    await Settled(page, 'refresh');
-    assert.equal((await Matches(page, 'play')).where, 'game');
-  });
+  await t.test(
+    "the keyboard button opens the phone's keyboard, and the typed sequence opens the game",
+    async () => {
+      const keyboard = await Centre(page, '#keyboard');
+      await page.touchscreen.tap(keyboard.x, keyboard.y);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+      await page.keyboard.type('virus');
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'typed')).where, 'briefing');
+      await page.keyboard.type(' ');
+      await Settled(page, 'refresh');
+      assert.equal((await Matches(page, 'play')).where, 'game');
+    },
+  );
 
-  await t.test('the pad: big enough, under the picture, held as long as the finger stays, with fire', async () => {
-    await page.locator('#pad').waitFor();
-    const canvasBox = await page.locator('#display').boundingBox();
-    for (const control of await page.locator('#pad button[data-make], #actions button').all()) {
-      const box = await control.boundingBox();
-      assert.ok(box.width >= 44 && box.height >= 44, 'at least 44 CSS pixels');
-      assert.ok(box.y >= canvasBox.y + canvasBox.height, 'never over the picture');
-    }
-    const start = (await Matches(page, 'pad-start')).game;
-    const down = '#pad [data-make="80"]';
-    await Finger(page, down, 'pointerdown', 1);
-    await page.waitForTimeout(250);
-    await Finger(page, '#fire', 'pointerdown', 2);
-    await page.waitForTimeout(100);
-    await Finger(page, '#fire', 'pointerup', 2);  // fire lifted, the direction kept
-    await page.waitForTimeout(250);
-    await Finger(page, down, 'pointerup', 1);
-    await Settled(page, 'refresh');
-    const moved = await Matches(page, 'pad-moved');
-    const script = (await Canvas(page)).script;
-    assert.ok(moved.game.PlayerRow > start.PlayerRow + 10, `the ship went down while held: ${start.PlayerRow} to ${moved.game.PlayerRow}; ${script.slice(-300)}`);
-    assert.match(script, /down:Space/, 'fire was pressed');
-    assert.match(script, /up:Space\s+(frames:\d+\s+)?down:Down/, `the direction still held is pressed again: ${script.slice(-200).replace(/\n/g, ' ')}`);
-  });
+  await t.test(
+    'the pad: big enough, under the picture, held as long as the finger stays, with fire',
+    async () => {
+      await page.locator('#pad').waitFor();
+      const canvasBox = await page.locator('#display').boundingBox();
+      for (const control of await page.locator('#pad button[data-make], #actions button').all()) {
+        const box = await control.boundingBox();
+        assert.ok(box.width >= 44 && box.height >= 44, 'at least 44 CSS pixels');
+        assert.ok(box.y >= canvasBox.y + canvasBox.height, 'never over the picture');
+      }
+      const start = (await Matches(page, 'pad-start')).game;
+      const down = '#pad [data-make="80"]';
+      await Finger(page, down, 'pointerdown', 1);
+      await page.waitForTimeout(250);
+      await Finger(page, '#fire', 'pointerdown', 2);
+      await page.waitForTimeout(100);
+      await Finger(page, '#fire', 'pointerup', 2); // fire lifted, the direction kept
+      await page.waitForTimeout(250);
+      await Finger(page, down, 'pointerup', 1);
+      await Settled(page, 'refresh');
+      const moved = await Matches(page, 'pad-moved');
+      const script = (await Canvas(page)).script;
+      assert.ok(
+        moved.game.PlayerRow > start.PlayerRow + 10,
+        `the ship went down while held: ${start.PlayerRow} to ${moved.game.PlayerRow}; ${script.slice(-300)}`,
+      );
+      assert.match(script, /down:Space/, 'fire was pressed');
+      assert.match(
+        script,
+        /up:Space\s+(frames:\d+\s+)?down:Down/,
+        `the direction still held is pressed again: ${script.slice(-200).replace(/\n/g, ' ')}`,
+      );
+    },
+  );
 
   await t.test('a tap shorter than a frame is still seen for a frame', async () => {
     await page.evaluate(() => {
       const fire = document.getElementById('fire');
       for (const type of ['pointerdown', 'pointerup']) {
-        fire.dispatchEvent(new PointerEvent(type, {pointerId: 3, pointerType: 'touch', bubbles: true}));
+        fire.dispatchEvent(
+          new PointerEvent(type, {pointerId: 3, pointerType: 'touch', bubbles: true}),
+        );
       }
     });
     await Settled(page, 'refresh');
@@ -144,7 +175,9 @@ test('the reader on a phone', async (t) => {
 
   await t.test('in landscape the picture fills the height', async () => {
     await page.setViewportSize({width: 844, height: 390});
-    await page.waitForFunction(() => Math.round(document.getElementById('display').getBoundingClientRect().height) === 390);
+    await page.waitForFunction(
+      () => Math.round(document.getElementById('display').getBoundingClientRect().height) === 390,
+    );
     const box = await page.locator('#display').boundingBox();
     assert.equal(Math.round(box.width), 520);
     const leave = await Centre(page, '#leave');

@@ -14,13 +14,16 @@ bool Paging(const view::ReaderView& reader) {
   return reader.screen == view::Screen::Pager || reader.screen == view::Screen::Reward;
 }
 
+// The menu's lists are of odd lengths, so one way round is always the shorter.
+static_assert(kesh::CategoryCount % 2 == 1 && kesh::ItemsPerCategory % 2 == 1);
+
 // The shorter way round a list that wraps, from `from` to `to` (both from 1), as
-// presses of `back` or `forward`; a tie goes forward.
+// presses of `back` or `forward`.
 void Reach(int from, int to, int size, std::uint8_t back, std::uint8_t forward, KeyTaps* keys) {
   const int ahead = ((to - from) % size + size) % size;
   const int behind = size - ahead;
   if (ahead == 0) return;
-  const bool go_forward = ahead <= behind;
+  const bool go_forward = ahead < behind;
   for (int i = 0; i < (go_forward ? ahead : behind); ++i) keys->Add(go_forward ? forward : back);
 }
 

@@ -2,45 +2,10 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace hosts {
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, with its code
-// point; 0 when the first byte starts none (a stray continuation byte, an overlong
-// form, a surrogate, a code point past U+10FFFF, a sequence cut short).
-std::size_t DecodeUtf8(std::string_view text, std::uint32_t* code_point) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) {
-    *code_point = lead;
-    return 1;
-  }
-  // The lead byte gives the length, its own bits of the value and the least value
-  // that needs that length.
-  struct Form {
-    std::uint8_t first_lead, last_lead, value_bits;
-    std::size_t length;
-    std::uint32_t lowest;
-  };
-  static constexpr Form Forms[] = {
-      {0xC2, 0xDF, 0x1F, 2, 0x80}, {0xE0, 0xEF, 0x0F, 3, 0x800}, {0xF0, 0xF4, 0x07, 4, 0x10000}};
-  const Form* form = nullptr;
-  for (const Form& f : Forms) {
-    if (lead >= f.first_lead && lead <= f.last_lead) form = &f;
-  }
-  if (form == nullptr) return 0;
-  const std::size_t length = form->length;
-  const std::uint32_t lowest = form->lowest;
-  std::uint32_t value = lead & form->value_bits;
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte(i) & 0x3Fu);
-  }
-  if (value < lowest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *code_point = value;
-  return length;
-}
 
 // Characters that a terminal acts on instead of showing, or that change the order
 // or the lines of the text around them.
@@ -67,8 +32,9 @@ std::string Printable(std::string_view outside_text, std::size_t max_characters)
   std::size_t at = 0;
   while (at < outside_text.size()) {
     const std::string_view rest = outside_text.substr(at);
-    std::uint32_t code_point = 0;
-    std::size_t length = DecodeUtf8(rest, &code_point);
+    const kesh::utf8::Decoded decoded = kesh::utf8::DecodeFirst(rest);
+    const std::uint32_t code_point = decoded.character;
+    std::size_t length = decoded.length;
     const bool escaped = length == 0 || Escaped(code_point);
     if (length == 0) length = 1;
     const std::size_t width = escaped ? EscapeCharacters * length : code_point == '\\' ? 2 : 1;

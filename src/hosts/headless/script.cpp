@@ -69,7 +69,7 @@ bool ParseFrames(std::string_view digits, std::uint32_t* frames) {
 }
 
 bool ValidLabel(std::string_view label) {
-  if (label.empty() || label.size() > 100) return false;
+  if (label.empty()) return false;
   for (char c : label) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
   }
@@ -89,6 +89,10 @@ bool ParseToken(std::string_view word, ScriptToken* token, const char** why) {
     token->kind = ScriptToken::Kind::Snap;
     if (!ValidLabel(rest)) {
       *why = "a snapshot label is letters, digits, '-' and '_'";
+      return false;
+    }
+    if (rest.size() > MaxLabelCharacters) {
+      *why = "a snapshot label is at most 100 characters long";
       return false;
     }
     if (SameLetters(rest, FinalLabel)) {

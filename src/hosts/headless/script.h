@@ -20,6 +20,9 @@ constexpr std::size_t MaxScriptBytes = std::size_t{64} << 20;
 // cannot take it, in any case of its letters.
 constexpr std::string_view FinalLabel = "final";
 
+// The longest label a snapshot may have: its files' names stay short on any system.
+constexpr std::size_t MaxLabelCharacters = 100;
+
 struct ScriptToken {
   enum class Kind : std::uint8_t { Tap, Press, Release, Frames, Snap };
   Kind kind = Kind::Tap;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "hosts/terminal/terminal_description.h"
-#include "hosts/terminal/utf8.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
@@ -26,10 +26,6 @@ std::string SideMarginsAt(int left, int right) {
 bool BlankAlike(const Look& a, const Look& b) {
   if (a.reverse || b.reverse) return a == b;
   return a.background == b.background;
-}
-
-std::size_t Utf8Length(char32_t glyph) {
-  return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
 }
 
 }  // namespace
@@ -210,7 +206,7 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
         for (int c = column_; c < column && same; ++c) {
           const Cell& cell = At(row, c);
           same = Shows(cell, cell.glyph, look_);
-          if (same) AppendUtf8(cell.glyph, &again);
+          if (same) kesh::utf8::Append(cell.glyph, &again);
           if (!best.empty() && again.size() >= best.size()) same = false;
         }
         if (same) consider(std::move(again));
@@ -296,7 +292,7 @@ void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   if (glyph < 0x80) {
     out_ += static_cast<char>(glyph);
   } else {
-    AppendUtf8(glyph, &out_);
+    kesh::utf8::Append(glyph, &out_);
   }
   cell = Cell{glyph, look_, true};
   if (!last_column) {
@@ -313,7 +309,7 @@ void CellWriter::WriteRepeated(int row, int column, char32_t glyph, const Look& 
   MoveTo(row, column);
   if (!cursor_known_) return;
   SetLook(LookToWrite(glyph, look));
-  AppendUtf8(glyph, &out_);
+  kesh::utf8::Append(glyph, &out_);
   out_ += RepeatSuffix(count);
   for (int c = column; c < column + count; ++c) At(row, c) = Cell{glyph, look_, true};
   column_ += count;
@@ -348,7 +344,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       const bool more = next_wrong < count;
       // One by one costs at least the glyphs; a count or an erase what it says, and
       // an erase also the way on past the run.
-      std::size_t best = static_cast<std::size_t>(run) * Utf8Length(glyph);
+      std::size_t best = static_cast<std::size_t>(run) * kesh::utf8::EncodedLength(glyph);
       enum class How { OneByOne, Erase, Repeat } how = How::OneByOne;
       // An erase leaves the terminal's own colours where it does not erase in the
       // current ones.
@@ -370,7 +366,8 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       // A count never reaches the last column, where the cursor would wait to wrap.
       if (CanRepeat(glyph) && column + last_wrong < columns_ - 1) {
         const std::string& suffix = RepeatSuffix(run);
-        if (!suffix.empty() && Utf8Length(glyph) + suffix.size() < best) how = How::Repeat;
+        if (!suffix.empty() && kesh::utf8::EncodedLength(glyph) + suffix.size() < best)
+          how = How::Repeat;
       }
       if (how == How::Erase) {
         MoveTo(row, at, false);
@@ -402,7 +399,7 @@ void CellWriter::Plain() {
   look_known_ = true;
 }
 
-std::string CellWriter::Take() {
+std::string CellWriter::Drain() {
   return std::exchange(out_, {});
 }
 

@@ -63,7 +63,7 @@ class CellWriter {
   explicit CellWriter(TerminalStrings strings);
 
   // What the terminal said of itself, once it has answered.
-  void Learn(SideMargins margins, bool repeats_any_glyph) {
+  void UseAbilities(SideMargins margins, bool repeats_any_glyph) {
     strings_.side_margins = margins;
     strings_.repeats_any_glyph = repeats_any_glyph;
   }
@@ -97,7 +97,7 @@ class CellWriter {
   }
 
   // The bytes to send for everything so far; emptied.
-  std::string Take();
+  std::string Drain();
   std::size_t PendingBytes() const { return out_.size(); }
 
  private:

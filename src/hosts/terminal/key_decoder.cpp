@@ -19,8 +19,8 @@ using scan::Tab;
 constexpr std::uint8_t Slash = 0x35, KeypadStar = 0x37, KeypadMinus = 0x4A, KeypadPlus = 0x4E;
 constexpr std::uint8_t Esc = 0x1B;
 
-PcKey Key(std::uint8_t make_code, bool alt, Shift shift = Shift::None) {
-  return {make_code, machine::BiosCharacter(make_code, alt ? Shift::Alt : shift)};
+PcKey Key(std::uint8_t make_code, Shift shift = Shift::None) {
+  return {make_code, machine::BiosCharacter(make_code, shift)};
 }
 
 using scan::F1;
@@ -32,37 +32,37 @@ std::optional<PcKey> Typed(std::uint32_t ch, bool alt, Shift held = Shift::None)
   Shift shift;
   if (ch > 0xFF || !machine::KeyTyping(static_cast<std::uint8_t>(ch), &make, &shift))
     return std::nullopt;
-  return Key(make, alt, held == Shift::None ? shift : held);
+  return Key(make, alt ? Shift::Alt : held == Shift::None ? shift : held);
 }
 
-std::optional<PcKey> FromCharacter(std::uint32_t ch, bool alt) {
+std::optional<PcKey> FromCharacter(std::uint32_t ch) {
   switch (ch) {
     case Esc:
-      return Key(scan::Esc, alt);
+      return Key(scan::Esc);
     case '\r':
-      return Key(scan::Enter, alt);
+      return Key(scan::Enter);
     case '\n':
-      return Key(scan::Enter, alt, Shift::Ctrl);  // Ctrl+Enter gives the line feed
+      return Key(scan::Enter, Shift::Ctrl);  // Ctrl+Enter gives the line feed
     case '\t':
-      return Key(Tab, alt);
+      return Key(Tab);
     case 0x08:
     case 0x7F:
-      return Key(Backspace, alt);
+      return Key(Backspace);
     case 0x00:
-      return Key(scan::Space, alt, Shift::Ctrl);
+      return Key(scan::Space, Shift::Ctrl);
     case 0x1C:
-      return Typed('\\', alt, Shift::Ctrl);
+      return Typed('\\', false, Shift::Ctrl);
     case 0x1D:
-      return Typed(']', alt, Shift::Ctrl);
+      return Typed(']', false, Shift::Ctrl);
     case 0x1E:
-      return Typed('6', alt, Shift::Ctrl);
+      return Typed('6', false, Shift::Ctrl);
     case 0x1F:
-      return Typed('-', alt, Shift::Ctrl);
+      return Typed('-', false, Shift::Ctrl);
     default:
       break;
   }
-  if (ch >= 0x01 && ch <= 0x1A) return Typed('a' + ch - 1, alt, Shift::Ctrl);
-  if (ch >= 0x20 && ch < 0x7F) return Typed(ch, alt);
+  if (ch >= 0x01 && ch <= 0x1A) return Typed('a' + ch - 1, false, Shift::Ctrl);
+  if (ch >= 0x20 && ch < 0x7F) return Typed(ch, false);
   return std::nullopt;
 }
 
@@ -85,13 +85,13 @@ constexpr NamedKey ModifiedNames[] = {
     {"kIC", Ins},         {"kDC", Del},
 };
 
-std::optional<PcKey> FromName(std::string_view name, bool alt) {
+std::optional<PcKey> FromName(std::string_view name) {
   for (const NamedKey& entry : KeypadNames) {
-    if (entry.name == name) return Key(entry.make_code, alt);
+    if (entry.name == name) return Key(entry.make_code);
   }
   while (!name.empty() && name.back() >= '0' && name.back() <= '9') name.remove_suffix(1);
   for (const NamedKey& entry : ModifiedNames) {
-    if (entry.name == name) return Key(entry.make_code, alt);
+    if (entry.name == name) return Key(entry.make_code);
   }
   return std::nullopt;
 }
@@ -106,7 +106,7 @@ constexpr NamedKey StandardNames[] = {
     {"kbs", Backspace},    {"kent", scan::Enter},
 };
 
-std::optional<PcKey> FromKeyCode(std::uint32_t code, bool alt, const KeyNamer& name_of) {
+std::optional<PcKey> FromKeyCode(std::uint32_t code, const KeyNamer& name_of) {
   if (!name_of) return std::nullopt;
   const std::string name = name_of(code);
   const std::string_view view = name;
@@ -117,18 +117,18 @@ std::optional<PcKey> FromKeyCode(std::uint32_t code, bool alt, const KeyNamer& n
     int number = 0;
     for (char digit : digits) number = number * 10 + (digit - '0');
     if (number < 1 || number > 63) return std::nullopt;
-    return Key(FunctionKey((number - 1) % 12 + 1), alt);
+    return Key(FunctionKey((number - 1) % 12 + 1));
   }
-  if (view == "kcbt") return Key(Tab, alt, Shift::Shift);
+  if (view == "kcbt") return Key(Tab, Shift::Shift);
   for (const NamedKey& entry : StandardNames) {
-    if (entry.name == view) return Key(entry.make_code, alt);
+    if (entry.name == view) return Key(entry.make_code);
   }
-  return FromName(view, alt);
+  return FromName(view);
 }
 
 // ESC O x: the keypad in application mode, and the cursor and F1-F4 keys of some
 // terminals, when the terminal description does not list them.
-std::optional<PcKey> FromSs3(std::uint32_t final, bool alt) {
+std::optional<PcKey> FromSs3(std::uint32_t final) {
   static constexpr struct {
     char final;
     std::uint8_t make_code;
@@ -142,165 +142,91 @@ std::optional<PcKey> FromSs3(std::uint32_t final, bool alt) {
       {'m', KeypadMinus}, {'n', Del},         {'o', Slash},
   };
   for (const auto& entry : Keys) {
-    if (static_cast<std::uint32_t>(entry.final) == final) return Key(entry.make_code, alt);
+    if (static_cast<std::uint32_t>(entry.final) == final) return Key(entry.make_code);
   }
   return std::nullopt;
 }
 
-// ESC [ params final, for the sequences a terminal sends that its description lacks.
-std::optional<PcKey> FromCsi(std::string_view params, std::uint32_t final, bool alt) {
-  // Numbers past any a key uses stop growing, however many digits a sequence sends.
-  static constexpr int Ceiling = 100000;
-  const auto more = [](int value, char digit) {
-    return std::min(value * 10 + (digit - '0'), Ceiling);
-  };
-  int first = 0;
-  std::size_t i = 0;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
-    first = more(first, params[i]);
-  if (i < params.size() && params[i] == ';') {
-    int modifier = 0;
-    for (++i; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i)
-      modifier = more(modifier, params[i]);
-    if (modifier > 0 && ((modifier - 1) & 2) != 0) alt = true;
-  }
-  switch (final) {
+// ESC [ params final, for the sequences a terminal sends that its description lacks;
+// the modifiers change no key's character but Shift+Tab's, which has its own final.
+std::optional<PcKey> FromCsi(const Token& sequence) {
+  if (sequence.marker != 0 || !sequence.intermediates.empty() || !sequence.well_formed)
+    return std::nullopt;
+  switch (sequence.final) {
     case 'A':
-      return Key(scan::Up, alt);
+      return Key(scan::Up);
     case 'B':
-      return Key(scan::Down, alt);
+      return Key(scan::Down);
     case 'C':
-      return Key(scan::Right, alt);
+      return Key(scan::Right);
     case 'D':
-      return Key(scan::Left, alt);
+      return Key(scan::Left);
     case 'H':
-      return Key(scan::Home, alt);
+      return Key(scan::Home);
     case 'F':
-      return Key(scan::End, alt);
+      return Key(scan::End);
     case 'E':
     case 'G':
-      return Key(Keypad5, alt);
+      return Key(Keypad5);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return Key(static_cast<std::uint8_t>(F1 + (final - 'P')), alt);
+      return Key(static_cast<std::uint8_t>(F1 + (sequence.final - 'P')));
     case 'Z':
-      return Key(Tab, alt, Shift::Shift);
+      return Key(Tab, Shift::Shift);
     case '~':
       break;
     default:
       return std::nullopt;
   }
-  switch (first) {
+  switch (sequence.Parameter(0)) {
     case 1:
     case 7:
-      return Key(scan::Home, alt);
+      return Key(scan::Home);
     case 2:
-      return Key(Ins, alt);
+      return Key(Ins);
     case 3:
-      return Key(Del, alt);
+      return Key(Del);
     case 4:
     case 8:
-      return Key(scan::End, alt);
+      return Key(scan::End);
     case 5:
-      return Key(scan::PgUp, alt);
+      return Key(scan::PgUp);
     case 6:
-      return Key(scan::PgDn, alt);
+      return Key(scan::PgDn);
     default:
       break;
   }
   static constexpr int FunctionCodes[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
   for (int n = 0; n < 12; ++n) {
-    if (FunctionCodes[n] == first) return Key(FunctionKey(n + 1), alt);
+    if (FunctionCodes[n] == sequence.Parameter(0)) return Key(FunctionKey(n + 1));
   }
   return std::nullopt;
 }
 
-bool IsCharacter(const std::optional<TerminalInput>& input, std::uint32_t ch) {
-  return input && !input->key_code && input->value == ch;
-}
-
-std::optional<PcKey> Decode(TerminalInput input, bool alt, const KeyNamer& name_of) {
-  return input.key_code ? FromKeyCode(input.value, alt, name_of) : FromCharacter(input.value, alt);
-}
-
 }  // namespace
 
-std::vector<PcKey> DecodeKeys(TerminalInput first, const PendingInput& pending,
-                              const KeyNamer& name_of) {
-  std::vector<PcKey> keys;
-  auto add = [&keys](std::optional<PcKey> key) {
-    if (key) keys.push_back(*key);
-  };
-  // An Esc with nothing after it is the Esc key, and with a printable character at
-  // once after it, Alt with that character. Anything else right after it (another
-  // Esc, Enter, a key of the description) was typed quickly on its own: both
-  // keys count, and the second starts over, in a loop, since a paste may hold any
-  // number of Escs.
-  for (;;) {
-    std::optional<TerminalInput> next;
-    for (;;) {
-      if (!IsCharacter(first, Esc)) {
-        add(Decode(first, false, name_of));
-        return keys;
-      }
-      next = pending();
-      if (!next || !(next->key_code || next->value < 0x20 || next->value == 0x7F)) break;
-      add(Key(scan::Esc, false));
-      first = *next;
-    }
-    if (!next) {
-      add(Key(scan::Esc, false));
-    } else if (IsCharacter(next, 'O')) {
-      std::optional<TerminalInput> final = pending();
-      if (!final || final->key_code) {
-        add(Typed('O', true));
-        if (final) add(Decode(*final, false, name_of));
-      } else {
-        add(FromSs3(final->value, false));
-      }
-    } else if (IsCharacter(next, 'P')) {
-      // A terminal's report of its name and version (ESC P > | ... ESC \) that came
-      // too late to be read as an answer is no key; Alt+P and whatever came at once
-      // after it are keys, the second started over.
-      std::optional<TerminalInput> after = pending();
-      if (IsCharacter(after, '>')) {
-        for (bool escaped = false;;) {
-          const std::optional<TerminalInput> byte = pending();
-          if (!byte || (escaped && IsCharacter(byte, '\\'))) break;
-          escaped = IsCharacter(byte, Esc);
-        }
-      } else {
-        add(Decode(*next, true, name_of));
-        if (after) {
-          first = *after;
-          continue;
-        }
-      }
-    } else if (IsCharacter(next, '[')) {
-      std::string params;
-      for (;;) {
-        std::optional<TerminalInput> byte = pending();
-        if (!byte) {
-          if (params.empty()) add(Typed('[', true));
-          break;
-        }
-        if (byte->key_code) {
-          add(Decode(*byte, false, name_of));
-          break;
-        }
-        if (byte->value >= 0x20 && byte->value <= 0x3F) {
-          params += static_cast<char>(byte->value);
-          continue;
-        }
-        if (byte->value >= 0x40 && byte->value <= 0x7E) add(FromCsi(params, byte->value, false));
-        break;
-      }
-    } else {
-      add(Decode(*next, true, name_of));
-    }
-    return keys;
+std::optional<PcKey> DecodeKey(const TerminalInput& input, const KeyNamer& name_of) {
+  switch (input.kind) {
+    case TerminalInput::Kind::Character:
+      return FromCharacter(input.token.character);
+    case TerminalInput::Kind::Key:
+      return FromKeyCode(input.code, name_of);
+    case TerminalInput::Kind::Mouse:
+      return std::nullopt;
+    case TerminalInput::Kind::Sequence:
+      break;
+  }
+  switch (input.token.kind) {
+    case Token::Kind::Escape:
+      return Typed(input.token.character, true);  // Alt with the key that types it
+    case Token::Kind::Ss3:
+      return FromSs3(input.token.character);
+    case Token::Kind::Csi:
+      return FromCsi(input.token);
+    default:
+      return std::nullopt;
   }
 }
 

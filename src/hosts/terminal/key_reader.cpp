@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "hosts/terminal/utf8.h"
-
 namespace hosts {
 namespace {
 
@@ -43,9 +41,18 @@ MouseReport::What ButtonOf(int bits) {
   }
 }
 
+// The token with its views moved from bytes at `from` to the same bytes at `to`.
+Token Moved(Token token, const char* from, const char* to) {
+  for (std::string_view* view :
+       {&token.parameters, &token.intermediates, &token.text, &token.bytes}) {
+    if (!view->empty()) *view = std::string_view(to + (view->data() - from), view->size());
+  }
+  return token;
+}
+
 }  // namespace
 
-void KeyReader::Learn(std::vector<KeySequence> sequences) {
+void KeyReader::Recognise(std::vector<KeySequence> sequences) {
   std::erase_if(sequences, [](const KeySequence& sequence) {
     if (sequence.bytes.empty()) return true;
     // Descriptions of terminals in their 8-bit mode start keys with C1 controls
@@ -60,12 +67,24 @@ void KeyReader::ReadMouse(std::string prefix) {
   mouse_prefix_ = std::move(prefix);
 }
 
-void KeyReader::Take(std::string_view bytes) {
+void KeyReader::Feed(std::string_view bytes) {
+  if (!open_string_.empty()) {
+    held_.append(open_string_);
+    open_string_.clear();
+  }
   held_.append(bytes);
 }
 
 void KeyReader::Unread(std::string_view bytes) {
   held_.insert(at_, bytes);
+}
+
+std::string KeyReader::ReleaseBytes() {
+  std::string bytes = open_string_ + std::string(Held());
+  open_string_.clear();
+  held_.clear();
+  at_ = 0;
+  return bytes;
 }
 
 std::string KeyReader::KeyName(std::uint32_t code) const {
@@ -88,89 +107,51 @@ std::optional<TerminalInput> KeyReader::Next(const std::function<bool()>& more) 
   bool final = false;
   for (;;) {
     if (Held().empty()) return std::nullopt;
-    std::optional<TerminalInput> input;
-    Found found = ReadMouseReport(final, &input);
-    if (found == Found::None) found = ReadKey(final, &input);
-    if (found == Found::None) found = ReadCharacter(final, &input);
-    switch (found) {
+    TerminalInput input;
+    std::optional<Found> found = ReadOlderMouseReport(final, &input);
+    if (!found) found = ReadKey(final, &input);
+    if (!found) found = ReadToken(final, &input);
+    switch (*found) {
       case Found::Input:
         return input;
       case Found::Partial:
         final = !more();
         break;
       case Found::Skipped:
-      case Found::None:
         final = false;
         break;
     }
   }
 }
 
-KeyReader::Found KeyReader::ReadMouseReport(bool final, std::optional<TerminalInput>* input) {
-  if (mouse_prefix_.empty()) return Found::None;
-  const std::string_view held = Held();
+std::optional<KeyReader::Found> KeyReader::ReadOlderMouseReport(bool final, TerminalInput* input) {
   const std::string_view prefix = mouse_prefix_;
-  if (held.size() < prefix.size())
-    return !final && prefix.starts_with(held) ? Found::Partial : Found::None;
-  if (!held.starts_with(prefix)) return Found::None;
-  int bits = 0, column = 0, row = 0;
-  if (prefix.back() == '<') {
-    // Button;column;row, 1-based, then M for a press or m for a release.
-    static constexpr int Ceiling = 100000;
-    int values[3] = {0, 0, 0};
-    int count = 1;
-    bool well_formed = true;
-    std::size_t i = prefix.size();
-    for (; i < held.size(); ++i) {
-      const char byte = held[i];
-      if (byte >= '0' && byte <= '9') {
-        if (count <= 3)
-          values[count - 1] = std::min(values[count - 1] * 10 + (byte - '0'), Ceiling);
-      } else if (byte == ';') {
-        ++count;
-      } else if (byte >= 0x20 && byte <= 0x3F) {
-        well_formed = false;
-      } else {
-        break;
-      }
-    }
-    if (i == held.size()) {
-      if (!final) return Found::Partial;
-      Drop(i);
-      return Found::Skipped;
-    }
-    const char end = held[i];
-    // A byte that ends no report starts what comes next.
-    if (IsControl(end) || static_cast<unsigned char>(end) > 0x7E) {
-      Drop(i);
-      return Found::Skipped;
-    }
-    Drop(i + 1);
-    if (end != 'M' || !well_formed || count != 3) return Found::Skipped;
-    bits = values[0];
-    column = values[1] - 1;
-    row = values[2] - 1;
-  } else {
-    // Three bytes, each its value plus 32: the button, the column and the row, 1-based.
-    const std::size_t length = prefix.size() + 3;
-    if (held.size() < length) {
-      if (!final) return Found::Partial;
-      Drop(held.size());
-      return Found::Skipped;
-    }
-    bits = static_cast<unsigned char>(held[prefix.size()]) - 32;
-    column = static_cast<unsigned char>(held[prefix.size() + 1]) - 33;
-    row = static_cast<unsigned char>(held[prefix.size() + 2]) - 33;
-    Drop(length);
-    if ((bits & 64) == 0 && (bits & 3) == 3) return Found::Skipped;
+  if (prefix.empty() || prefix.back() == '<') return std::nullopt;
+  const std::string_view held = Held();
+  if (held.size() < prefix.size()) {
+    if (!final && prefix.starts_with(held)) return Found::Partial;
+    return std::nullopt;
   }
+  if (!held.starts_with(prefix)) return std::nullopt;
+  // Three bytes, each its value plus 32: the button, the column and the row, 1-based.
+  const std::size_t length = prefix.size() + 3;
+  if (held.size() < length) {
+    if (!final) return Found::Partial;
+    Drop(held.size());
+    return Found::Skipped;
+  }
+  const int bits = static_cast<unsigned char>(held[prefix.size()]) - 32;
+  const int column = static_cast<unsigned char>(held[prefix.size() + 1]) - 33;
+  const int row = static_cast<unsigned char>(held[prefix.size() + 2]) - 33;
+  Drop(length);
+  if ((bits & 64) == 0 && (bits & 3) == 3) return Found::Skipped;
   if (bits < 0 || (bits & ~KnownBits) != 0) return Found::Skipped;
   mouse_ = MouseReport{row, column, ButtonOf(bits)};
-  *input = TerminalInput{true, MouseCode};
+  input->kind = TerminalInput::Kind::Mouse;
   return Found::Input;
 }
 
-KeyReader::Found KeyReader::ReadKey(bool final, std::optional<TerminalInput>* input) {
+std::optional<KeyReader::Found> KeyReader::ReadKey(bool final, TerminalInput* input) {
   const std::string_view held = Held();
   std::size_t best = 0, best_length = 0;
   for (std::size_t i = 0; i < sequences_.size(); ++i) {
@@ -182,35 +163,59 @@ KeyReader::Found KeyReader::ReadKey(bool final, std::optional<TerminalInput>* in
       best_length = bytes.size();
     }
   }
-  if (best_length == 0) return Found::None;
+  if (best_length == 0) return std::nullopt;
   Drop(best_length);
-  *input = TerminalInput{true, static_cast<std::uint32_t>(best)};
+  input->kind = TerminalInput::Kind::Key;
+  input->code = static_cast<std::uint32_t>(best);
   return Found::Input;
 }
 
-KeyReader::Found KeyReader::ReadCharacter(bool final, std::optional<TerminalInput>* input) {
+KeyReader::Found KeyReader::ReadToken(bool final, TerminalInput* input) {
   const std::string_view held = Held();
-  const auto lead = static_cast<unsigned char>(held.front());
-  const auto length = static_cast<std::size_t>(Utf8Length(lead));
-  std::size_t whole = 1;
-  while (whole < length && whole < held.size()) {
-    const auto next = static_cast<unsigned char>(held[whole]);
-    if (whole == 1 ? !Utf8Follows(lead, next) : (next & 0xC0) != 0x80) break;
-    ++whole;
+  const Scanned scanned = ScanToken(held, final);
+  switch (scanned.result) {
+    case Scanned::Result::More:
+      return Found::Partial;
+    case Scanned::Result::OpenString:
+      if (!final) return Found::Partial;
+      // Its end comes with later bytes, read after it.
+      open_string_.assign(held);
+      TrimOpenString(&open_string_);
+      Drop(held.size());
+      return Found::Skipped;
+    case Scanned::Result::Token:
+      break;
   }
-  if (length > 1 && whole == held.size() && whole < length && !final) return Found::Partial;
-  if (length <= 1 || whole < length) {
-    // A byte that starts no character, or one whose character was cut short, is read
-    // as the byte it is.
-    Drop(1);
-    *input = TerminalInput{false, lead};
-    return Found::Input;
+  const Token& token = scanned.token;
+  if (token.kind == Token::Kind::String) {
+    Drop(scanned.length);
+    return Found::Skipped;
   }
-  char32_t ch = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k)
-    ch = (ch << 6) | (static_cast<unsigned char>(held[k]) & 0x3F);
-  Drop(length);
-  *input = TerminalInput{false, static_cast<std::uint32_t>(ch)};
+  if (token.kind == Token::Kind::Csi && !mouse_prefix_.empty() && mouse_prefix_.back() == '<' &&
+      held.starts_with(mouse_prefix_)) {
+    const Found found = ReadMouseReport(token, input);
+    Drop(scanned.length);
+    return found;
+  }
+  last_.assign(held.substr(0, scanned.length));
+  input->token = Moved(token, held.data(), last_.data());
+  const bool character = token.kind == Token::Kind::Text || token.kind == Token::Kind::Control;
+  input->kind = character ? TerminalInput::Kind::Character : TerminalInput::Kind::Sequence;
+  Drop(scanned.length);
+  return Found::Input;
+}
+
+// Button;column;row, 1-based, then M for a press or m for a release.
+KeyReader::Found KeyReader::ReadMouseReport(const Token& report, TerminalInput* input) {
+  const bool numbers_only = std::all_of(report.parameters.begin(), report.parameters.end(),
+                                        [](char c) { return c == ';' || (c >= '0' && c <= '9'); });
+  if (report.final != 'M' || !report.well_formed || !report.intermediates.empty() ||
+      !numbers_only || report.ParameterCount() != 3)
+    return Found::Skipped;
+  const int bits = report.Parameter(0);
+  if ((bits & ~KnownBits) != 0) return Found::Skipped;
+  mouse_ = MouseReport{report.Parameter(2) - 1, report.Parameter(1) - 1, ButtonOf(bits)};
+  input->kind = TerminalInput::Kind::Mouse;
   return Found::Input;
 }
 

@@ -11,8 +11,6 @@ namespace {
 using machine::Shift;
 namespace scan = machine::scan;
 
-constexpr char Esc = '\x1b';
-
 // The protocol's modifier bits, after the 1 that its encoding adds.
 constexpr int ShiftBit = 1, AltBit = 2, CtrlBit = 4, CapsLockBit = 64, NumLockBit = 128;
 // Its event types.
@@ -136,30 +134,6 @@ std::uint8_t CharacterOf(int number, std::uint8_t make, int modifiers) {
   return machine::BiosCharacter(make, shifted ? Shift::Shift : Shift::None);
 }
 
-// One parameter of a CSI sequence: its number and its sub-parameters.
-struct Field {
-  int values[3] = {0, 0, 0};
-  bool given[3] = {false, false, false};
-};
-
-std::vector<Field> Fields(std::string_view params) {
-  std::vector<Field> fields(1);
-  int sub = 0;
-  for (char c : params) {
-    if (c == ';') {
-      fields.emplace_back();
-      sub = 0;
-    } else if (c == ':') {
-      ++sub;
-    } else if (c >= '0' && c <= '9' && sub < 3) {
-      int& value = fields.back().values[sub];
-      value = std::min(value * 10 + (c - '0'), 10'000'000);
-      fields.back().given[sub] = true;
-    }
-  }
-  return fields;
-}
-
 }  // namespace
 
 std::string KeyboardProtocolOn() {
@@ -170,88 +144,48 @@ std::string KeyboardProtocolOff() {
   return "\x1b[?1004l\x1b[<u";
 }
 
-void KeyboardReader::Take(std::string_view bytes, std::vector<KeyboardEvent>* events) {
-  for (char c : bytes) {
-    switch (state_) {
-      case State::Ground:
-        if (c == Esc) {
-          sequence_.assign(1, c);
-          state_ = State::Escape;
-        } else if (c == '\r') {
-          Key(scan::Enter, '\r', PressEvent, events);
-          Key(scan::Enter, 0, ReleaseEvent, events);
-        } else if (c >= 0x20 && c < 0x7F) {
-          // Text pasted in comes as it is: typed key by key.
-          std::uint8_t make = 0;
-          Shift shift = Shift::None;
-          if (machine::KeyTyping(static_cast<std::uint8_t>(c), &make, &shift)) {
-            Key(make, static_cast<std::uint8_t>(c), PressEvent, events);
-            Key(make, 0, ReleaseEvent, events);
-          }
-        }
-        break;
-      case State::Escape:
-        sequence_ += c;
-        if (c == '[') {
-          state_ = State::Csi;
-        } else if (c == '_' || c == 'P' || c == ']' || c == '^' || c == 'X') {
-          state_ = State::String;  // a graphics answer or the like: no key
-        } else {
-          state_ = State::Ground;
-        }
-        break;
-      case State::Csi:
-        sequence_ += c;
-        if (c >= 0x40 && c <= 0x7E) {
-          TakeCsi(events);
-          state_ = State::Ground;
-        } else if (c < 0x20 || c > 0x3F) {
-          state_ = State::Ground;
-        }
-        break;
-      case State::String:
-        if (c == Esc) state_ = State::StringEscape;
-        if (c == '\a') state_ = State::Ground;
-        break;
-      case State::StringEscape:
-        if (c == '\\') {
-          state_ = State::Ground;
-        } else {
-          sequence_.assign(1, Esc);
-          state_ = State::Escape;
-          Take(std::string_view(&c, 1), events);
-        }
-        break;
+void KeyboardReader::Feed(std::string_view bytes, std::vector<KeyboardEvent>* events) {
+  tokens_.Feed(bytes, [this, events](const Token& token) {
+    if (token.kind == Token::Kind::Csi) {
+      ReadSequence(token, events);
+    } else if (token.kind == Token::Kind::Control && token.character == '\r') {
+      Key(scan::Enter, '\r', PressEvent, events);
+      Key(scan::Enter, 0, ReleaseEvent, events);
+    } else if (token.kind == Token::Kind::Text && token.character < 0x7F) {
+      // Text pasted in comes as it is: typed key by key.
+      std::uint8_t make = 0;
+      Shift shift = Shift::None;
+      const auto character = static_cast<std::uint8_t>(token.character);
+      if (machine::KeyTyping(character, &make, &shift)) {
+        Key(make, character, PressEvent, events);
+        Key(make, 0, ReleaseEvent, events);
+      }
     }
-  }
+    // Strings (a graphics answer or the like) and other escapes are no keys.
+  });
 }
 
-void KeyboardReader::TakeCsi(std::vector<KeyboardEvent>* events) {
-  const char final = sequence_.back();
-  std::string_view params(sequence_);
-  params.remove_prefix(2);
-  params.remove_suffix(1);
-  if (!params.empty() && params.front() == '?') {
+void KeyboardReader::ReadSequence(const Token& sequence, std::vector<KeyboardEvent>* events) {
+  const char final = sequence.final;
+  if (sequence.marker == '?') {
     if (final == 'c') events->push_back({KeyboardEvent::Kind::Acknowledged});
     return;  // other answers (the keyboard flags) are no keys
   }
-  if (!params.empty() && (params.front() < '0' || params.front() > ';')) return;
-  if (params.empty() && final == 'O') {
+  if (sequence.marker != 0 || !sequence.intermediates.empty() || final == 0) return;
+  if (sequence.parameters.empty() && final == 'O') {
     ReleaseAll(events);  // the terminal lost the focus
     return;
   }
-  const std::vector<Field> fields = Fields(params);
-  const Field& key = fields[0];
-  const int modifiers = fields.size() > 1 && fields[1].given[0] ? fields[1].values[0] - 1 : 0;
-  const int event_type = fields.size() > 1 && fields[1].given[1] ? fields[1].values[1] : PressEvent;
+  const int modifiers = sequence.Given(1) ? sequence.Parameter(1) - 1 : 0;
+  const int event_type = sequence.Parameter(1, PressEvent, 1);
   int number = 0;
   if (final == 'u') {
     // The key of the base layout stands where the PC key stands, whatever the
     // layout in use makes of it.
-    number = key.given[2] ? key.values[2] : key.values[0];
+    number = sequence.Parameter(0, sequence.Parameter(0), 2);
   } else if (final == '~') {
     for (const TildeKey& tilde : TildeKeys) {
-      if (tilde.number == key.values[0]) number = tilde.functional;
+      if (tilde.number == sequence.Parameter(0)) number = tilde.functional;
     }
   } else {
     for (const LetterKey& letter : LetterKeys) {

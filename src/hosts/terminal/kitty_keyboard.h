@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/terminal/terminal_tokens.h"
+
 namespace hosts {
 
 // What turns the protocol on for this screen and what turns it off again: the flags
@@ -34,19 +36,17 @@ class KeyboardReader {
  public:
   // Reads what the terminal sent, in pieces as they come; a sequence cut in two is
   // finished by the next piece.
-  void Take(std::string_view bytes, std::vector<KeyboardEvent>* events);
+  void Feed(std::string_view bytes, std::vector<KeyboardEvent>* events);
 
   // Lets go of every key held, as when the terminal loses the focus.
   void ReleaseAll(std::vector<KeyboardEvent>* events);
 
  private:
-  enum class State : std::uint8_t { Ground, Escape, Csi, String, StringEscape };
-  void TakeCsi(std::vector<KeyboardEvent>* events);
+  void ReadSequence(const Token& sequence, std::vector<KeyboardEvent>* events);
   void Key(std::uint8_t make_code, std::uint8_t character, int event_type,
            std::vector<KeyboardEvent>* events);
 
-  State state_ = State::Ground;
-  std::string sequence_;
+  TokenStream tokens_;
   std::vector<std::uint8_t> held_;  // make codes, in the order they went down
 };
 

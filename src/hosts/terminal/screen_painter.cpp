@@ -8,8 +8,8 @@
 #include "data/cp437.h"
 #include "hosts/terminal/row_shift.h"
 #include "hosts/terminal/terminal_session.h"
-#include "hosts/terminal/utf8.h"
 #include "machine/host.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
@@ -58,7 +58,7 @@ void ScreenPainter::Present(std::string_view hint) {
   }
   showing_ = wanted;
   repaint_ = false;
-  out += writer_.Take();
+  out += writer_.Drain();
   session_.Write(out);
 }
 
@@ -68,7 +68,7 @@ void ScreenPainter::SendPending() {
 
 void ScreenPainter::Plain() {
   writer_.Plain();
-  session_.Write(writer_.Take());
+  session_.Write(writer_.Drain());
 }
 
 ScreenPainter::Cell ScreenPainter::ScreenCellAt(int row, int column) const {
@@ -82,7 +82,7 @@ ScreenPainter::Cell ScreenPainter::ScreenCellAt(int row, int column) const {
 void ScreenPainter::DrawHint(std::string_view hint) {
   const int row = (lines_ - Rows) / 2 + Rows;
   if (row >= lines_) return;
-  std::u32string text = DecodeUtf8(hint);
+  std::u32string text = kesh::utf8::Decode(hint);
   if (text.size() > static_cast<std::size_t>(Columns)) text.resize(Columns);
   char32_t glyphs[Columns];
   const Look* looks[Columns];

@@ -29,8 +29,8 @@ class ScreenPainter {
   void Repaint() { repaint_ = true; }
   // What the terminal said of itself: its side margins, and whether it repeats any
   // character.
-  void Learn(SideMargins margins, bool repeats_any_glyph) {
-    writer_.Learn(margins, repeats_any_glyph);
+  void UseAbilities(SideMargins margins, bool repeats_any_glyph) {
+    writer_.UseAbilities(margins, repeats_any_glyph);
   }
   // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }

@@ -1,14 +1,14 @@
-// What a terminal can do beyond what its description says, asked of the terminal
-// itself at start: the keyboard protocol that reports key releases, and a way to show
+// What a terminal can do beyond what its description says, as it answers when asked
+// at start: the keyboard protocol that reports key releases, and a way to show
 // pictures (a terminal that has both can be a VGA; every other one stays a text
 // display); left and right margins, and its name and version.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "hosts/terminal/terminal_tokens.h"
 
 namespace hosts {
 
@@ -49,23 +49,21 @@ GraphicsProtocol ChooseGraphics(GraphicsRequest request, const TerminalAbilities
 // Reads a terminal's answers from its input, in pieces as they come.
 class AnswerReader {
  public:
-  void Take(std::string_view bytes);
+  void Feed(std::string_view bytes);
   const TerminalAbilities& abilities() const { return abilities_; }
   // Primary device attribute answers so far: every terminal answers that query, and
   // in order, so its answer shows that those asked before it have all come.
   int attribute_answers() const { return attribute_answers_; }
   // Whether the bytes so far end inside an escape sequence.
-  bool InSequence() const { return state_ != State::Ground; }
+  bool InSequence() const { return tokens_.Unfinished(); }
 
  private:
-  enum class State : std::uint8_t { Ground, Escape, Csi, String, StringEscape };
-  void TakeCsi();
-  void TakeString();
+  void ReadSequence(const Token& sequence);
+  void ReadString(const Token& string);
 
   TerminalAbilities abilities_;
   int attribute_answers_ = 0;
-  State state_ = State::Ground;
-  std::string sequence_;  // from the Esc on
+  TokenStream tokens_;
 };
 
 // Whether the terminal that reported `version` repeats any glyph, not only ASCII
@@ -78,36 +76,5 @@ bool RepeatsAnyGlyph(std::string_view version);
 // takes the graphics query for a title) ever gets them.
 std::string FirstQuery();
 std::string PictureQuery(GraphicsRequest request, bool sixel);
-
-// The questions to a terminal on `in_fd` and `out_fd`, asked at once, and their
-// answers collected later, `bound` after the asking at most: the terminal answers
-// while the program gets on with its start. The terminal's modes must let the
-// answers in as they come and unechoed, as raw mode does. Nothing is asked
-// under GraphicsRequest::Off. With `send`, the first questions go to it instead, to
-// be sent with the first bytes the program sends anyway, before Collect.
-class TerminalQuestions {
- public:
-  TerminalQuestions(int in_fd, int out_fd, GraphicsRequest request, std::chrono::milliseconds bound,
-                    const std::function<void(std::string)>& send = nullptr);
-  // Waits for the answers (asking about pictures in between, where that is due);
-  // once only.
-  TerminalAbilities Collect();
-  bool Pending() const { return asked_ > 0; }
-
- private:
-  int in_fd_, out_fd_;
-  GraphicsRequest request_;
-  std::chrono::steady_clock::time_point deadline_;
-  int asked_ = 0;
-};
-
-// Asks the terminal and waits for its answers, `bound` at most in all, in modes of
-// its own; the terminal's modes are as they were when it returns.
-TerminalAbilities AskTerminal(int in_fd, int out_fd, GraphicsRequest request,
-                              std::chrono::milliseconds bound);
-
-// The cell size the terminal reports for its window now, or `otherwise` when it
-// reports none.
-CellSize WindowCellSize(int fd, CellSize otherwise);
 
 }  // namespace hosts

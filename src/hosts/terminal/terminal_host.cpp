@@ -59,7 +59,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
   // The terminal is taken with the first screen, before the questions.
-  host->painter_->SendWithNext(host->session_->Take());
+  host->painter_->SendWithNext(host->session_->Enter());
   // Asked once the terminal is in raw mode, where the answers come unechoed,
   // with the first screen; collected when it is out, before any key is read.
   ScreenPainter* painter = host->painter_.get();
@@ -70,15 +70,15 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   return host;
 }
 
-void TerminalHost::Learn() {
+void TerminalHost::CollectAnswers() {
   if (!questions_) return;
-  // The description's keys are learnt while the terminal answers.
+  // The description's keys are read as keys from now on, while the terminal answers.
   session_->ReadKeys();
   // Questions still waiting for the first screen (a stop before it) go out now.
   painter_->SendPending();
   const TerminalAbilities abilities = questions_->Collect();
   questions_.reset();
-  painter_->Learn(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
+  painter_->UseAbilities(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
   // Margins are set only for a moment, but a crash may come in that moment.
   std::string restore = SideMarginsReset(abilities.side_margins) + session_->RestoreBytes();
   const GraphicsProtocol protocol = ChooseGraphics(graphics_, abilities);
@@ -93,7 +93,7 @@ void TerminalHost::Learn() {
   // Keys typed while the terminal answered, read as the keys that follow them.
   if (vga_ && vga_->KeyboardProtocol()) {
     session_->ReadBytes();
-    vga_->Take(abilities.typeahead, Clock::now());
+    vga_->Feed(abilities.typeahead, Clock::now());
   } else {
     session_->Unread(abilities.typeahead);
   }
@@ -134,7 +134,7 @@ void TerminalHost::RepaintAll() {
   if (vga_) vga_->Forget();
 }
 
-void TerminalHost::TakeSignals() {
+void TerminalHost::HandleSignals() {
   signals_->Collect();
   if (const int signal = signals_->EndSignal(); signal != 0) {
     end_signal_ = signal;
@@ -142,7 +142,7 @@ void TerminalHost::TakeSignals() {
   }
   bool again = false;
   if (signals_->TakeStop()) {
-    Learn();
+    CollectAnswers();
     {
       BackgroundRestore anyway;
       painter_->Plain();
@@ -165,54 +165,49 @@ void TerminalHost::TakeSignals() {
 // One key at a time, as typed: the program answers each before the next, and a
 // burst (a paste) waits in the terminal rather than overflowing the BIOS queue. While
 // the program waits for the retrace, every key that came is taken.
-bool TerminalHost::TakeInput(bool until_key) {
-  Learn();
+bool TerminalHost::ReadInput(bool until_key) {
+  CollectAnswers();
   for (std::uint8_t make : late_releases_) {
     machine::KeyRelease(make);
     if (record_) record_->Release(make, machine::Refreshes(), waits_);
   }
   late_releases_.clear();
-  if (vga_ && vga_->KeyboardProtocol()) return TakeProtocolKeys(until_key);
+  if (vga_ && vga_->KeyboardProtocol()) return ReadProtocolKeys(until_key);
   bool happened = false;
-  auto next = [&]() -> std::optional<TerminalInput> { return session_->Read(); };
-  while (std::optional<TerminalInput> input = next()) {
-    if (TerminalSession::IsMouse(*input)) {
+  const KeyNamer name_of = [this](std::uint32_t code) { return session_->KeyName(code); };
+  while (std::optional<TerminalInput> input = session_->Read()) {
+    if (input->kind == TerminalInput::Kind::Mouse) {
       if (Point()) {
         if (until_key) return true;
         happened = true;
       }
       continue;
     }
-    const std::vector<PcKey> keys =
-        DecodeKeys(*input, next, [this](std::uint32_t code) { return session_->KeyName(code); });
-    for (const PcKey& key : keys) {
-      if (TypeReaderKey(key.character)) continue;
-      machine::KeyPress(key.make_code, key.character);
-      if (record_) record_->Press(key.make_code, key.character, machine::Refreshes(), waits_);
-      // In play the release waits for the next refresh, so that the game sees the tap.
-      if (!until_key) {
-        late_releases_.push_back(key.make_code);
-        continue;
-      }
-      machine::KeyRelease(key.make_code);
-      if (record_) record_->Release(key.make_code, machine::Refreshes(), waits_);
+    const std::optional<PcKey> key = DecodeKey(*input, name_of);
+    if (!key) continue;
+    happened = true;
+    if (TypeReaderKey(key->character)) {
+      if (until_key) return true;
+      continue;
     }
-    if (!keys.empty() && until_key) return true;
-    happened = happened || !keys.empty();
+    machine::KeyPress(key->make_code, key->character);
+    if (record_) record_->Press(key->make_code, key->character, machine::Refreshes(), waits_);
+    // In play the release waits for the next refresh, so that the game sees the tap.
+    if (!until_key) {
+      late_releases_.push_back(key->make_code);
+      continue;
+    }
+    machine::KeyRelease(key->make_code);
+    if (record_) record_->Release(key->make_code, machine::Refreshes(), waits_);
+    return true;
   }
   return happened;
 }
 
 // Presses and releases as the keyboard protocol reports them.
-bool TerminalHost::TakeProtocolKeys(bool until_key) {
+bool TerminalHost::ReadProtocolKeys(bool until_key) {
   bool happened = false;
-  std::string bytes;
-  while (std::optional<TerminalInput> input = session_->Read()) {
-    if (!input->key_code && input->value < 0x80) {
-      bytes += static_cast<char>(input->value);
-    }
-  }
-  vga_->Take(bytes, Clock::now());
+  vga_->Feed(session_->AvailableBytes(), Clock::now());
   KeyboardEvent event;
   while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
     happened = true;
@@ -321,11 +316,11 @@ std::optional<TerminalHost::Clock::duration> TerminalHost::CheckLimits(Clock::ti
 
 void TerminalHost::Pump() {
   for (;;) {
-    TakeSignals();
+    HandleSignals();
     const std::optional<Clock::duration> left = CheckLimits(Clock::now());
     PassDueRefreshes();
     Present();
-    if (TakeInput(true)) {
+    if (ReadInput(true)) {
       last_key_ = Clock::now();
       CheckLimits(last_key_);
       if (machine::KeyAvailable()) return;
@@ -340,15 +335,25 @@ void TerminalHost::Pump() {
     }
     switch (signals_->Wait(STDIN_FILENO, left ? &timeout : nullptr)) {
       case TerminalSignals::Woken::HungUp:
-        // Nobody is left to read or see anything: end as a hangup does.
-        end_signal_ = SIGHUP;
-        throw machine::ProgramEnd{128 + SIGHUP, false};
+        EndByHangup();
       case TerminalSignals::Woken::Timeout:
       case TerminalSignals::Woken::Input:
       case TerminalSignals::Woken::Signal:
         break;
     }
   }
+}
+
+// Nobody is left to read or see anything: the run ends as a hangup ends a process,
+// unless hangups were ignored when it started (nohup, a shell's trap ''). That one
+// stays ignored, and the run ends with status 1 instead.
+void TerminalHost::EndByHangup() {
+  if (signals_->Handles(SIGHUP)) {
+    end_signal_ = SIGHUP;
+    throw machine::ProgramEnd{128 + SIGHUP, false};
+  }
+  terminal_gone_ = true;
+  throw machine::ProgramEnd{1, false};
 }
 
 void TerminalHost::PassDueRefreshes() {
@@ -372,21 +377,18 @@ void TerminalHost::AwaitRetrace() {
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {
-    TakeSignals();
+    HandleSignals();
     CheckLimits(Clock::now());
     Present();
     // Keys typed in this refresh are let go in the next: until then no more are read.
-    if ((first || late_releases_.empty()) && TakeInput(false)) last_key_ = Clock::now();
+    if ((first || late_releases_.empty()) && ReadInput(false)) last_key_ = Clock::now();
     now = Clock::now();
     if (now >= deadline) break;
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
     const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
                            static_cast<long>(left.count() % 1'000'000'000)};
     const int watched = late_releases_.empty() ? STDIN_FILENO : -1;
-    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) {
-      end_signal_ = SIGHUP;
-      throw machine::ProgramEnd{128 + SIGHUP, false};
-    }
+    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) EndByHangup();
   }
   pacer_.Pass();
   machine::RefreshPassed();

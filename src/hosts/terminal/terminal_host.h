@@ -12,7 +12,7 @@
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
-#include "hosts/terminal/terminal_abilities.h"
+#include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -52,6 +52,8 @@ class TerminalHost : public machine::Host {
 
   // The signal from outside that ended the run, or 0.
   int EndSignal() const { return end_signal_; }
+  // Whether the run ended because the terminal went away while hangups were ignored.
+  bool TerminalGone() const { return terminal_gone_; }
   // Whether this terminal shows pictures and reports key releases: a VGA. Known once
   // the terminal has answered, when the first screen is out; the host then tells the
   // machine.
@@ -64,22 +66,24 @@ class TerminalHost : public machine::Host {
   using Clock = std::chrono::steady_clock;
 
   TerminalHost();
-  // Takes the terminal's answers, at the first key read or stop: what it can do.
-  void Learn();
+  // Collects the terminal's answers, at the first key read or stop, and uses what
+  // it can do.
+  void CollectAnswers();
   void ForgetQuestions();
   // Presents, then takes events until some came.
   void Pump();
   // Refreshes go on while the program waits for a key; they are counted as they come.
   void PassDueRefreshes();
-  bool TakeInput(bool until_key);
+  bool ReadInput(bool until_key);
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
   // The keys a mouse report stands for; whether there were any.
   bool Point();
-  bool TakeProtocolKeys(bool until_key);
-  void TakeSignals();
+  bool ReadProtocolKeys(bool until_key);
+  void HandleSignals();
+  [[noreturn]] void EndByHangup();
   // Ends the run once a limit has passed; otherwise the time left until one may.
   std::optional<Clock::duration> CheckLimits(Clock::time_point now);
   void Present();
@@ -100,6 +104,7 @@ class TerminalHost : public machine::Host {
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;
   int end_signal_ = 0;
+  bool terminal_gone_ = false;
   bool served_ = false;
   std::chrono::seconds idle_limit_{0};
   std::chrono::seconds session_limit_{0};

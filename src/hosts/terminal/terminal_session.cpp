@@ -152,7 +152,7 @@ std::string TerminalSession::RestoreBytes() const {
          description::String("rmcup");
 }
 
-std::string TerminalSession::TakingBytes() const {
+std::string TerminalSession::EnteringBytes() const {
   std::string bytes = description::String("smcup");
   bytes += description::Format(description::String("csr"), 0, lines_ - 1);
   bytes += description::String("sgr0") + description::String("rmir") + description::String("smam") +
@@ -198,15 +198,15 @@ TerminalStrings TerminalSession::Strings() const {
   return strings;
 }
 
-std::string TerminalSession::Take() {
+std::string TerminalSession::Enter() {
   if (held_) return {};
   ::tcsetattr(in_fd_, TCSADRAIN, &program_modes_);
   held_ = true;
-  return TakingBytes();
+  return EnteringBytes();
 }
 
 std::string TerminalSession::Clear() {
-  std::string bytes = Take();
+  std::string bytes = Enter();
   // Blanks in the terminal's own colours, which the cell writer takes the cleared
   // screen to be in.
   bytes += description::String("sgr0") + description::String("op");
@@ -259,7 +259,7 @@ void TerminalSession::ReadKeys() {
     std::string bytes = description::String(name.c_str());
     if (!bytes.empty()) sequences.push_back({std::move(bytes), std::move(name)});
   }
-  reader_.Learn(std::move(sequences));
+  reader_.Recognise(std::move(sequences));
   if (mouse_) {
     const std::string prefix = description::String("kmous");
     reader_.ReadMouse(prefix.empty() ? "\033[M" : prefix);
@@ -267,7 +267,7 @@ void TerminalSession::ReadKeys() {
 }
 
 void TerminalSession::ReadBytes() {
-  reader_.Learn({});
+  reader_.Recognise({});
   reader_.ReadMouse({});
   std::string bytes;
   if (keypad_) bytes += description::String("rmkx");
@@ -288,7 +288,7 @@ bool TerminalSession::Fill(int timeout_ms) {
   char bytes[4096];
   const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
   if (n <= 0) return false;
-  reader_.Take(std::string_view(bytes, static_cast<std::size_t>(n)));
+  reader_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
   return true;
 }
 
@@ -297,12 +297,15 @@ std::optional<TerminalInput> TerminalSession::Read() {
   return reader_.Next([this] { return Fill(escape_delay_ms_); });
 }
 
-bool TerminalSession::IsMouse(const TerminalInput& input) {
-  return input.key_code && input.value == KeyReader::MouseCode;
-}
-
 const MouseReport& TerminalSession::Mouse() const {
   return reader_.Mouse();
+}
+
+std::string TerminalSession::AvailableBytes() {
+  // As much as a flood can bring in a refresh, and no more before the picture goes on.
+  for (int reads = 0; reads < 64 && Fill(0); ++reads) {
+  }
+  return reader_.ReleaseBytes();
 }
 
 std::string TerminalSession::KeyName(std::uint32_t code) const {

@@ -11,14 +11,13 @@
 
 #include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/colour_map.h"
-#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/key_reader.h"
 
 namespace hosts {
 
 class TerminalSession {
  public:
-  // Reads the description of the terminal behind `in_fd` and `out_fd`; Take puts it
+  // Reads the description of the terminal behind `in_fd` and `out_fd`; Enter puts it
   // in raw mode (no echo, keys as they are typed), the alternate screen, no cursor,
   // and the mouse's buttons and wheel reported if `mouse`; Ctrl+Z stops the program
   // if `stop_key`, and is a key otherwise. Null with a one-line reason when it cannot.
@@ -42,12 +41,12 @@ class TerminalSession {
   // The strings of the terminal's description that cells are written with.
   TerminalStrings Strings() const;
 
-  // The bytes that take the terminal (the alternate screen, the palette, no cursor,
-  // the mouse's and the keypad's modes), to go out with what follows; empty while it
-  // is held. Raw mode is on from then on, until Leave.
-  std::string Take();
+  // The bytes that take the terminal over (the alternate screen, the palette, no
+  // cursor, the mouse's and the keypad's modes), to go out with what follows; empty
+  // while it is held. Raw mode is on from then on, until Leave.
+  std::string Enter();
   // The bytes that clear the terminal to blanks in its own colours, to go out first
-  // with what follows; those of Take before them when it is not held.
+  // with what follows; those of Enter before them when it is not held.
   std::string Clear();
 
   // Gives the terminal back for a while, as for a stop; the next clear takes it again.
@@ -59,7 +58,7 @@ class TerminalSession {
   // matched, and mouse reports.
   void ReadKeys();
   // Or as the bytes the terminal sent, no key sequences matched: for a terminal that
-  // reports its keys in a protocol of its own.
+  // reports its keys in a protocol of its own, whose bytes AvailableBytes gives.
   void ReadBytes();
   // Input that came before, read again first.
   void Unread(const std::string& bytes);
@@ -67,15 +66,16 @@ class TerminalSession {
   // The next input, without waiting for the terminal; nothing when none is there
   // yet. Only the rest of a key's sequence is waited for, a moment.
   std::optional<TerminalInput> Read();
-  static bool IsMouse(const TerminalInput& input);
-  // The mouse report that came as the input IsMouse names.
+  // The mouse report that came as the last mouse input.
   const MouseReport& Mouse() const;
+  // Every byte that has come and is not read yet, without waiting.
+  std::string AvailableBytes();
   std::string KeyName(std::uint32_t code) const;
 
  private:
   TerminalSession() = default;
   // What puts the terminal in the modes the program keeps it in.
-  std::string TakingBytes() const;
+  std::string EnteringBytes() const;
   // Reads what the terminal sent within `timeout_ms`; false when nothing came.
   bool Fill(int timeout_ms);
 

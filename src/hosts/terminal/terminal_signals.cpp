@@ -187,6 +187,10 @@ int TerminalSignals::EndSignal() const {
   return end_signal;
 }
 
+bool TerminalSignals::Handles(int signal) const {
+  return signal > 0 && signal < NSIG && installed[signal];
+}
+
 bool TerminalSignals::TakeStop() {
   const bool came = stop_came != 0;
   stop_came = 0;

@@ -35,6 +35,8 @@ class TerminalSignals {
   // The first signal from outside that would end the process by default (SIGTERM,
   // SIGHUP, SIGINT, SIGUSR1, SIGPIPE, SIGALRM, ...) that came, or 0.
   int EndSignal() const;
+  // Whether our handler takes `signal`: false for one that came in ignored.
+  bool Handles(int signal) const;
   // Whether a SIGTSTP or a SIGCONT came since the last call.
   bool TakeStop();
   bool TakeContinue();

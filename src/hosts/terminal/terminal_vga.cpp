@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -65,7 +66,7 @@ void TerminalVga::Settle(int answers) {
     const ssize_t n = ::read(tty_fd_, buffer, sizeof buffer);
     if (n <= 0) return;
     events.clear();
-    keyboard_.Take(std::string_view(buffer, static_cast<std::size_t>(n)), &events);
+    keyboard_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), &events);
     for (const KeyboardEvent& event : events) {
       if (event.kind == KeyboardEvent::Kind::Acknowledged) {
         --answers;
@@ -80,9 +81,9 @@ std::string TerminalVga::EndBytes() const {
   return picture_.RemoveBytes() + KeyboardProtocolOff();
 }
 
-void TerminalVga::Take(std::string_view bytes, Clock::time_point now) {
+void TerminalVga::Feed(std::string_view bytes, Clock::time_point now) {
   std::vector<KeyboardEvent> events;
-  keyboard_.Take(bytes, &events);
+  keyboard_.Feed(bytes, &events);
   for (const KeyboardEvent& event : events) {
     if (event.kind == KeyboardEvent::Kind::Acknowledged) {
       picture_.Answered(now);

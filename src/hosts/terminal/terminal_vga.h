@@ -41,7 +41,7 @@ class TerminalVga {
   bool KeyboardProtocol() const { return keyboard_protocol_; }
 
   // What the terminal sent; answers are taken here, keys kept for NextKey.
-  void Take(std::string_view bytes, Clock::time_point now);
+  void Feed(std::string_view bytes, Clock::time_point now);
   // The next key event (a press, a release, or Ctrl+Z's stop), oldest first. With
   // `whole_taps`, the release of a key pressed since the last NewRefresh waits for
   // the next one: a game that reads the keyboard once a refresh sees every tap,

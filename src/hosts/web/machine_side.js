@@ -7,23 +7,23 @@
 'use strict';
 
 const KeshHost = (() => {
-  let port = null;    // to the page: a worker's own scope, or a channel's end
-  let canvas = null;  // an OffscreenCanvas, or the page's canvas itself
+  let port = null; // to the page: a worker's own scope, or a channel's end
+  let canvas = null; // an OffscreenCanvas, or the page's canvas itself
   let context = null;
-  let machine = null;  // the module instance that runs the reader now
-  let generation = 0;  // which machine of the page's this is
-  let image = null;    // ImageData over the module's picture
-  let flags = [];  // what the page's address asks for
+  let machine = null; // the module instance that runs the reader now
+  let generation = 0; // which machine of the page's this is
+  let image = null; // ImageData over the module's picture
+  let flags = []; // what the page's address asks for
   let touch = false;
-  let articles = null;  // a published page's article names and the names they are served by
+  let articles = null; // a published page's article names and the names they are served by
   let events = [];
-  let consumed = 0;  // events taken by the program or dropped, for the page's count
+  let consumed = 0; // events taken by the program or dropped, for the page's count
   let wake = null;
-  let waiting = null;  // what the program waits for: 'key', 'refresh', 'file' or nothing
+  let waiting = null; // what the program waits for: 'key', 'refresh', 'file' or nothing
   let ended = false;
   let pictured = false;
   let reported = null;
-  const fetched = new Map();  // article files, kept for the next machine
+  const fetched = new Map(); // article files, kept for the next machine
   // The machine's code, compiled by the page as it loads, once for every machine.
   let codeArrived;
   const code = new Promise((resolve) => (codeArrived = resolve));
@@ -31,8 +31,12 @@ const KeshHost = (() => {
   // The page learns what the program waits for each time it stops to wait, and only
   // when that changed: in play, frame after frame, it hears nothing.
   function Report() {
-    if (reported && reported.waiting === waiting && reported.consumed === consumed &&
-        reported.ended === ended) {
+    if (
+      reported &&
+      reported.waiting === waiting &&
+      reported.consumed === consumed &&
+      reported.ended === ended
+    ) {
       return;
     }
     reported = {generation, waiting, consumed, ended};
@@ -56,8 +60,12 @@ const KeshHost = (() => {
   // What the canvas holds and the session that led to it, read at the same wait.
   function Picture() {
     const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    return {width: canvas.width, height: canvas.height, rgba: rgba.buffer,
-            script: host.sessionScript()};
+    return {
+      width: canvas.width,
+      height: canvas.height,
+      rgba: rgba.buffer,
+      script: host.sessionScript(),
+    };
   }
 
   async function Screenshot() {
@@ -82,14 +90,20 @@ const KeshHost = (() => {
       print: () => {},
       printErr: (text) => console.warn(text),
       instantiateWasm(imports, receive) {
-        code.then((module) => WebAssembly.instantiate(module, imports))
-            .then((instance) => receive(instance), () => port.postMessage({failed: true}));
+        code
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then(
+            (instance) => receive(instance),
+            () => port.postMessage({failed: true}),
+          );
         return {};
       },
     };
     machine = starting;
-    KeshMachine(starting).then((instance) => (machine = instance),
-                               () => port.postMessage({failed: true}));
+    KeshMachine(starting).then(
+      (instance) => (machine = instance),
+      () => port.postMessage({failed: true}),
+    );
   }
 
   async function Answer(request) {
@@ -124,9 +138,17 @@ const KeshHost = (() => {
     // The picture the VGA shows, as RGBA rows in the module's memory, and the
     // rectangles of it that changed since the last one.
     present(heap, rgba, width, height, rects) {
-      if (!image || image.width !== width || image.height !== height ||
-          image.data.buffer !== heap.buffer) {
-        image = new ImageData(new Uint8ClampedArray(heap.buffer, rgba, width * height * 4), width, height);
+      if (
+        !image ||
+        image.width !== width ||
+        image.height !== height ||
+        image.data.buffer !== heap.buffer
+      ) {
+        image = new ImageData(
+          new Uint8ClampedArray(heap.buffer, rgba, width * height * 4),
+          width,
+          height,
+        );
         if (canvas.width !== width || canvas.height !== height) {
           canvas.width = width;
           canvas.height = height;
@@ -209,8 +231,9 @@ const KeshHost = (() => {
 
     // What the program has been given so far, as a script for `kesh --headless`.
     sessionScript() {
-      return machine && machine._KeshSessionScript ?
-          machine.UTF8ToString(machine._KeshSessionScript()) : '';
+      return machine && machine._KeshSessionScript
+        ? machine.UTF8ToString(machine._KeshSessionScript())
+        : '';
     },
   };
   return host;

@@ -1,0 +1,32 @@
+// What the machine side tells of the reader, shown around the picture: the hint, the
+// screen the reader is on (which touch controls show), the screen's text for a
+// screen reader, and the panel once the reader has ended.
+import {ReleasePad} from './pad.js';
+import {PictureSized} from './smoothing.js';
+
+export function Show(data) {
+  const body = document.body;
+  const hint = document.getElementById('hint');
+  const endedPanel = document.getElementById('ended');
+  if (data.begun) {
+    endedPanel.hidden = true;
+    body.dataset.screen = '';
+  } else if (data.size) {
+    PictureSized(data.size);
+  } else if (data.hint !== undefined) {
+    hint.textContent = data.hint;
+  } else if (data.screen !== undefined) {
+    body.dataset.screen = data.screen;
+    if (data.screen !== 'game') ReleasePad();
+  } else if (data.screenText !== undefined) {
+    document.getElementById('screen-text').textContent = data.screenText;
+  } else if (data.ended !== undefined) {
+    ReleasePad();
+    body.dataset.screen = 'ended';
+    hint.textContent = '';
+    endedPanel.hidden = false;
+    document.getElementById('restart').focus();
+  } else if (data.failed) {
+    hint.textContent = 'The reader could not start in this browser.';
+  }
+}
