@@ -1,13 +1,15 @@
 // The browser build's cost, measured in Debian's Chromium: the renderer's main-thread
 // share while the game runs, against a blank page, and while the reader idles at the
-// menu; the refresh rate the game gets; what the first load transfers (gzipped, as a
-// server that compresses would send it) until the menu is drawn, and the time to that
-// first painted menu. With --against DIR, another build of the page (an older one) is
+// menu; the processor time of all of Chromium's processes in play (browser, GPU,
+// renderer and the rest, the page's worker included) with a direction and Space held,
+// and what the browser's memory (its processes' own pages) grew by from a blank tab; the refresh rate
+// the game gets; what the first load transfers (gzipped, as a server that compresses
+// would send it) until the menu is drawn, and the time to that first painted menu. With --against DIR, another build of the page (an older one) is
 // measured in the same run, interleaved with this one. With --latency MS the server
 // holds each answer back by MS, as a distant one would. Reports figures, never fails.
 //   node bench/web_page_bench.mjs [--seconds S] [--runs N] [--against DIR] [--latency MS]
 //   (after `make web`)
-import {readFileSync} from 'node:fs';
+import {readFileSync, readdirSync} from 'node:fs';
 import {join} from 'node:path';
 import {parseArgs} from 'node:util';
 import {gzipSync} from 'node:zlib';
@@ -46,6 +48,106 @@ async function CpuShare(page, seconds) {
   };
 }
 
+// The browser's processes: the one whose command line names the profile, and all
+// that descend from it.
+function BrowserProcesses(profile) {
+  const parents = new Map();
+  let root = null;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      if (root === null && command.includes(profile) && !command.includes('--type=')) {
+        root = Number(entry);
+      }
+    } catch {
+      // A process that ended while we looked.
+    }
+  }
+  const found = new Set(root === null ? [] : [root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!found.has(pid) && found.has(parent)) {
+        found.add(pid);
+        grew = true;
+      }
+    }
+  }
+  return [...found];
+}
+
+// Nanoseconds on a processor of all the processes' threads.
+function ProcessorNs(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        total += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return total;
+}
+
+// The pages of the processes' own (private, clean or dirty), in bytes, all of them
+// together: shared pages are left out, as their share moves with whatever else runs.
+function MemoryBytes(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+      for (const field of ['Private_Clean', 'Private_Dirty']) {
+        total += Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(rollup)[1]) * 1024;
+      }
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return total;
+}
+
+// All the processes' processor time over `seconds` as a share of the wall-clock time.
+async function AllProcessesShare(page, profile, seconds) {
+  const pids = BrowserProcesses(profile);
+  const before = ProcessorNs(pids);
+  const started = performance.now();
+  await page.waitForTimeout(seconds * 1000);
+  const wall = (performance.now() - started) / 1000;
+  return (ProcessorNs(pids) - before) / 1e9 / wall;
+}
+
+// The pattern of play, until stopped: each round of 2.5 s moves the ship one way then
+// the other with a tap of Space in each, then leaves the game and opens it again.
+function Play(page) {
+  let stopping = false;
+  const sequence = ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'];
+  const done = (async () => {
+    while (!stopping) {
+      for (const direction of ['ArrowUp', 'ArrowDown']) {
+        await page.keyboard.down(direction);
+        await page.keyboard.press('Space');
+        await page.waitForTimeout(550);
+        await page.keyboard.up(direction);
+        if (stopping) return;
+      }
+      await page.keyboard.press('Escape');
+      for (const key of sequence) await page.keyboard.press(key);
+      await page.waitForTimeout(300);
+    }
+  })();
+  return {
+    async stop() {
+      stopping = true;
+      await done;
+    },
+  };
+}
+
 const Refreshes = (script) =>
   (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
 
@@ -71,6 +173,10 @@ async function Measure(playwright, build) {
         return put.apply(this, args);
       };
     });
+    // The browser's memory with the tab blank, to take from its memory in play.
+    await page.goto('about:blank');
+    await page.waitForTimeout(1000);
+    const blankMemory = MemoryBytes(BrowserProcesses(chromium.profile));
     const served = build.server.served.length;
     await page.goto(`${build.server.url}?no-offline`);
     await UntilMenu(page);
@@ -87,12 +193,18 @@ async function Measure(playwright, build) {
     for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
       await page.keyboard.press(key);
     await page.waitForFunction(() => KeshPage.state().waiting === 'refresh');
+    // Played so that every sprite keeps moving: the ship up and down, Space now and
+    // then, and the game left and opened again every 2.5 s, as the ship is soon hit.
+    const playing = Play(page);
     const first = Refreshes(await page.evaluate(() => KeshPage.sessionScript()));
     const started = performance.now();
     const play = await CpuShare(page, Seconds);
     const refreshes = Refreshes(await page.evaluate(() => KeshPage.sessionScript())) - first;
     const rate = refreshes / ((performance.now() - started) / 1000);
-    return {transferred, firstPaintMs, idle, play, rate};
+    const all = await AllProcessesShare(page, chromium.profile, Seconds);
+    const memory = MemoryBytes(BrowserProcesses(chromium.profile)) - blankMemory;
+    await playing.stop();
+    return {transferred, firstPaintMs, idle, play, all, memory, rate};
   } finally {
     await chromium.close();
   }
@@ -103,7 +215,9 @@ async function Blank(playwright) {
   try {
     const page = await chromium.context.newPage();
     await page.goto('about:blank');
-    return await CpuShare(page, Seconds);
+    const share = await CpuShare(page, Seconds);
+    const all = await AllProcessesShare(page, chromium.profile, Seconds);
+    return {...share, all};
   } finally {
     await chromium.close();
   }
@@ -121,6 +235,7 @@ function Figure(values, format) {
 
 const Percent = (share) => `${(share * 100).toFixed(2)} %`;
 const Kilobytes = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+const Megabytes = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
 const Ms = (ms) => `${ms.toFixed(0)} ms`;
 
 async function Build(name, dir) {
@@ -163,9 +278,28 @@ console.log(
     Percent,
   )}`,
 );
+console.log(
+  `blank page, all processes            ${Figure(
+    blank.map((b) => b.all),
+    Percent,
+  )}`,
+);
+
 for (const build of builds) {
   const r = build.results;
   console.log(`${build.name}:`);
+  console.log(
+    `  game in play, all processes        ${Figure(
+      r.map((x) => x.all),
+      Percent,
+    )}`,
+  );
+  console.log(
+    `  memory in play over a blank page   ${Figure(
+      r.map((x) => x.memory),
+      Megabytes,
+    )}`,
+  );
   console.log(
     `  game in play, main thread          ${Figure(
       r.map((x) => x.play.task),

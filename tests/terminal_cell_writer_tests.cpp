@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -72,6 +73,11 @@ class TerminalModel {
   // Forget: scrolling moves cells without writing them.
   bool Written(int row, int column) const { return written_[row * columns_ + column]; }
   void Forget() { written_.assign(written_.size(), false); }
+  // Whether the region and the left and right margins are the whole screen again.
+  bool WholeScreen() const {
+    return top_ == 0 && bottom_ == lines_ - 1 && left_ == 0 && right_ == columns_ - 1 &&
+           side_margins_mode_ == kind_.margins_on;
+  }
 
   void Feed(const std::string& bytes) {
     tokens_.Feed(bytes, [this](const hosts::Token& token) { Read(token); });
@@ -460,25 +466,34 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
   struct Size {
     int lines, columns;
   } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}};
+  // With the margins kept, they stay set from one scroll to the next, as while a text
+  // is paged.
   struct Terminal {
     hosts::TerminalStrings strings;
     Kind kind;
+    bool keep_margins;
   } terminals[] = {
-      {Answered(Xterm(), XtermKind), XtermKind},
-      {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind},
-      {Answered(Xterm(), TmuxKind), TmuxKind},
-      {Answered(Plainer(), TmuxKind), Kind{"plainer", false, false, false}},
+      {Answered(Xterm(), XtermKind), XtermKind, false},
+      {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind, false},
+      {Answered(Xterm(), TmuxKind), TmuxKind, false},
+      {Answered(Plainer(), TmuxKind), Kind{"plainer", false, false, false}, false},
+      {Answered(Xterm(), XtermKind), XtermKind, true},
+      {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind, true},
+      {Answered(Xterm(), TmuxKind), TmuxKind, true},
   };
   for (const Terminal& terminal_kind : terminals) {
     const hosts::TerminalStrings& strings = terminal_kind.strings;
     for (const Size& size : sizes) {
       for (unsigned seed = 1; seed <= 6; ++seed) {
-        SCOPED_TRACE(std::string(terminal_kind.kind.name) + " " + std::to_string(size.columns) +
-                     "x" + std::to_string(size.lines) + " seed " + std::to_string(seed));
+        SCOPED_TRACE(std::string(terminal_kind.kind.name) +
+                     (terminal_kind.keep_margins ? ", margins kept " : " ") +
+                     std::to_string(size.columns) + "x" + std::to_string(size.lines) + " seed " +
+                     std::to_string(seed));
         TerminalModel terminal(size.lines, size.columns, strings.erase_in_colour,
                                terminal_kind.kind);
         CellWriter writer(strings);
         writer.Cleared(size.lines, size.columns);
+        writer.KeepMargins(terminal_kind.keep_margins);
         const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
         Screens screens(seed);
         std::vector<std::uint8_t> shown;
@@ -518,6 +533,10 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
           }
           screens.Next();
         }
+        // Whoever writes after us has the whole screen.
+        writer.Plain();
+        terminal.Feed(writer.Drain());
+        EXPECT_TRUE(terminal.WholeScreen());
       }
     }
   }
@@ -576,6 +595,64 @@ TEST(TerminalCellWriter, WithSideMarginsALineDownWritesOnlyTheRowThatCameIn) {
       }
     }
     EXPECT_EQ(frame_written, c.frame_written);
+  }
+}
+
+// Whether the bytes hold a control sequence (CSI, parameters, final) ending in `final`.
+bool HasControl(const std::string& bytes, char final) {
+  for (std::size_t i = bytes.find("\x1b["); i != std::string::npos;
+       i = bytes.find("\x1b[", i + 1)) {
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) ||
+                                  bytes[end] == ';' || bytes[end] == '?'))
+      ++end;
+    if (end < bytes.size() && bytes[end] == final) return true;
+  }
+  return false;
+}
+
+TEST(TerminalCellWriter, MarginsKeptWhilePagingAreSetOnceAndGivenBackWhenPagingEnds) {
+  struct Case {
+    Kind kind;
+    bool give_back_by_plain;  // else by paging no more
+  } cases[] = {{XtermKind, true}, {XtermKind, false}, {XtermMarginsOnKind, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind.name) + (c.give_back_by_plain ? ", plain" : ", not paging"));
+    const hosts::TerminalStrings strings = Answered(Xterm(), c.kind);
+    TerminalModel terminal(25, 80, true, c.kind);
+    CellWriter writer(strings);
+    writer.Cleared(25, 80);
+    writer.KeepMargins(true);
+    std::vector<std::uint8_t> shown = FramedPage(10);
+    PutScreen(writer, shown, 0, 0);
+    terminal.Feed(writer.Drain());
+    std::vector<std::string> steps;
+    for (int first = 11; first <= 14; ++first) {
+      const std::vector<std::uint8_t> next = FramedPage(first);
+      ScrollAsTheHostDoes(writer, shown, next, 0, 0, false);
+      PutScreen(writer, next, 0, 0);
+      steps.push_back(writer.Drain());
+      terminal.Feed(steps.back());
+      shown = next;
+      for (int r = 0; r < 25; ++r) ASSERT_EQ(Row(terminal, r, 80), WantedRow(next, r));
+    }
+    // The first line down sets the margins; the next ones only scroll and write.
+    EXPECT_NE(steps[0].find("\x1b[2;79s"), std::string::npos);
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      SCOPED_TRACE("line down " + std::to_string(i + 1));
+      EXPECT_FALSE(HasControl(steps[i], 's')) << "the side margins set again";
+      EXPECT_FALSE(HasControl(steps[i], 'r')) << "the region set again";
+      EXPECT_FALSE(HasControl(steps[i], 'h')) << "mode 69 set again";
+      EXPECT_LT(steps[i].size(), steps[0].size());
+    }
+    EXPECT_FALSE(terminal.WholeScreen());
+    if (c.give_back_by_plain) {
+      writer.Plain();
+    } else {
+      writer.KeepMargins(false);
+    }
+    terminal.Feed(writer.Drain());
+    EXPECT_TRUE(terminal.WholeScreen());
   }
 }
 

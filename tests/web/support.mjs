@@ -116,6 +116,8 @@ export async function LaunchChromium(playwright, options = {}) {
   });
   return {
     context,
+    // The profile's folder, which the browser's command line names.
+    profile,
     close: async () => {
       await context.close();
       rmSync(profile, {recursive: true, force: true});

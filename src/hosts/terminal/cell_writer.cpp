@@ -46,6 +46,8 @@ CellWriter::CellWriter(TerminalStrings strings)
     : strings_(std::move(strings)), formats_(std::make_shared<Formats>(strings_)) {}
 
 void CellWriter::Cleared(int lines, int columns) {
+  // A clear leaves the margins as they were.
+  ReleaseMargins();
   lines_ = lines;
   columns_ = columns;
   cells_.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(columns), Cell{});
@@ -62,6 +64,28 @@ bool CellWriter::CanScroll() const {
 
 bool CellWriter::CanScrollColumns() const {
   return CanScroll() && strings_.side_margins != SideMargins::None;
+}
+
+void CellWriter::KeepMargins(bool keep) {
+  // Kept only where a character in the last column waits for the next to wrap: a
+  // terminal that wraps at once would scroll the region under the cursor.
+  keep_margins_ = keep && strings_.auto_margins && strings_.wrap_at_next;
+  if (!keep_margins_) ReleaseMargins();
+}
+
+void CellWriter::ReleaseMargins() {
+  if (!margins_) return;
+  out_ += SideMarginsReset(strings_.side_margins);
+  out_ += WholeHeight;
+  margins_.reset();
+  cursor_known_ = false;
+}
+
+int CellWriter::LineEnd(int column) const {
+  if (!margins_) return columns_ - 1;
+  if (column < margins_->left) return margins_->left - 1;
+  if (column <= margins_->right) return margins_->right;
+  return columns_ - 1;
 }
 
 // The capabilities with parameters, in the order of With.
@@ -132,6 +156,9 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
   if (top < 0 || bottom >= lines_ || left < 0 || right >= columns_ || right <= left) return;
   const bool whole_rows = left == 0 && right == columns_ - 1;
   if (!whole_rows && !CanScrollColumns()) return;
+  const Margins wanted{top, bottom, left, right};
+  const bool set_already = margins_ && *margins_ == wanted;
+  if (whole_rows || !set_already) ReleaseMargins();
   // The cells that come in are blanks in the terminal's own colours, or in the
   // current ones where it erases in those.
   Cell incoming;
@@ -139,9 +166,11 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
     incoming.known = look_known_ && !look_.reverse;
     incoming.look = look_;
   }
-  if (!whole_rows && strings_.side_margins == SideMargins::Off) out_ += SideMarginsModeOn;
-  out_ += Format(With::Region, top, bottom);
-  if (!whole_rows) out_ += SideMarginsAt(left, right);
+  if (!set_already) {
+    if (!whole_rows && strings_.side_margins == SideMargins::Off) out_ += SideMarginsModeOn;
+    out_ += Format(With::Region, top, bottom);
+    if (!whole_rows) out_ += SideMarginsAt(left, right);
+  }
   // Line by line from where the text leaves, or all at once, whichever is shorter.
   const int lines = std::abs(count);
   std::string by_line = Format(With::Move, count > 0 ? bottom : top, left);
@@ -161,6 +190,8 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
   }
   if (whole_rows) {
     out_ += Format(With::Region, 0, lines_ - 1);
+  } else if (keep_margins_) {
+    margins_ = wanted;
   } else {
     out_ += SideMarginsReset(strings_.side_margins);
     out_ += WholeHeight;
@@ -179,18 +210,47 @@ std::string CellWriter::FromColumnZero(int column) const {
   return best;
 }
 
+std::string CellWriter::WrittenAgain(int row, int column, std::size_t shorter_than) const {
+  std::string again;
+  if (!look_known_) return {};
+  for (int c = column_; c < column; ++c) {
+    const Cell& cell = At(row, c);
+    if (!Shows(cell, cell.glyph, look_)) return {};
+    kesh::utf8::Append(cell.glyph, &again);
+    if (again.size() >= shorter_than) return {};
+  }
+  return again;
+}
+
 bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) const {
   way->clear();
   if (cursor_known_ && row_ == row && column_ == column) return true;
   // A wrap that waits puts the next character at the start of the next row; anything
   // but a character still acts on the last column.
-  if (printing && cursor_known_ && column_ == columns_ && row == row_ + 1 && column == 0)
+  if (printing && !margins_ && cursor_known_ && column_ == columns_ && row == row_ + 1 &&
+      column == 0)
     return true;
   std::string best = Format(With::Move, row, column);
   auto consider = [&best](std::string candidate) {
     if (!candidate.empty() && (best.empty() || candidate.size() < best.size()))
       best = std::move(candidate);
   };
+  if (margins_) {
+    // Moves to a place, or along the row within one stretch of it, where neither the
+    // step nor the characters written again meet a margin; returns and line feeds
+    // keep to the margins.
+    if (cursor_known_ && row == row_) {
+      consider(Format(With::MoveColumn, column));
+      if (column > column_ && column <= LineEnd(column_) && LineEnd(column) == LineEnd(column_)) {
+        consider(Format(With::Right, column - column_));
+        consider(WrittenAgain(row, column, best.empty() ? SIZE_MAX : best.size()));
+      }
+    }
+    if (cursor_known_ && column == column_) consider(Format(With::MoveRow, row));
+    if (best.empty()) return false;
+    *way = std::move(best);
+    return true;
+  }
   const bool pending_wrap = cursor_known_ && column_ == columns_;
   if (cursor_known_ && !pending_wrap) {
     if (row == row_) {
@@ -201,15 +261,7 @@ bool CellWriter::WayTo(int row, int column, bool printing, std::string* way) con
                      ? std::string(strings_.right_one)
                      : Format(With::Right, column - column_));
         // Writing again what the cells between already show may be shorter still.
-        std::string again;
-        bool same = look_known_;
-        for (int c = column_; c < column && same; ++c) {
-          const Cell& cell = At(row, c);
-          same = Shows(cell, cell.glyph, look_);
-          if (same) kesh::utf8::Append(cell.glyph, &again);
-          if (!best.empty() && again.size() >= best.size()) same = false;
-        }
-        if (same) consider(std::move(again));
+        consider(WrittenAgain(row, column, best.empty() ? SIZE_MAX : best.size()));
       } else if (column > 0 && !strings_.right.empty()) {
         consider("\r" + Format(With::Right, column));
       }
@@ -295,7 +347,10 @@ void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
     kesh::utf8::Append(glyph, &out_);
   }
   cell = Cell{glyph, look_, true};
-  if (!last_column) {
+  if (margins_ && column == margins_->right && column >= margins_->left && !last_column) {
+    // At a margin the line ends: the next character would go to the next line.
+    cursor_known_ = false;
+  } else if (!last_column) {
     ++column_;
   } else if (strings_.auto_margins && strings_.wrap_at_next) {
     column_ = columns_;
@@ -313,6 +368,7 @@ void CellWriter::WriteRepeated(int row, int column, char32_t glyph, const Look& 
   out_ += RepeatSuffix(count);
   for (int c = column; c < column + count; ++c) At(row, c) = Cell{glyph, look_, true};
   column_ += count;
+  if (margins_ && column_ - 1 == margins_->right && column >= margins_->left) cursor_known_ = false;
 }
 
 void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look* const* looks,
@@ -330,10 +386,12 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
       ++i;
       continue;
     }
-    // The run of this glyph in this look from here, to its last wrong cell.
+    // The run of this glyph in this look from here, to its last wrong cell, within
+    // the stretch of the row that one erase or one count can cover.
     int last_wrong = i;
+    const int line_end = at >= 0 ? LineEnd(at) : columns_ - 1;
     for (int end = i + 1;
-         end < count && column + end < columns_ && glyphs[end] == glyph && *looks[end] == look;
+         end < count && column + end <= line_end && glyphs[end] == glyph && *looks[end] == look;
          ++end) {
       if (wrong(end)) last_wrong = end;
     }
@@ -364,7 +422,8 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
         }
       }
       // A count never reaches the last column, where the cursor would wait to wrap.
-      if (CanRepeat(glyph) && column + last_wrong < columns_ - 1) {
+      if (CanRepeat(glyph) && column + last_wrong < columns_ - 1 &&
+          (!margins_ || column + last_wrong < line_end)) {
         const std::string& suffix = RepeatSuffix(run);
         if (!suffix.empty() && kesh::utf8::EncodedLength(glyph) + suffix.size() < best)
           how = How::Repeat;
@@ -392,6 +451,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
 }
 
 void CellWriter::Plain() {
+  ReleaseMargins();
   if (look_known_ && look_ == Look{}) return;
   out_ += strings_.plain;
   out_ += strings_.plain_pair;

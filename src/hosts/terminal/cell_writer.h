@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,14 @@ class CellWriter {
   // The rows that come in are blank, in the terminal's own colours after Plain().
   void Scroll(int top, int bottom, int count);
   void Scroll(int top, int bottom, int left, int right, int count);
+  // Whether the margins of a scroll inside some columns stay set after it, so that
+  // the next scroll in the same place costs only the scroll: on, for a pager that
+  // scrolls the same rows at every key. Off gives the terminal its whole screen back.
+  void KeepMargins(bool keep);
+  // Whether margins are left set in the terminal now.
+  bool HoldsMargins() const { return margins_.has_value(); }
+  // Gives the terminal its whole screen back, if margins were left set.
+  void ReleaseMargins();
 
   // Shows `glyph` in `look` at a cell unless the cell shows it already. Cells given
   // in reading order cost the fewest bytes.
@@ -87,7 +96,8 @@ class CellWriter {
   // than written.
   void PutRow(int row, int column, const char32_t* glyphs, const Look* const* looks, int count);
 
-  // The terminal's own colours and no attributes, for whoever writes after us.
+  // The terminal's own colours and no attributes, and its whole screen to scroll in,
+  // for whoever writes after us.
   void Plain();
   // Someone else wrote to the terminal: where its cursor is and which colours it
   // writes in are no longer known.
@@ -116,6 +126,10 @@ class CellWriter {
   // The bytes that put the cursor on a cell, for a character to be written there if
   // `printing`; false when the description offers no way.
   bool WayTo(int row, int column, bool printing, std::string* way) const;
+  // The characters that the cells from the cursor to `column` of its row already
+  // show, written again to move the cursor there; empty where some are unknown, shown
+  // in another look, or they come to `shorter_than` bytes.
+  std::string WrittenAgain(int row, int column, std::size_t shorter_than) const;
   // Puts the cursor on a cell, as WayTo.
   void MoveTo(int row, int column, bool printing = true);
   // The bytes that move the cursor along its row, from column 0, to `column`.
@@ -131,6 +145,10 @@ class CellWriter {
   const std::string& RepeatSuffix(int count) const;
   // Writes `count` cells of a row from `column` in one glyph and look, with a count.
   void WriteRepeated(int row, int column, char32_t glyph, const Look& look, int count);
+  // The last column of the stretch of a row that `column` lies in, which one erase
+  // or one count keeps to: the right margin for a column inside the margins kept
+  // set, the column before the left margin left of them, else the last.
+  int LineEnd(int column) const;
   // The description's capabilities with parameters.
   enum class With : std::uint8_t {
     Move,
@@ -178,6 +196,15 @@ class CellWriter {
   int row_ = 0, column_ = 0;
   bool look_known_ = false;
   Look look_;
+  // The region and the left and right margins left set in the terminal, if any.
+  // While they are, the cursor is moved to a cell only by where it is, never by
+  // steps, line feeds or returns that the margins would stop or turn.
+  struct Margins {
+    int top, bottom, left, right;
+    bool operator==(const Margins&) const = default;
+  };
+  std::optional<Margins> margins_;
+  bool keep_margins_ = false;
   std::string out_;
 };
 

@@ -116,7 +116,7 @@ void ScreenPainter::DrawCells(bool all) {
   if (!all && writer_.CanScroll())
     shift = FindRowShift(shown_, screen, ScrollGainInCells, within_columns);
   if (!shift) {
-    WriteCells(writer_, top, left);
+    WriteRows(writer_, top, left);
   } else {
     // The scroll is taken only where it comes out shorter than writing the rows again.
     CellWriter scrolled = writer_;
@@ -131,11 +131,31 @@ void ScreenPainter::DrawCells(bool all) {
     }
     WriteCells(scrolled, top, left);
     // Writing the rows again is given up as soon as it costs more.
-    if (!WriteCells(writer_, top, left, scrolled.PendingBytes()) ||
-        scrolled.PendingBytes() < writer_.PendingBytes())
+    CellWriter unscrolled = writer_;
+    if (!WriteRows(unscrolled, top, left, scrolled.PendingBytes()) ||
+        scrolled.PendingBytes() < unscrolled.PendingBytes()) {
       writer_ = std::move(scrolled);
+    } else {
+      writer_ = std::move(unscrolled);
+    }
   }
   std::memcpy(shown_, screen, sizeof shown_);
+}
+
+bool ScreenPainter::WriteRows(CellWriter& writer, int top, int left, std::size_t at_most) {
+  if (!writer.HoldsMargins()) return WriteCells(writer, top, left, at_most);
+  // Margins left set keep the cursor to moves by place; with the rows written again,
+  // giving them back first may come out shorter.
+  CellWriter released = writer;
+  released.ReleaseMargins();
+  const bool released_fits = WriteCells(released, top, left, at_most);
+  const std::size_t bound = released_fits ? released.PendingBytes() : at_most;
+  if (!WriteCells(writer, top, left, bound) ||
+      (released_fits && released.PendingBytes() < writer.PendingBytes())) {
+    if (!released_fits) return false;
+    writer = std::move(released);
+  }
+  return true;
 }
 
 bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {

@@ -36,6 +36,9 @@ class ScreenPainter {
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.
   void Plain();
+  // Whether scrolls inside the frame may leave their margins set until the next one:
+  // while a text is paged.
+  void KeepMargins(bool keep) { writer_.KeepMargins(keep); }
   // Pictures were written to the terminal beside the cells.
   void OthersWrote() { writer_.Unsettle(); }
   // Bytes to go out first with the next Present, in the same write; or at once, if
@@ -58,6 +61,8 @@ class ScreenPainter {
   void DrawCells(bool all);
   // Whether it wrote them all before the bytes to send passed `at_most`.
   bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
+  // The same, given the terminal's whole screen back first where that is shorter.
+  bool WriteRows(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
   void DrawNotice(const char* first, const char* second);
   void DrawHint(std::string_view hint);
   const Look& LookFor(std::uint8_t attribute);

@@ -79,7 +79,7 @@ void TerminalHost::CollectAnswers() {
   const TerminalAbilities abilities = questions_->Collect();
   questions_.reset();
   painter_->UseAbilities(abilities.side_margins, RepeatsAnyGlyph(abilities.version));
-  // Margins are set only for a moment, but a crash may come in that moment.
+  // Margins stay set while a text is paged, and a crash may come then.
   std::string restore = SideMarginsReset(abilities.side_margins) + session_->RestoreBytes();
   const GraphicsProtocol protocol = ChooseGraphics(graphics_, abilities);
   if (protocol != GraphicsProtocol::None) {
@@ -117,10 +117,12 @@ void TerminalHost::ForgetQuestions() {
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  const view::ReaderView reader = view::Current();
+  painter_->KeepMargins(reader.pager.paging);
   if (!limit_notice_.empty()) {
     painter_->Present(limit_notice_);
   } else {
-    painter_->Present(conveniences_.hints ? Hint(view::Current().screen, style) : "");
+    painter_->Present(conveniences_.hints ? Hint(reader.screen, style) : "");
   }
   if (vga_) {
     vga_->Present(Clock::now());

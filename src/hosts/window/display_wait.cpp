@@ -42,15 +42,12 @@ int ConnectionOf(SDL_Window* window) {
 DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals)
     : fd_(ConnectionOf(window)), signals_(signals) {}
 
-void DisplayWait::Wait(std::optional<Clock::time_point> until) {
-  // Whatever the library has already read from the connection is taken first, and
-  // what was drawn goes out, so that nothing waits in a buffer while we sleep.
-  SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+bool DisplayWait::Wait(std::optional<Clock::time_point> until) {
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
   timespec timeout{};
   if (until) {
     const auto left = *until - Clock::now();
-    if (left <= Clock::duration::zero()) return;
+    if (left <= Clock::duration::zero()) return false;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
@@ -58,9 +55,9 @@ void DisplayWait::Wait(std::optional<Clock::time_point> until) {
   if (fd_ < 0) {
     const long ms = until ? timeout.tv_sec * 1000 + (timeout.tv_nsec + 999'999) / 1'000'000 : -1;
     signals_.Letting([ms] { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); });
-    return;
+    return true;
   }
-  signals_.Wait(fd_, until ? &timeout : nullptr);
+  return signals_.Wait(fd_, until ? &timeout : nullptr);
 }
 
 }  // namespace hosts

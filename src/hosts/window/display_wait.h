@@ -22,8 +22,12 @@ class DisplayWait {
   DisplayWait(SDL_Window* window, const WindowSignals& signals);
 
   // Returns once SDL holds events, the connection has input or has hung up, `until`
-  // has come (never without it), or one of the ending signals came.
-  void Wait(std::optional<Clock::time_point> until);
+  // has come (never without it), or one of the ending signals came. The caller has
+  // taken SDL's events since it last drew, so that nothing the library already read
+  // waits in its queue while we sleep on the connection. Says whether the desktop may
+  // have sent something: false when the time came with the connection quiet, and
+  // there is then nothing to take.
+  bool Wait(std::optional<Clock::time_point> until);
 
   // The connection's file descriptor, or -1 for a desktop that shows none; SDL's own
   // wait serves there.

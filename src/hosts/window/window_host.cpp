@@ -64,6 +64,9 @@ void WindowHost::Present() {
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
+  // Drawing waits for the server's answer, and the library keeps whatever events came
+  // with it.
+  desktop_may_have_sent_ = true;
   const view::Screen screen = view::Current().screen;
   if (screen != titled_screen_) {
     titled_screen_ = screen;
@@ -234,8 +237,16 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
 }
 
 void WindowHost::TakeAllEvents() {
+  // One read of the connection a wake: each of SDL's polls reads it again, and finds
+  // nothing the second time.
+  if (desktop_may_have_sent_) {
+    SDL_PumpEvents();
+    desktop_may_have_sent_ = false;
+  }
   SDL_Event event;
-  while (SDL_PollEvent(&event)) TakeEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    TakeEvent(event);
+  }
 }
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
@@ -316,6 +327,7 @@ void WindowHost::Deliver(bool until_key) {
       case Pending::Kind::Fullscreen:
         display_.ToggleFullscreen();
         needs_present_ = true;
+        desktop_may_have_sent_ = true;
         break;
       case Pending::Kind::Press:
       case Pending::Kind::Repeat:
@@ -350,7 +362,7 @@ void WindowHost::EndOnSignal() const {
 }
 
 void WindowHost::Sleep(std::optional<Clock::time_point> until) {
-  wait_.Wait(until);
+  if (wait_.Wait(until)) desktop_may_have_sent_ = true;
   EndOnSignal();
   TakeAllEvents();
 }

@@ -106,6 +106,11 @@ class WindowHost : public machine::Host {
   // Until the desktop has something for us, or `until` (never without it).
   void Sleep(std::optional<Clock::time_point> until);
 
+  // Whether the display's connection or the library's queue may hold events that SDL
+  // has not read: after a wake that was not a quiet timeout, and after anything that
+  // talks to the server and waits for its answer.
+  bool desktop_may_have_sent_ = true;
+
   WindowSignals signals_;
   SdlVideo video_;
   SdlDisplay display_;

@@ -38,9 +38,10 @@ WindowSignals::~WindowSignals() {
   ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
 
-void WindowSignals::Wait(int fd, const timespec* timeout) const {
+bool WindowSignals::Wait(int fd, const timespec* timeout) const {
   pollfd input{fd, POLLIN, 0};
-  ::ppoll(&input, 1, timeout, &wait_mask_);
+  // Anything but a quiet timeout (input, a hang-up, a signal) may leave events to take.
+  return ::ppoll(&input, 1, timeout, &wait_mask_) != 0;
 }
 
 int WindowSignals::EndSignal() const {

@@ -17,8 +17,8 @@ class WindowSignals {
   WindowSignals& operator=(const WindowSignals&) = delete;
 
   // Sleeps until `fd` has input or hangs up, `timeout` passes (null: never) or one
-  // of the signals comes.
-  void Wait(int fd, const timespec* timeout) const;
+  // of the signals comes. False when the time passed with nothing else.
+  bool Wait(int fd, const timespec* timeout) const;
 
   // Runs `wait` with the signals let in; for a wait of SDL's own, which comes back
   // only at its next event.
