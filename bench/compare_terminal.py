@@ -3,9 +3,10 @@
 
     bench/compare_terminal.py [--kesh build/kesh] [--issue issue] [--article 3_1]
                               [--runs 5] [--idle 2] [--answer-as vt100|xterm|both]
+                              [--size 80x25]
 
 Each run starts the programs in turn (the order alternates from run to run) on a
-fresh pseudo-terminal with TERM=xterm-256color and a UTF-8 locale, which answers the
+fresh pseudo-terminal (80x25 unless --size says otherwise, up to 65535x65535) with TERM=xterm-256color and a UTF-8 locale, which answers the
 questions a program asks at start as a terminal would: as a plain VT100 without
 pictures (device attributes alone), or as xterm 379 (device attributes, left and
 right margins that can be set, and its name and version). kesh runs once for each
@@ -234,6 +235,7 @@ def main():
     parser.add_argument("--idle", type=float, default=2.0, help="seconds of idling to measure")
     parser.add_argument("--answer-as", choices=["vt100", "xterm", "both"], default="both",
                         help="how the pseudo-terminal answers kesh's questions")
+    parser.add_argument("--size", default="80x25", help="the terminal's COLUMNSxROWS")
     args = parser.parse_args()
     if args.runs < 5:
         parser.error("--runs must be at least 5")
@@ -241,6 +243,13 @@ def main():
         category, item = (int(part) for part in args.article.split("_"))
     except ValueError:
         parser.error("--article takes category_item, for example 3_1")
+    global ROWS, COLUMNS
+    try:
+        COLUMNS, ROWS = (int(part) for part in args.size.split("x"))
+    except ValueError:
+        parser.error("--size takes COLUMNSxROWS, for example 80x25")
+    if not (80 <= COLUMNS <= 65535 and 25 <= ROWS <= 65535):
+        parser.error("--size must be from 80x25 to 65535x65535")
     less = shutil.which("less")
     kesh = os.path.abspath(args.kesh)
     article = os.path.join(args.issue, f"article.{args.article}")
@@ -283,7 +292,7 @@ def main():
         ("idle context switches", "idle_wakeups", "0"),
     ]
     keshes = [name for name in programs if name != "less"]
-    print(f"{args.runs} runs, interleaved; article {args.article}; median (min-max); "
+    print(f"{args.runs} runs, interleaved; {COLUMNS}x{ROWS}; article {args.article}; median (min-max); "
           "ratio: kesh / less")
     header = f"{'figure':34}"
     for name in keshes + ["less"]:

@@ -70,6 +70,19 @@ TEST_F(Installed, FindsItsOwnIssueFromAnEmptyFolder) {
   EXPECT_EQ(height, 400);
 }
 
+TEST_F(Installed, ItsOwnIssueComesBeforeAnIssueBesideIt) {
+  // An issue beside the program is where a build folder keeps the source tree's; an
+  // installed program reads the issue installed with it.
+  const std::string beside = staged_.Path("bin/issue");
+  fs::create_directory(beside);
+  std::ofstream(beside + "/article.1_1") << "x\r\n";
+  const auto list = Kesh({"--list"}, empty_.path());
+  ASSERT_EQ(list.status, 0) << list.err;
+  const std::string size =
+      std::to_string(fs::file_size(staged_.Path("share/kesh/issue/article.1_1")));
+  EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "1.1  Editorial        " + size);
+}
+
 TEST_F(Installed, ReadsTheFolderItIsGiven) {
   TempDir issue;
   issue.Write("article.1_1", "a\r\nb\r\n");

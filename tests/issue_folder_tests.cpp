@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "app/issue_folder.h"
 #include "support/headless.h"
 
 namespace {
@@ -108,9 +110,30 @@ TEST_F(IssueFolder, FoldersThatCannotServeGiveOneLineAndStatusOne) {
 
 TEST_F(IssueFolder, AFolderThatCannotBeReadGivesOneLine) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  ::chmod(elsewhere_.path().c_str(), 0);
-  ExpectOneLine(RunKesh({"--list", elsewhere_.path()}),
-                "cannot read the folder '" + elsewhere_.path() + "': Permission denied");
+  // Neither listed nor searched; listed but not searched.
+  for (const mode_t mode : {0000, 0444}) {
+    ::chmod(issue_.path().c_str(), mode);
+    ExpectOneLine(RunKesh({"--list", issue_.path()}),
+                  "cannot read the folder '" + issue_.path() + "': Permission denied");
+  }
+  ::chmod(issue_.path().c_str(), 0700);
+}
+
+// A folder that can be listed but not searched: each name in it is refused, as for
+// anyone but root in a folder of mode 0444.
+int Unsearchable(const char* path, struct stat* info) {
+  if (std::string(path).find("/article.") != std::string::npos) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::stat(path, info);
+}
+
+TEST_F(IssueFolder, AFolderThatCanBeListedButNotSearchedGivesItsReason) {
+  std::string folder, error;
+  EXPECT_FALSE(app::FindIssueFolder(issue_.path(), &folder, &error, Unsearchable));
+  EXPECT_EQ(error, "cannot read the folder '" + issue_.path() + "': Permission denied");
+  EXPECT_EQ(folder, "");
 }
 
 TEST_F(IssueFolder, OneFolderAtMost) {

@@ -1,8 +1,8 @@
 // The mouse as keys: a click reaches a category or an item by the arrow keys from the
 // current selection and opens an item with Enter; the wheel moves the highlight or
-// scrolls three lines a notch; the other buttons leave the pager; at the briefing
-// and in play nothing happens. Each made-up key sequence is replayed headless, so
-// the program itself says where it leads.
+// scrolls three lines a notch; the other buttons leave the pager; a click at the
+// briefing starts the game, and in play nothing happens. Each made-up key sequence is replayed
+// headless, so the program itself says where it leads.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -145,6 +145,14 @@ TEST(PointerKeysAlone, ClicksThatHitNothingMakeNoKeys) {
   for (const Case& c : cases) {
     EXPECT_EQ(ClickKeys(c.reader, c.row, c.column, c.button).count, 0) << c.what;
   }
+}
+
+TEST(PointerKeysAlone, AClickAtTheBriefingIsTheKeyThatStartsTheGame) {
+  const KeyTaps keys = ClickKeys(On(view::Screen::Briefing), 12, 40, Button::Left);
+  ASSERT_EQ(keys.count, 1);
+  EXPECT_EQ(keys.taps[0].make_code, Enter);
+  auto run = RunScript("right down down v i r u s " + Tokens(keys) + "frames:2 snap:play esc");
+  EXPECT_EQ(run["play"].json["where"], "game");
 }
 
 TEST(PointerKeysAlone, TheRightAndMiddleButtonsLeaveAPagedText) {

@@ -10,6 +10,7 @@
 #include "hosts/common/reader_keys.h"
 #include "support/articles.h"
 #include "support/headless.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ TEST(ReaderKeys, TheirKeysPageAnArticleAsThePagersOwnKeysDo) {
 
 // Columns of a UTF-8 text: every character here takes one.
 int Columns(std::string_view text) {
-  int n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-  return n;
+  return static_cast<int>(kesh::utf8::Decode(text).size());
 }
 
 TEST(Hints, EveryScreenHasOneThatFitsBesideThePicture) {

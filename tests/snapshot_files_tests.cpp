@@ -2,6 +2,7 @@
 // files are replaced and never followed, and a folder the run cannot use is refused
 // before anything runs.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -69,11 +70,20 @@ TEST(SnapshotFiles, PlantedLinksAreReplacedAndTheirTargetsLeftAlone) {
 }
 
 // One rule for a --snap-dir the run cannot use, whether it cannot be made or cannot
-// be written in: status 2 and one line before anything runs. Status 4 stays for a
+// be written in, however strange its name: status 2 and one line before anything runs,
+// the name shown with nothing in it that acts on a terminal. Status 4 stays for a
 // snapshot that fails once the run is under way.
 TEST(SnapshotFiles, AFolderThatCannotBeMadeOrWrittenInIsRefusedBeforeTheRun) {
   TempDir dir;
   const std::string file = dir.Write("a-file", "x");
+  const std::string loop = dir.path() + "/loop";
+  fs::create_symlink("loop", loop);
+  const std::string dangling = dir.path() + "/dangling";
+  fs::create_symlink("nowhere", dangling);
+  const std::string long_name = dir.path() + "/" + std::string(300, 'n');
+  std::string past_limit = dir.path();
+  while (past_limit.size() <= PATH_MAX) past_limit += "/.";
+  past_limit += "/snaps";
   struct Case {
     const char* what;
     std::string snap_dir;
@@ -84,11 +94,28 @@ TEST(SnapshotFiles, AFolderThatCannotBeMadeOrWrittenInIsRefusedBeforeTheRun) {
        "kesh: " + file + "/snaps: cannot create: Not a directory\n"},
       {"a folder in which nobody creates files", "/proc/self",
        "kesh: /proc/self: cannot write: No such file or directory\n"},
+      {"a link to itself", loop,
+       "kesh: " + loop + ": cannot create: Too many levels of symbolic links\n"},
+      {"a link to nothing", dangling,
+       "kesh: " + dangling + ": a link to something that does not exist\n"},
+      {"a name longer than a file system allows", long_name,
+       "…: cannot create: File name too long\n"},
+      {"a path longer than the system allows", past_limit,
+       "…: cannot create: File name too long\n"},
+      {"escape bytes in the name", file + "/\x1b]0;title\a",
+       "kesh: " + file + "/\\x1b]0;title\\x07: cannot create: Not a directory\n"},
   };
   for (const Case& c : cases) {
     const auto result = RunKesh({"--headless", "--keys", "snap:x esc", "--snap-dir", c.snap_dir});
     EXPECT_EQ(result.status, 2) << c.what;
-    EXPECT_EQ(result.err, c.message) << c.what;
+    // A name too long to show whole is cut short: only the reason after it is known.
+    if (c.message.starts_with("…")) {
+      EXPECT_TRUE(result.err.starts_with("kesh: " + dir.path())) << c.what << ": " << result.err;
+      EXPECT_TRUE(result.err.ends_with(c.message)) << c.what << ": " << result.err;
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << c.what << ": one line";
+    } else {
+      EXPECT_EQ(result.err, c.message) << c.what;
+    }
   }
 
   // Permissions hold back everyone but the superuser.

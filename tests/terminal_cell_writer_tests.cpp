@@ -32,6 +32,9 @@ struct Kind {
   bool side_margins;  // it has DEC's left and right margins (mode 69)
   bool margins_on;    // with mode 69 already on
   bool repeats_any;   // REP repeats any character, not only ASCII ones
+  // It wraps as soon as the last column is written (am without xenl), so that the
+  // screen's last cell scrolls it.
+  bool wraps_at_once = false;
 };
 
 constexpr Kind XtermKind{"xterm", true, false, true};
@@ -129,7 +132,10 @@ class TerminalModel {
       LineFeed();
     }
     Write(row_, column_, ModelCell{ch, pen_});
-    if (column_ == edge) {
+    if (column_ == edge && kind_.wraps_at_once) {
+      column_ = InsideSideMargins() ? left_ : 0;
+      LineFeed();
+    } else if (column_ == edge) {
       wrap_pending_ = true;
     } else {
       ++column_;
@@ -397,6 +403,14 @@ hosts::TerminalStrings Plainer() {
   return s;
 }
 
+// A terminal whose cursor wraps at once after the last column, as the console
+// descriptions of ansi and pcansi say.
+hosts::TerminalStrings WrapsAtOnce() {
+  hosts::TerminalStrings s = Xterm();
+  s.wrap_at_next = false;
+  return s;
+}
+
 Look LookOf(std::uint8_t attribute) {
   // The terminal's own 16 colours, numbered as the VGA's are: enough for the model.
   return Look{attribute & 15, attribute >> 4, false, false};
@@ -465,7 +479,7 @@ void PutScreen(CellWriter& writer, const std::vector<std::uint8_t>& screen, int 
 TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
   struct Size {
     int lines, columns;
-  } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}};
+  } sizes[] = {{25, 80}, {26, 80}, {30, 100}, {25, 81}, {61, 301}};
   // With the margins kept, they stay set from one scroll to the next, as while a text
   // is paged.
   struct Terminal {
@@ -477,6 +491,8 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
       {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind, false},
       {Answered(Xterm(), TmuxKind), TmuxKind, false},
       {Answered(Plainer(), TmuxKind), Kind{"plainer", false, false, false}, false},
+      {Answered(WrapsAtOnce(), TmuxKind), Kind{"am without xenl", false, false, false, true},
+       false},
       {Answered(Xterm(), XtermKind), XtermKind, true},
       {Answered(Xterm(), XtermMarginsOnKind), XtermMarginsOnKind, true},
       {Answered(Xterm(), TmuxKind), TmuxKind, true},
@@ -492,9 +508,9 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
         TerminalModel terminal(size.lines, size.columns, strings.erase_in_colour,
                                terminal_kind.kind);
         CellWriter writer(strings);
-        writer.Cleared(size.lines, size.columns);
-        writer.KeepMargins(terminal_kind.keep_margins);
         const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
+        writer.Cleared(size.lines, size.columns, top, left);
+        writer.KeepMargins(terminal_kind.keep_margins);
         Screens screens(seed);
         std::vector<std::uint8_t> shown;
         for (int step = 0; step < 60; ++step) {
@@ -507,6 +523,11 @@ TEST(TerminalCellWriter, TheTerminalEndsUpShowingExactlyTheCellsAskedFor) {
           shown = screen;
           for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < 80; ++c) {
+              // Such a terminal's last cell cannot be written without a scroll.
+              if (terminal_kind.kind.wraps_at_once && top + r == size.lines - 1 &&
+                  left + c == size.columns - 1) {
+                continue;
+              }
               const ModelCell& cell = terminal.At(top + r, left + c);
               const char32_t glyph = GlyphOf(screen[160 * r + 2 * c]);
               const Look look = LookOf(screen[160 * r + 2 * c + 1]);
@@ -709,3 +730,39 @@ TEST(TerminalCellWriter, ARunOfOneCharacterGoesOutOnceWithACountWhereThatIsSafe)
 }
 
 }  // namespace
+
+// A terminal may claim any size: the writer keeps the cells of the screen it writes,
+// wherever that is centred, and knows them there. Given a screen written once, when
+// one cell changes, then only that cell goes out, after a move to its row and column
+// counted from 1; the cells take no more memory than those of the screen would.
+TEST(TerminalCellWriter, KnowsTheScreensCellsInATerminalOfAnySize) {
+  struct Size {
+    int lines, columns;
+  } sizes[] = {{5000, 5000}, {20000, 20000}, {65535, 65535}, {99999, 80}, {26, 99999}};
+  std::vector<std::uint8_t> screen(4000);
+  for (std::size_t i = 0; i < screen.size(); i += 2) {
+    screen[i] = static_cast<std::uint8_t>('a' + i / 2 % 26);
+    screen[i + 1] = 0x1E;
+  }
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.lines));
+    CellWriter writer(Answered(Xterm(), TmuxKind));
+    const int top = (size.lines - 25) / 2, left = (size.columns - 80) / 2;
+    writer.Cleared(size.lines, size.columns, top, left);
+    PutScreen(writer, screen, top, left);
+    EXPECT_NE(writer.Drain().find("\x1b[" + std::to_string(top + 1) + ";" +
+                                  std::to_string(left + 1) + "H"),
+              std::string::npos);
+    PutScreen(writer, screen, top, left);
+    EXPECT_EQ(writer.Drain(), "") << "the cells are known";
+    screen[160 * 24 + 2 * 79] = '#';
+    writer.Unsettle();  // the cursor is put there from anywhere, the colours set anew
+    PutScreen(writer, screen, top, left);
+    const std::string bytes = writer.Drain();
+    EXPECT_TRUE(bytes.starts_with("\x1b[" + std::to_string(top + 25) + ";" +
+                                  std::to_string(left + 80) + "H"))
+        << bytes;
+    EXPECT_TRUE(bytes.ends_with("m#")) << bytes;
+    screen[160 * 24 + 2 * 79] = 'z';
+  }
+}

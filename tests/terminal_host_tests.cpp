@@ -151,7 +151,7 @@ class TerminalHost : public ::testing::Test {
                                ": $? >> 8)' ";
     io_.Write("run.sh", "export TERM=" + term_ + "\n" + prelude + "\ncd '" + articles_.path() +
                             "'\nstty -a > " + io + "/before\n" + waiter + "sh -c 'echo $$ > " + io +
-                            "/pid; exec " + KESH_BINARY + " --terminal " + options_ +
+                            "/pid; exec " + launcher_ + KESH_BINARY + " --terminal " + options_ +
                             "'\necho $? > " + io + "/status.part\nstty -a > " + io + "/after\nmv " +
                             io + "/status.part " + io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
@@ -205,7 +205,8 @@ class TerminalHost : public ::testing::Test {
   std::string term_ = "xterm-256color";
   // TERM=xterm-256color: 256 colours that the terminal may redefine.
   hosts::Palette palette_ = hosts::ChoosePalette({256, true, false});
-  std::string options_;  // more of kesh's options
+  std::string options_;   // more of kesh's options
+  std::string launcher_;  // the command that runs kesh, if any
   bool hints_ = true;
   hosts::HintStyle hint_style_;
   TempDir articles_;
@@ -273,6 +274,30 @@ TEST_F(TerminalHost, PagesAnArticle) {
     tmux_->SendKeys(step.tmux_keys);
     script += std::string(" ") + step.script;
     SCOPED_TRACE(script);
+    ExpectShown(Expected(script));
+  }
+}
+
+// Given an open article, when the terminal's answers come long after they were
+// awaited (a picture answer, a version report, a colour report), then they are no
+// keys: the G of the picture answer is not End, and the keys after them still count.
+TEST_F(TerminalHost, AnswersThatComeLateAreNoKeys) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(100, {3, 40}));
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Enter"});
+  ExpectShown(Expected("enter"));
+  const char* late[] = {
+      "\x1b_Gi=31;OK\x1b\\",      // kitty's answer to the picture query
+      "\x1bP>|XTerm(379)\x1b\\",  // a version report
+      "\x1b]11;rgb:0/0/0\a",      // a colour report, ended by BEL
+  };
+  std::string script = "enter";
+  for (const char* bytes : late) {
+    SCOPED_TRACE(bytes + 1);
+    tmux_->SendBytes(bytes);
+    tmux_->SendKeys({"Down"});
+    script += " down";
     ExpectShown(Expected(script));
   }
 }
@@ -580,6 +605,124 @@ TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   }
 }
 
+// --record as in the window: the record grows beside its name and takes it only when
+// whole, however the session ends; one killed outright leaves the old file as it was
+// and the record so far beside it, and a record that cannot be written says why and
+// leaves the old file too.
+TEST_F(TerminalHost, RecordsTheSessionAsItGoesAndReplacesAnOldRecordOnlyWhole) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(100, {3, 40}));
+  constexpr const char* OldRecord = "# the record of an earlier session\n";
+  enum class End { Esc, Terminated, Killed };
+  struct Case {
+    const char* what;
+    End end;
+    int status;
+    bool replaces;         // the record takes the file's name
+    const char* prelude;   // in the shell first
+    const char* launcher;  // the command that runs kesh
+    const char* message;   // what kesh says after the terminal is back, if anything
+  } cases[] = {
+      {"Esc", End::Esc, 0, true, "", "", ""},
+      {"SIGTERM", End::Terminated, 128 + SIGTERM, true, "", "", ""},
+      {"SIGKILL", End::Killed, 128 + SIGKILL, false, "", "", ""},
+      // Files past 64 bytes fail to grow, as on a full disk.
+      {"a write that fails", End::Esc, 1, false, "trap '' XFSZ", "prlimit --fsize=64 ",
+       "kesh: cannot write the record '{}': File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string record_file = io_.path() + "/session.txt";
+    io_.Write("session.txt", OldRecord);
+    options_ = "--record " + record_file;
+    launcher_ = c.launcher;
+    Start(c.prelude);
+    ExpectShown(Expected(""));
+    tmux_->SendKeys({"Enter", "PageDown"});
+    ExpectShown(Expected("enter pgdn"));
+    EXPECT_EQ(ReadFile(record_file), OldRecord) << "replaced while the session runs";
+
+    if (c.end == End::Esc) tmux_->SendKeys({"Escape", "Escape"});
+    if (c.end == End::Terminated) ::kill(Pid(), SIGTERM);
+    if (c.end == End::Killed) ::kill(Pid(), SIGKILL);
+    EXPECT_EQ(Status(), c.status) << tmux_->Text();
+    if (c.message[0] != '\0') {
+      std::string message = c.message;
+      message.replace(message.find("{}"), 2, record_file);
+      EXPECT_NE(tmux_->Text().find(message), std::string::npos) << tmux_->Text();
+    }
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(io_.path())) {
+      if (entry.path().filename().string().starts_with(".session.txt.")) {
+        left.push_back(entry.path());
+      }
+    }
+    if (c.replaces) {
+      EXPECT_TRUE(left.empty()) << "a temporary file stayed";
+      // The whole record replays the session, up to its own Esc at the menu.
+      const std::string record = ReadFile(record_file);
+      EXPECT_NE(record.find("Enter PgDn"), std::string::npos) << record;
+      const auto replay = testing_support::RunKesh(
+          {"--headless", "--no-vga", "--script", record_file}, articles_.path());
+      EXPECT_EQ(replay.status, c.end == End::Esc ? 0 : 3) << replay.err << record;
+    } else {
+      EXPECT_EQ(ReadFile(record_file), OldRecord);
+      ASSERT_EQ(left.size(), 1u) << "the record so far is not beside the file";
+      if (c.end == End::Killed) {
+        // What was written replays to the page that the terminal showed.
+        const Shown replayed = Expected(ReadFile(left[0]));
+        EXPECT_EQ(replayed.screen, Expected("enter pgdn").screen) << ReadFile(left[0]);
+      }
+      ::unlink(left[0].c_str());
+    }
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+// LINES and COLUMNS may claim any size, as may the terminal itself: the screen is
+// written where it would be centred in it, and the reader goes on as usual.
+TEST_F(TerminalHost, RunsWhateverSizeTheTerminalClaims) {
+  for (const char* size : {"5000", "65535", "99999"}) {
+    SCOPED_TRACE(size);
+    Start(std::string("export LINES=") + size + " COLUMNS=" + size);
+    // The menu's bar of half blocks, wherever the pane shows it.
+    EXPECT_TRUE(Eventually([&] {
+      return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
+    })) << tmux_->Text();
+    tmux_->SendKeys({"Down", "Escape"});
+    EXPECT_EQ(Status(), 0) << tmux_->Text();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+// A terminal whose window claims 65535 x 65535 pixels, cells of hundreds: the game's
+// picture is drawn no larger than cells of 64 x 128 pixels make it, and memory stays
+// that of an ordinary terminal.
+TEST_F(TerminalHost, PlaysInATerminalThatClaimsHugeCells) {
+  options_ = "--terminal-graphics=sixel";
+  Start(
+      "python3 -c 'import fcntl, struct, termios; fcntl.ioctl(0, termios.TIOCSWINSZ, "
+      "struct.pack(\"HHHH\", 30, 100, 65535, 65535))'");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"v", "i", "r", "u", "s"});
+  ExpectShown(Expected("v i r u s"));
+  tmux_->SendKeys({"Space"});
+  const pid_t pid = Pid();
+  // Refreshes of the game go by, each with its picture; nothing outside shows them.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmHWM:");
+  ASSERT_NE(at, std::string::npos) << "kesh is gone: " << tmux_->Text();
+  EXPECT_LT(std::stol(status.substr(at + 6)), 256 * 1024) << "kB at the most";
+  tmux_->SendKeys({"Escape"});
+  // Back at the menu, its bar of half blocks shows.
+  EXPECT_TRUE(Eventually([&] {
+    return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
+  })) << tmux_->Text();
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0) << tmux_->Text();
+}
+
 TEST_F(TerminalHost, ASignalThatCameInIgnoredStaysIgnored) {
   Start("trap '' USR1 PIPE");
   ExpectShown(Expected(""));
@@ -616,7 +759,7 @@ TEST_F(TerminalHost, CtrlZStopsWithTheTerminalGivenBackAndFgRedraws) {
   // shell sees the job stop before kesh has given the terminal back.
   const std::string io = io_.path();
   const std::string direct =
-      "sh -c 'echo $$ > " + io + "/pid; exec " + KESH_BINARY + " --terminal'";
+      "sh -c 'echo $$ > " + io + "/pid; exec " + launcher_ + KESH_BINARY + " --terminal'";
   io_.Write("wrapper.sh", direct + "\n");
   for (const std::string& command : {direct, "sh " + io + "/wrapper.sh"}) {
     SCOPED_TRACE(command);
@@ -941,6 +1084,28 @@ TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {
     tmux_->SendKeys({"Escape"});
     EXPECT_EQ(Status(), 0);
     ::unlink((io_.path() + "/status").c_str());
+  }
+}
+
+// A crash writes every string that gives the terminal back, however long a hostile
+// description makes them: the shell's screen, the cursor and a mouse that sends no
+// reports come back whatever follows them.
+TEST_F(TerminalHost, ACrashGivesTheTerminalBackThoughTheDescriptionsStringsAreLong) {
+  std::string plain;
+  for (int i = 0; i < 1000; ++i) plain += "\\E[m";
+  TempDir terminfo;
+  ASSERT_TRUE(CompileDescription(
+      terminfo, "kesh-long-plain",
+      "colours made plain at length, sgr0=" + plain + ", op=" + plain + ", use=xterm-256color,"));
+  term_ = "kesh-long-plain";
+  for (int signal : {SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(signal);
+    Start("export TERMINFO='" + terminfo.path() + "'");
+    ExpectShown(Expected(""));
+    ASSERT_EQ(::kill(Pid(), signal), 0);
+    EXPECT_TRUE(Status().has_value()) << tmux_->Text();
+    ExpectTerminalRestored();
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "hosts/terminal/base64.h"
 #include "hosts/terminal/frame_window.h"
 #include "hosts/terminal/kitty_graphics.h"
 #include "hosts/terminal/picture_changes.h"
@@ -66,6 +67,30 @@ TEST(PicturePlacement, InPixelsIsExactly43AndEndsAboveTheLastLine) {
             (PicturePlacement{0, 4, 0, 0, 80, 16, 640, 480}));
 }
 
+// A terminal may claim cells of any size; what is believed keeps their proportions
+// within 64 x 128 pixels, so that a picture in pixels is never larger than 4267 x 3200.
+TEST(PicturePlacement, CellsClaimedLargerAreBelievedAtTheirProportionsWithinABound) {
+  struct Case {
+    hosts::CellSize claimed, believed;
+  } cases[] = {
+      {{9, 18}, {9, 18}},        // an ordinary cell
+      {{64, 128}, {64, 128}},    // the largest believed as it is
+      {{65, 128}, {32, 64}},     // a pixel wider: halved
+      {{3000, 3000}, {63, 63}},  // a sixel answer of 3000 x 3000, by 47
+      {{819, 2621}, {39, 124}},  // a 65535-pixel window of 80 x 25 cells, by 21
+      {{65535, 1}, {63, 1}},     // never less than a pixel
+      {{0, 18}, {0, 0}},         // not said
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hosts::BelievableCell(c.claimed), c.believed)
+        << c.claimed.width << "x" << c.claimed.height;
+  }
+  const PicturePlacement largest =
+      hosts::PlaceInPixels(hosts::BelievableCell({3000, 3000}), 80, 26);
+  EXPECT_LE(largest.width, 80 * 64);
+  EXPECT_LE(largest.height, 25 * 128);
+}
+
 using Pixels = std::vector<std::uint8_t>;
 
 Pixels Picture(std::uint8_t value) {
@@ -121,6 +146,36 @@ TEST(PictureChanges, StayNearWhatChanged) {
   for (const Area& area : areas) pixels += area.width * area.height;
   EXPECT_EQ(areas.size(), 2u);
   EXPECT_LT(pixels, 4 * (25 * 19 + 23 * 25));
+}
+
+TEST(Base64, GivesTheVectorsOfRfc4648AndTheTestsTerminalReadsOnlyThose) {
+  // RFC 4648, section 10: one and two bytes left over take two pads and one.
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+    EXPECT_EQ(hosts::Base64(bytes, c.bytes.size()), c.text) << c.bytes;
+    std::vector<std::uint8_t> read;
+    std::string why;
+    EXPECT_TRUE(testing_support::DecodeBase64(c.text, &read, &why)) << c.text << ": " << why;
+    EXPECT_EQ(std::string(read.begin(), read.end()), c.bytes) << c.text;
+  }
+  // What a terminal would refuse, or read as other bytes than were meant.
+  for (const char* wrong : {"Zg", "Zg=", "Zg===", "Zm8",
+                            "Zm8==", "Zh==", "Zm9=", "Zg==Zg==", "Zm9vYg=A", "Zm9v Yg==", "Zm-v"}) {
+    std::vector<std::uint8_t> read;
+    std::string why;
+    EXPECT_FALSE(testing_support::DecodeBase64(wrong, &read, &why)) << wrong;
+  }
 }
 
 // A pictures module whose zlib always fails.

@@ -17,6 +17,7 @@
 #include "hosts/terminal/picture_changes.h"
 #include "hosts/terminal/picture_placement.h"
 #include "hosts/terminal/sixel_graphics.h"
+#include "hosts/terminal/terminal_tokens.h"
 #include "machine/display.h"
 #include "support/headless.h"
 #include "support/tmux.h"
@@ -40,24 +41,22 @@ struct SixelScreen {
   std::vector<bool> drawn = std::vector<bool>(static_cast<std::size_t>(width) * height, false);
 
   // Draws every image in `bytes`; false when something could not be read.
-  bool Take(const std::string& bytes) {
+  bool Feed(const std::string& bytes) {
     int row = 0, column = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes.compare(i, 2, "\x1b[") == 0) {
-        const std::size_t end = bytes.find('H', i);
-        if (end == std::string::npos) return false;
-        row = std::atoi(bytes.c_str() + i + 2) - 1;
-        column = std::atoi(bytes.c_str() + bytes.find(';', i) + 1) - 1;
-        i = end;
-      } else if (bytes.compare(i, 2, "\x1bP") == 0) {
-        const std::size_t q = bytes.find('q', i), end = bytes.find("\x1b\\", i);
-        if (q == std::string::npos || end == std::string::npos) return false;
-        if (!Image(bytes.substr(q + 1, end - q - 1), column * cell.width, row * cell.height))
-          return false;
-        i = end + 1;
+    bool read = true;
+    hosts::TokenStream tokens(bytes.size());
+    tokens.Feed(bytes, [&](const hosts::Token& token) {
+      if (token.kind == hosts::Token::Kind::Csi && token.final == 'H') {
+        row = token.Parameter(0, 1) - 1;
+        column = token.Parameter(1, 1) - 1;
+      } else if (token.kind == hosts::Token::Kind::String && token.marker == 'P') {
+        const std::size_t q = token.text.find('q');
+        if (!token.well_formed || q == std::string_view::npos ||
+            !Image(std::string(token.text.substr(q + 1)), column * cell.width, row * cell.height))
+          read = false;
       }
-    }
-    return true;
+    });
+    return read && !tokens.Unfinished();
   }
 
   bool Image(const std::string& data, int left, int top) {
@@ -89,7 +88,9 @@ struct SixelScreen {
             ++i;  // ';'
             v = number();
           }
-          colours[colour] = {value[0] * 255 / 100, value[1] * 255 / 100, value[2] * 255 / 100};
+          // To the nearest of 255, as xterm takes them.
+          colours[colour] = {(value[0] * 255 + 50) / 100, (value[1] * 255 + 50) / 100,
+                             (value[2] * 255 + 50) / 100};
         }
       } else if (c == '$') {
         x = 0;
@@ -149,12 +150,43 @@ const std::uint8_t* Under(const Pixels& picture, const PicturePlacement& place, 
   return &picture[(static_cast<std::size_t>(sy) * Width + sx) * 3];
 }
 
+TEST(SixelGraphics, GiveEachComponentAsItsNearestPercent) {
+  // Every value of a component, one pixel each, in a row shown at its size: the
+  // registers come in the order of the pixels.
+  Pixels row(256 * 3);
+  for (int v = 0; v < 256; ++v) {
+    row[v * 3] = static_cast<std::uint8_t>(v);
+    row[v * 3 + 1] = static_cast<std::uint8_t>(255 - v);
+    row[v * 3 + 2] = static_cast<std::uint8_t>(v / 2);
+  }
+  PicturePlacement place;
+  place.columns = place.width = 256;
+  place.rows = place.height = 1;
+  const std::string sixels = hosts::SixelCells(row.data(), 256, 1, place, {1, 1}, {0, 0, 256, 1});
+  // The percent nearest v / 255, found by trying each.
+  auto nearest = [](int v) {
+    int best = 0;
+    for (int p = 1; p <= 100; ++p)
+      if (std::abs(p * 255 - v * 100) < std::abs(best * 255 - v * 100)) best = p;
+    return best;
+  };
+  std::size_t at = 0;
+  for (int v = 0; v < 256; ++v) {
+    const std::string defined = "#" + std::to_string(v) + ";2;" + std::to_string(nearest(v)) + ";" +
+                                std::to_string(nearest(255 - v)) + ";" +
+                                std::to_string(nearest(v / 2));
+    const std::size_t found = sixels.find(defined + (v < 255 ? "#" : ""), at);
+    ASSERT_NE(found, std::string::npos) << defined;
+    at = found + 1;
+  }
+}
+
 TEST(SixelGraphics, DrawThePictureAtItsSizeInPixels) {
   const CellSize cell{9, 18};
   const PicturePlacement place = hosts::PlaceInPixels(cell, 80, 26);
   const Pixels picture = RandomPicture(3);
   SixelScreen screen(80 * cell.width, 26 * cell.height, cell);
-  ASSERT_TRUE(screen.Take(hosts::SixelCells(picture.data(), Width, Height, place, cell,
+  ASSERT_TRUE(screen.Feed(hosts::SixelCells(picture.data(), Width, Height, place, cell,
                                             {0, 0, place.columns, place.rows})));
   const int left = place.column * cell.width, top = place.row * cell.height;
   for (int y = 0; y < screen.height; ++y) {
@@ -166,8 +198,8 @@ TEST(SixelGraphics, DrawThePictureAtItsSizeInPixels) {
       const std::uint8_t* want = Under(picture, place, x - left, y - top);
       const std::uint8_t* got = &screen.rgb[(static_cast<std::size_t>(y) * screen.width + x) * 3];
       for (int k = 0; k < 3; ++k) {
-        // Percent steps: within 3 of the colour.
-        ASSERT_LE(std::abs(got[k] - want[k]), 3) << x << "," << y;
+        // Percent steps, each way to the nearest: within 1 of the colour.
+        ASSERT_LE(std::abs(got[k] - want[k]), 1) << x << "," << y;
       }
     }
   }
@@ -192,7 +224,7 @@ TEST(SixelGraphics, AnUpdateDrawsOnlyTheCellsWhosePixelsChanged) {
   const std::vector<CellArea> cells = hosts::CellsToRedraw(changed, Width, Height, place, cell);
   SixelScreen screen(80 * cell.width, 30 * cell.height, cell);
   for (const CellArea& area : cells)
-    ASSERT_TRUE(screen.Take(hosts::SixelCells(after.data(), Width, Height, place, cell, area)));
+    ASSERT_TRUE(screen.Feed(hosts::SixelCells(after.data(), Width, Height, place, cell, area)));
   const int left = place.column * cell.width, top = place.row * cell.height;
   int drawn = 0;
   for (int y = 0; y < place.height; ++y) {

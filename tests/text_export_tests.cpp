@@ -114,6 +114,7 @@ TEST_F(TextExport, ListNamesEveryItemWithItsTitleAndSize) {
   issue_.Write("article.1_1", std::string(4510, 'e'));
   issue_.Write("article.2_3", "");
   fs::create_directory(issue_.path() + "/article.5_7");
+  ASSERT_EQ(::mkfifo((issue_.path() + "/article.4_1").c_str(), 0600), 0);
   auto result = RunKesh({"--list"}, issue_.path());
   EXPECT_EQ(result.status, 0) << result.err;
   std::vector<std::string> lines;
@@ -135,6 +136,7 @@ TEST_F(TextExport, ListNamesEveryItemWithItsTitleAndSize) {
   EXPECT_EQ(lines[16], "3.3");
   EXPECT_EQ(lines[17], "3.4");
   EXPECT_EQ(lines[18], "3.5  Night Shift      missing");
+  EXPECT_EQ(lines[21], "4.1  A Short History  not a file") << "a FIFO";
   EXPECT_EQ(lines[34], "5.7  Tiny Tools       not a file");
 }
 

@@ -11,6 +11,7 @@
 
 #include "data/menu_shape.h"
 #include "hosts/common/hints.h"
+#include "hosts/common/key_tap.h"
 #include "support/headless.h"
 #include "support/xvfb.h"
 
@@ -294,6 +295,50 @@ TEST_F(WindowReading, IntegerScalingKeepsWholeLineRepeats) {
   EXPECT_EQ(WaitUntilShown(display, kesh, *menu, {1100, 900}, {16, 50, 1067, 800}), "");
   kesh.Xdotool({"key", "Escape"});
   EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+// Esc is the way out of play: typed after 700 taps that came at once, it leaves the
+// game at once, and no more than a second's typing of the taps reaches the program.
+// The record still replays the session.
+TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
+  using view::Screen;
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  const std::string record_file = home_.path() + "/session.txt";
+  KeshWindow kesh(display, home_.path(), {"--record", record_file});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const hosts::HintStyle style{false, true, true};
+  auto title = [&](Screen screen) {
+    return "KESH Magazine #2 — " + std::string(hosts::Hint(screen, style));
+  };
+  ASSERT_TRUE(kesh.Xdotool({"key", "--delay", "20", "v", "i", "r", "u", "s", "space"}));
+  ASSERT_EQ(WaitForTitle(display, kesh, title(Screen::Game)), title(Screen::Game));
+
+  std::vector<std::string> typed{"key", "--delay", "0"};
+  for (int i = 0; i < 700; ++i) typed.push_back("z");
+  typed.push_back("Escape");
+  const auto typing_from = std::chrono::steady_clock::now();
+  ASSERT_TRUE(kesh.Xdotool(typed));
+  const auto typed_at = std::chrono::steady_clock::now();
+  // The game takes a tap a refresh while they come; a second's typing waits besides.
+  const auto typing =
+      std::chrono::duration_cast<std::chrono::milliseconds>(typed_at - typing_from).count();
+  const long most_taps = hosts::MostWaitingPresses + 8 + typing * 71 / 1000;
+  EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Menu)), title(Screen::Menu));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - typed_at);
+  EXPECT_LT(took.count(), 3000);
+
+  ASSERT_TRUE(kesh.Xdotool({"key", "Escape"}));
+  ASSERT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+  std::ifstream in(record_file);
+  const std::string record((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream tokens(record);
+  int taps = 0;
+  for (std::string token; tokens >> token;) taps += token == "Z" || token == "down:Z";
+  EXPECT_LE(taps, most_taps) << "typed in " << typing << " ms\n" << record;
+  const auto replay = testing_support::RunKesh({"--headless", "--script", record_file});
+  EXPECT_EQ(replay.status, 0) << replay.err << record;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/cp437.h"
+#include "text/utf8.h"
 #include "tool_support.h"
 
 namespace {
@@ -114,14 +115,13 @@ Font ReadPsf2(const std::vector<std::uint8_t>& bytes) {
         ++pos;
         continue;
       }
-      std::size_t len = 1;
-      while (pos + len < end && (bytes[pos + len] & 0xC0) == 0x80) ++len;
-      const std::vector<char32_t> chars = tools::DecodeUtf8(
-          std::string_view(reinterpret_cast<const char*>(bytes.data() + pos), len));
+      const kesh::utf8::Decoded decoded = kesh::utf8::DecodeFirst(
+          std::string_view(reinterpret_cast<const char*>(bytes.data() + pos), end - pos));
+      if (decoded.length == 0) throw std::runtime_error("malformed UTF-8 in the Unicode table");
       if (!in_sequence) {
-        Assign(font, position++, chars.at(0), bytes, header_size + index * glyph_bytes);
+        Assign(font, position++, decoded.character, bytes, header_size + index * glyph_bytes);
       }
-      pos += len;
+      pos += decoded.length;
     }
     at = end + 1;
   }

@@ -20,12 +20,12 @@ constexpr const char* ArticleNames = "article files (article.1_1 to article.5_7)
 
 enum class Holding { Articles, NoArticles, Unreadable };
 
-Holding Look(const std::string& folder, int* failure) {
+Holding Look(const std::string& folder, int* failure, StatName stat_name) {
   for (int c = 1; c <= kesh::CategoryCount; ++c) {
     for (int i = 1; i <= kesh::ItemsPerCategory; ++i) {
       if (kesh::IsBlankSlot(c, i)) continue;
       struct stat info;
-      if (::stat((folder + "/" + ArticleName(c, i)).c_str(), &info) == 0) {
+      if (stat_name((folder + "/" + ArticleName(c, i)).c_str(), &info) == 0) {
         // One is enough: a folder that let one be found lets every one be.
         if (S_ISREG(info.st_mode)) return Holding::Articles;
       } else if (errno == EACCES) {
@@ -38,9 +38,9 @@ Holding Look(const std::string& folder, int* failure) {
 }
 
 // A folder that is there, is a folder, and can be listed and searched.
-bool CheckFolder(const std::string& folder, std::string* error) {
+bool CheckFolder(const std::string& folder, std::string* error, StatName stat_name) {
   struct stat info;
-  if (::stat(folder.c_str(), &info) != 0) {
+  if (stat_name(folder.c_str(), &info) != 0) {
     *error = "cannot open the folder " + Quoted(folder) + ": " + std::strerror(errno);
     return false;
   }
@@ -65,15 +65,20 @@ std::string ArticleName(int category, int item) {
 
 bool HoldsArticles(const std::string& folder) {
   int failure = 0;
-  return Look(folder, &failure) == Holding::Articles;
+  return Look(folder, &failure, ::stat) == Holding::Articles;
 }
 
 bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
                      Where where) {
+  return FindIssueFolder(given, folder, error, ::stat, where);
+}
+
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
+                     StatName stat_name, Where where) {
   if (!given.empty()) {
-    if (!CheckFolder(given, error)) return false;
+    if (!CheckFolder(given, error, stat_name)) return false;
     int failure = 0;
-    switch (Look(given, &failure)) {
+    switch (Look(given, &failure, stat_name)) {
       case Holding::Articles:
         *folder = given;
         return true;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct stat;
+
 namespace app {
 
 // "article.C_I", the name under which the reader opens item I of category C.
@@ -22,6 +24,12 @@ bool HoldsArticles(const std::string& folder);
 enum class Where { HereFirst, NotHere };
 bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
                      Where where = Where::HereFirst);
+
+// How the named folder and its article files are asked about: stat(2), unless a test
+// stands in for it with failures no file's mode can bring about for root.
+using StatName = int (*)(const char* path, struct stat* info);
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
+                     StatName stat_name, Where where = Where::HereFirst);
 
 // The running program's own path ("" when the system does not tell).
 std::string ExecutablePath();

@@ -99,18 +99,4 @@ std::uint8_t BiosCharacter(std::uint8_t make_code, Shift shift);
 // takes Shift (None or Shift); false when no key does.
 bool KeyTyping(std::uint8_t character, std::uint8_t* make_code, Shift* shift);
 
-// Make codes that hosts name beyond those the reader compares.
-namespace scan {
-constexpr std::uint8_t Backspace = 0x0E;
-constexpr std::uint8_t Tab = 0x0F;
-constexpr std::uint8_t Keypad5 = 0x4C;
-constexpr std::uint8_t Ins = 0x52;
-constexpr std::uint8_t Del = 0x53;
-constexpr std::uint8_t F1 = 0x3B;   // F1 to F10 follow one another
-constexpr std::uint8_t F11 = 0x57;  // F11, F12
-constexpr std::uint8_t FunctionKey(int n) {
-  return static_cast<std::uint8_t>(n <= 10 ? F1 + n - 1 : F11 + n - 11);
-}
-}  // namespace scan
-
 }  // namespace machine

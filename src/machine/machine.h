@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/text_screen.h"
+#include "machine/scan_codes.h"
 
 namespace machine {
 
@@ -59,23 +60,5 @@ bool ReadFile(std::uint16_t handle, void* buffer, std::uint16_t count, std::uint
 void CloseFile(std::uint16_t handle);
 
 [[noreturn]] void ExitProgram(std::uint8_t return_code);
-
-// Make codes of PC scan code set 1 that the reader compares. The keypad's 7, 8, 9,
-// 4, 6, 1, 2 and 3 give the same codes as Home, Up, PgUp, Left, Right, End, Down
-// and PgDn.
-namespace scan {
-constexpr std::uint8_t Esc = 0x01;
-constexpr std::uint8_t Enter = 0x1C;
-constexpr std::uint8_t Space = 0x39;
-constexpr std::uint8_t Home = 0x47;
-constexpr std::uint8_t Up = 0x48;
-constexpr std::uint8_t PgUp = 0x49;
-constexpr std::uint8_t Left = 0x4B;
-constexpr std::uint8_t Right = 0x4D;
-constexpr std::uint8_t End = 0x4F;
-constexpr std::uint8_t Down = 0x50;
-constexpr std::uint8_t PgDn = 0x51;
-constexpr std::uint8_t ReleaseBit = 0x80;
-}  // namespace scan
 
 }  // namespace machine

@@ -25,11 +25,18 @@ int Number(const std::map<std::string, std::string>& keys, const std::string& ke
 
 }  // namespace
 
-std::vector<std::uint8_t> Unpack(const std::string& payload, bool compressed) {
-  std::vector<std::uint8_t> bytes;
+bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>* bytes, std::string* why) {
+  bytes->clear();
+  if (text.size() % 4 != 0) {
+    *why = "base64 of " + std::to_string(text.size()) + " characters, not whole groups of four";
+    return false;
+  }
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
   std::uint32_t group = 0;
   int bits = 0;
-  for (char c : payload) {
+  for (std::size_t i = 0; i + padding < text.size(); ++i) {
+    const char c = text[i];
     int value;
     if (c >= 'A' && c <= 'Z') {
       value = c - 'A';
@@ -41,25 +48,38 @@ std::vector<std::uint8_t> Unpack(const std::string& payload, bool compressed) {
       value = 62;
     } else if (c == '/') {
       value = 63;
-    } else if (c == '=') {
-      break;
     } else {
-      return {};
+      *why = "base64 with '" + std::string(1, c) + "' at " + std::to_string(i);
+      return false;
     }
-    group = group << 6 | static_cast<std::uint32_t>(value);
+    group = (group << 6 | static_cast<std::uint32_t>(value)) & 0xFFFFFF;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      bytes.push_back(static_cast<std::uint8_t>(group >> bits));
+      bytes->push_back(static_cast<std::uint8_t>(group >> bits));
     }
   }
-  if (!compressed) return bytes;
+  // One byte left over takes two pads, two bytes one: what is left is bits 4 or 2.
+  if ((group & ((1u << bits) - 1)) != 0) {
+    *why = "base64 with bits set past its last byte";
+    return false;
+  }
+  return true;
+}
+
+bool Unpack(const std::string& payload, bool compressed, std::vector<std::uint8_t>* bytes,
+            std::string* why) {
+  if (!DecodeBase64(payload, bytes, why)) return false;
+  if (!compressed) return true;
   std::vector<std::uint8_t> out(16 << 20);
   uLongf size = out.size();
-  if (uncompress(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())) != Z_OK)
-    return {};
+  if (uncompress(out.data(), &size, bytes->data(), static_cast<uLong>(bytes->size())) != Z_OK) {
+    *why = "data that zlib does not unpack";
+    return false;
+  }
   out.resize(size);
-  return out;
+  *bytes = std::move(out);
+  return true;
 }
 
 void KittyTerminal::Feed(std::string_view bytes) {
@@ -107,6 +127,15 @@ void KittyTerminal::Command(const std::string& key_text, const std::string& payl
   payload_bytes_ += payload.size();
   std::map<std::string, std::string> keys = Keys(key_text);
   const bool more = Number(keys, "m", 0) == 1;
+  // Each piece is at most the protocol's limit, and all but the last whole groups.
+  if (payload.size() > KittyChunkBytes) {
+    problems_.push_back("a piece of " + std::to_string(payload.size()) + " bytes, over " +
+                        std::to_string(KittyChunkBytes));
+  }
+  if (more && payload.size() % 4 != 0) {
+    problems_.push_back("a piece of " + std::to_string(payload.size()) +
+                        " bytes before another, not whole groups of four");
+  }
   if (in_chunks_) {
     chunk_payload_ += payload;
     if (more) return;
@@ -128,7 +157,11 @@ void KittyTerminal::Command(const std::string& key_text, const std::string& payl
     KittyImage image;
     image.width = Number(keys, "s", 0);
     image.height = Number(keys, "v", 0);
-    image.rgb = Unpack(chunk_payload_, compressed);
+    std::string why;
+    if (!Unpack(chunk_payload_, compressed, &image.rgb, &why)) {
+      problems_.push_back("image " + std::to_string(id) + ": " + why);
+      return;
+    }
     if (Number(keys, "f", 32) != 24 ||
         image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
       problems_.push_back("image " + std::to_string(id) + " has data of the wrong size");
@@ -149,7 +182,12 @@ void KittyTerminal::Command(const std::string& key_text, const std::string& payl
     KittyImage& image = found->second;
     const int x = Number(keys, "x", 0), y = Number(keys, "y", 0);
     const int w = Number(keys, "s", 0), h = Number(keys, "v", 0);
-    const std::vector<std::uint8_t> part = Unpack(chunk_payload_, compressed);
+    std::vector<std::uint8_t> part;
+    std::string why;
+    if (!Unpack(chunk_payload_, compressed, &part, &why)) {
+      problems_.push_back("an edit: " + why);
+      return;
+    }
     if (x < 0 || y < 0 || x + w > image.width || y + h > image.height ||
         part.size() != static_cast<std::size_t>(w) * h * 3) {
       problems_.push_back("an edit that does not fit");

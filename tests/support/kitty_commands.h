@@ -49,7 +49,15 @@ class KittyTerminal {
   std::size_t payload_bytes_ = 0;
 };
 
-// Base64 and zlib undone; empty when either fails.
-std::vector<std::uint8_t> Unpack(const std::string& payload, bool compressed);
+// The protocol's largest piece of payload in one command.
+constexpr std::size_t KittyChunkBytes = 4096;
+
+// Strict base64 (RFC 4648): whole groups of four, the padding the length asks for
+// and nowhere else, no bits set past the last byte. False with the reason otherwise.
+bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>* bytes, std::string* why);
+
+// Base64 and, when `compressed`, zlib undone; false with the reason when either fails.
+bool Unpack(const std::string& payload, bool compressed, std::vector<std::uint8_t>* bytes,
+            std::string* why);
 
 }  // namespace testing_support

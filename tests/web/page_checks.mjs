@@ -14,6 +14,8 @@ export const Kesh = resolve(process.argv[2] || join(SourceDir, 'build', 'kesh'))
 export async function Settled(page, what) {
   await page.waitForFunction(
     (what) => {
+      // The page's modules may still be loading.
+      if (typeof KeshPage === 'undefined') return false;
       const state = KeshPage.state();
       return state.queued === 0 && (state.waiting === what || (what === 'ended' && state.ended));
     },
@@ -131,4 +133,15 @@ export function RowText(screen, row, column, count) {
 export async function CellCentre(page, row, column) {
   const box = await page.locator('#display').boundingBox();
   return {x: box.x + ((column + 0.5) * box.width) / 80, y: box.y + ((row + 0.5) * box.height) / 25};
+}
+
+// Every control shown is at least 44 CSS pixels high, as a finger needs.
+export async function AllTallEnough(page) {
+  const heights = await page.evaluate(() =>
+    [...document.querySelectorAll('button')]
+      .filter((button) => button.checkVisibility() && !button.classList.contains('centre'))
+      .map((button) => [button.id || button.ariaLabel, button.getBoundingClientRect().height]),
+  );
+  assert.ok(heights.length > 0);
+  for (const [name, height] of heights) assert.ok(height >= 44, `${name}: ${height} px high`);
 }

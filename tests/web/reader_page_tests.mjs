@@ -9,6 +9,7 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 
 import {
+  AllTallEnough,
   AssertSamePicture,
   Canvas,
   CellCentre,
@@ -140,6 +141,26 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     for (const control of ['#touch', '#keyboard', '#back', '#pad', '#fire', '#leave']) {
       assert.equal(await page.locator(control).isVisible(), false, control);
     }
+    assert.equal(await page.locator('#fullscreen').isVisible(), true);
+    await AllTallEnough(page);
+  });
+
+  await t.test('hover styles apply only where a pointer can hover', async () => {
+    const bare = await page.evaluate(() => {
+      const found = [];
+      const Walk = (rules, hoverable) => {
+        for (const rule of rules) {
+          if (rule instanceof CSSMediaRule) {
+            Walk(rule.cssRules, hoverable || /\(hover: *hover\)/.test(rule.conditionText));
+          } else if (rule.selectorText?.includes(':hover') && !hoverable) {
+            found.push(rule.selectorText);
+          }
+        }
+      };
+      for (const sheet of document.styleSheets) Walk(sheet.cssRules, false);
+      return found;
+    });
+    assert.deepEqual(bare, []);
   });
 
   await t.test("the canvas has a name, and the hint names the menu's keys", async () => {
@@ -184,6 +205,22 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
         const text = RowText(headless.screen, row, 1, 78);
         if (text !== null) assert.equal(lines[row - 1], text, `row ${row}`);
       }
+    },
+  );
+
+  await t.test(
+    "a notch of Firefox's lines scrolls three, and a turn back moves at once",
+    async () => {
+      await page.evaluate(() => {
+        const canvas = document.getElementById('display');
+        const Wheel = (deltaY, deltaMode) =>
+          canvas.dispatchEvent(new WheelEvent('wheel', {deltaY, deltaMode, cancelable: true}));
+        Wheel(3, WheelEvent.DOM_DELTA_LINE);
+        Wheel(60, WheelEvent.DOM_DELTA_PIXEL);
+        Wheel(-90, WheelEvent.DOM_DELTA_PIXEL);
+      });
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'wheel-back')).pager.TopLine, 6);
     },
   );
 
@@ -317,4 +354,136 @@ test('in a browser that cannot give a canvas to a worker, the page runs the mach
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);
   });
+});
+
+test('an article that is slow to come, never comes, or never ends', async (t) => {
+  const stalled = [];
+  let sent = 0,
+    closedAfter = null;
+  const answers = {
+    // Never answered.
+    '/article.1_1': (request, response) => stalled.push(response),
+    // Lines without end, or a gibibyte of them, sent as fast as they are taken.
+    '/article.1_2': (request, response) => {
+      response.writeHead(200, {'Content-Type': 'application/octet-stream'});
+      const chunk = Buffer.from('a line of an article that goes on and on\r\n'.repeat(1600));
+      response.on('close', () => (closedAfter = sent));
+      const Send = () => {
+        while (sent < 2 ** 30) {
+          sent += chunk.length;
+          if (!response.write(chunk)) {
+            response.once('drain', Send);
+            return;
+          }
+        }
+        response.end();
+      };
+      Send();
+    },
+  };
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true, answers});
+  t.after(() => stalled.forEach((response) => response.destroy()));
+  // Without the service worker, which would fetch every article as it installs.
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  const hint = () => page.locator('#hint').textContent();
+  const OnItsWay = () =>
+    page.waitForFunction(() => KeshPage.state().waiting === 'file', null, {polling: 20});
+
+  await t.test(
+    'Esc while an article is on its way gives it up at once and is spent on that',
+    async () => {
+      await Tap(page, 'Enter');
+      await OnItsWay();
+      const started = Date.now();
+      await Tap(page, 'Escape');
+      await Settled(page, 'key');
+      assert.ok(Date.now() - started < 5000, `${Date.now() - started} ms`);
+      assert.equal(await page.evaluate(() => KeshPage.state().ended), false, 'the reader goes on');
+      assert.match(await hint(), /Enter/, 'at the menu');
+      assert.doesNotMatch((await Canvas(page)).script, /Esc/, 'the Esc never reached the program');
+    },
+  );
+
+  await t.test('an article that has not come within 10 s is a failed open', async () => {
+    await Tap(page, 'Enter');
+    await OnItsWay();
+    const started = Date.now();
+    await Settled(page, 'key');
+    const took = Date.now() - started;
+    assert.ok(took >= 9000 && took < 15000, `${took} ms`);
+    assert.match(await hint(), /Enter/, 'still at the menu');
+  });
+
+  await t.test(
+    'of an article without end the page takes what the loader reads, and no more',
+    async (t) => {
+      await Tap(page, 'ArrowDown', 'Enter');
+      await Settled(page, 'key');
+      assert.match(await hint(), /PgDn/, 'the article is open');
+      for (let tries = 0; closedAfter === null && tries < 100; ++tries) {
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      assert.notEqual(closedAfter, null, 'the page still reads the article');
+      t.diagnostic(`${closedAfter} bytes sent before the page let go`);
+      assert.ok(closedAfter < 16 * 2 ** 20, `${closedAfter} bytes sent before the page let go`);
+    },
+  );
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('in play Esc passes the taps that wait, and a second of typing is the most that waits', async (t) => {
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  await Tap(page, 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS');
+  await Settled(page, 'key');
+  await Tap(page, 'Space');
+  await Settled(page, 'refresh');
+
+  await t.test('700 taps typed at once, then Esc: the game is left at once', async (t) => {
+    const started = Date.now();
+    await page.evaluate(() => {
+      const Key = (type, code, key) =>
+        window.dispatchEvent(new KeyboardEvent(type, {code, key, bubbles: true}));
+      for (let i = 0; i < 700; ++i) {
+        Key('keydown', 'KeyZ', 'z');
+        Key('keyup', 'KeyZ', 'z');
+      }
+      Key('keydown', 'Escape', 'Escape');
+      Key('keyup', 'Escape', 'Escape');
+    });
+    await Settled(page, 'key');
+    const took = Date.now() - started;
+    assert.ok(took < 3000, `${took} ms`);
+    // The session replays to the same screen: the Esc is where it took effect.
+    const json = await Matches(page, 'left-play');
+    assert.equal(json.where, 'menu');
+    const script = (await Canvas(page)).script;
+    const taps = (script.match(/(^|\s)(down:)?Z(?=\s|$)/g) || []).length;
+    t.diagnostic(`${taps} taps of Z reached the program in ${took} ms`);
+    // A second's typing waits at most; a few more are taken while the rest arrive.
+    assert.ok(taps <= 32, `${taps} taps of Z reached the program`);
+  });
+
+  await t.test('the page reported no errors', () => {
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('where the page may not go full screen, no Fullscreen button is offered', async (t) => {
+  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
+  // As on an iPhone: no element API at all.
+  await page.addInitScript(() => {
+    Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get: () => false});
+    delete Element.prototype.requestFullscreen;
+  });
+  await page.goto(`${server.url}?no-offline`);
+  await Settled(page, 'key');
+  assert.equal(await page.locator('#fullscreen').isVisible(), false);
+  assert.equal(await page.locator('#screenshot').isVisible(), true);
+  assert.deepEqual(problems, []);
 });

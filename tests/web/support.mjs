@@ -42,13 +42,19 @@ const Types = {
 // Serves `dir` on 127.0.0.1 at a free port (the same port again when given, so that
 // a page can come back to a server that was stopped). `served` lists the paths
 // asked for, with the bytes sent for each. `delayMs` holds each answer back, as a
-// distant server's round trip would.
-export async function Serve(dir, port = 0, {delayMs = 0} = {}) {
+// distant server's round trip would. `answers` maps a path to a function that
+// answers it instead, given the request and the response.
+export async function Serve(dir, port = 0, {delayMs = 0, answers = {}} = {}) {
   const root = resolve(dir);
   const served = [];
   const sockets = new Set();
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    if (answers[path]) {
+      served.push({path, bytes: 0, status: 0});
+      answers[path](request, response);
+      return;
+    }
     const file = normalize(join(root, path === '/' ? 'index.html' : path));
     if (!file.startsWith(root) || !existsSync(file)) {
       served.push({path, bytes: 0, status: 404});
@@ -128,9 +134,10 @@ export async function LaunchChromium(playwright, options = {}) {
 // The built page served and open in Chromium for test `t`, all of it closed when
 // the test ends. `problems` collects the page's uncaught errors and, with
 // `consoleErrors`, what it logs as errors.
-export async function OpenPage(t, {context = {}, consoleErrors = false} = {}) {
+// `answers` goes to Serve.
+export async function OpenPage(t, {context = {}, consoleErrors = false, answers = {}} = {}) {
   const playwright = await LoadPlaywright();
-  const server = await Serve(WebDir());
+  const server = await Serve(WebDir(), 0, {answers});
   const chromium = await LaunchChromium(playwright, context);
   t.after(async () => {
     await chromium.close();
@@ -145,9 +152,9 @@ export async function OpenPage(t, {context = {}, consoleErrors = false} = {}) {
   return {page, problems, server, chromium};
 }
 
-// An 8-bit RGB or RGBA PNG as {width, height, rgb}.
+// An 8-bit RGB or RGBA PNG, a file or its bytes, as {width, height, rgb}.
 export function ReadPng(file) {
-  const bytes = readFileSync(file);
+  const bytes = Buffer.isBuffer(file) ? file : readFileSync(file);
   let width = 0,
     height = 0,
     channels = 0;

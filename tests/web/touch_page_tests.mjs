@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {Canvas, CellCentre, Matches, Settled} from './page_checks.mjs';
+import {AllTallEnough, Canvas, CellCentre, Headless, Matches, Settled} from './page_checks.mjs';
 import {OpenPage} from './support.mjs';
 
 const Phone = {
@@ -56,6 +56,7 @@ test('the reader on a phone', async (t) => {
     assert.equal(Math.round(box.width), 390);
     assert.equal(Math.round(box.height), Math.round((390 * 3) / 4));
     assert.match(await page.locator('#hint').textContent(), /Tap/);
+    await AllTallEnough(page);
   });
 
   await t.test('taps choose a category and open an item', async () => {
@@ -85,42 +86,54 @@ test('the reader on a phone', async (t) => {
     assert.equal((await Matches(page, 'drag')).pager.TopLine, 5);
   });
 
-  await t.test('a fling pages', async () => {
-    const box = await page.locator('#display').boundingBox();
-    const x = box.x + box.width / 2,
-      from = box.y + box.height * 0.4;
-    await Touch(session, 'touchStart', [{x, y: from, id: 1}]);
-    await Touch(session, 'touchMove', [{x, y: from - 4, id: 1}]);
-    await page.waitForTimeout(16);
-    await Touch(session, 'touchMove', [{x, y: from - 40, id: 1}]);
-    await Touch(session, 'touchEnd', []);
-    await Settled(page, 'key');
-    const json = await Matches(page, 'fling');
-    assert.ok(json.pager.TopLine >= 5 + 21, `a page further on (TopLine ${json.pager.TopLine})`);
-    // Chromium's own fling runs on for a moment after the finger leaves, and a tap that
-    // comes meanwhile only stops it: the next test's tap waits for it to run out.
-    await page.waitForTimeout(600);
+  await t.test('in portrait the pager says that landscape reads larger', async () => {
+    assert.equal(await page.locator('#sideways').isVisible(), true);
   });
 
-  await t.test('the back control leaves the pager', async () => {
-    const back = await Centre(page, '#back');
-    await page.touchscreen.tap(back.x, back.y);
-    await Settled(page, 'key');
-    assert.equal((await Matches(page, 'back')).where, 'menu');
-  });
+  // Chromium's own fling still runs on for a moment after the finger left, and a tap
+  // that comes meanwhile gives no click: Back acts all the same.
+  await t.test(
+    'a fling pages, and the back control leaves the pager at once after it',
+    async () => {
+      const box = await page.locator('#display').boundingBox();
+      const x = box.x + box.width / 2,
+        from = box.y + box.height * 0.4;
+      await Touch(session, 'touchStart', [{x, y: from, id: 1}]);
+      await Touch(session, 'touchMove', [{x, y: from - 4, id: 1}]);
+      await page.waitForTimeout(16);
+      await Touch(session, 'touchMove', [{x, y: from - 40, id: 1}]);
+      await Touch(session, 'touchEnd', []);
+      const back = await Centre(page, '#back');
+      await page.touchscreen.tap(back.x, back.y);
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'back')).where, 'menu');
+      // Where the fling took the article: the session up to the Back.
+      const whole = (await Canvas(page)).script;
+      const script = whole.slice(0, whole.lastIndexOf('Esc'));
+      const flung = Headless(script, 'fling').json;
+      assert.equal(flung.where, 'pager', whole.slice(-100));
+      assert.ok(
+        flung.pager.TopLine >= 5 + 21,
+        `a page further on (TopLine ${flung.pager.TopLine})`,
+      );
+    },
+  );
 
   await t.test(
-    "the keyboard button opens the phone's keyboard, and the typed sequence opens the game",
+    "the phone's keyboard types the sequence, a tap at the briefing starts the game, and the keyboard goes",
     async () => {
+      assert.equal(await page.locator('#sideways').isVisible(), false, 'only in the pager');
       const keyboard = await Centre(page, '#keyboard');
       await page.touchscreen.tap(keyboard.x, keyboard.y);
       assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
       await page.keyboard.type('virus');
       await Settled(page, 'key');
       assert.equal((await Matches(page, 'typed')).where, 'briefing');
-      await page.keyboard.type(' ');
+      const picture = await Centre(page, '#display');
+      await page.touchscreen.tap(picture.x, picture.y);
       await Settled(page, 'refresh');
       assert.equal((await Matches(page, 'play')).where, 'game');
+      await page.waitForFunction(() => document.activeElement.id !== 'typing');
     },
   );
 
@@ -134,6 +147,7 @@ test('the reader on a phone', async (t) => {
         assert.ok(box.width >= 44 && box.height >= 44, 'at least 44 CSS pixels');
         assert.ok(box.y >= canvasBox.y + canvasBox.height, 'never over the picture');
       }
+      await AllTallEnough(page);
       const start = (await Matches(page, 'pad-start')).game;
       const down = '#pad [data-make="80"]';
       await Finger(page, down, 'pointerdown', 1);
@@ -173,18 +187,58 @@ test('the reader on a phone', async (t) => {
     assert.match((await Canvas(page)).script, /down:Space\s+frames:1\s+up:Space\s+frames:\d+\s*$/);
   });
 
-  await t.test('in landscape the picture fills the height', async () => {
-    await page.setViewportSize({width: 844, height: 390});
-    await page.waitForFunction(
-      () => Math.round(document.getElementById('display').getBoundingClientRect().height) === 390,
-    );
-    const box = await page.locator('#display').boundingBox();
-    assert.equal(Math.round(box.width), 520);
-    const leave = await Centre(page, '#leave');
-    await page.touchscreen.tap(leave.x, leave.y);
-    await Settled(page, 'key');
-    assert.equal((await Matches(page, 'left')).where, 'menu');
-  });
+  await t.test(
+    'in landscape the picture fills the height, the pad on its left and Fire on its right',
+    async () => {
+      await page.setViewportSize({width: 844, height: 390});
+      await page.waitForFunction(
+        () => Math.round(document.getElementById('display').getBoundingClientRect().height) === 390,
+      );
+      const box = await page.locator('#display').boundingBox();
+      assert.equal(Math.round(box.width), 520);
+      const Side = async (selector) => {
+        const target = typeof selector === 'string' ? page.locator(selector) : selector;
+        const control = await target.boundingBox();
+        if (control.x + control.width <= box.x) return 'left';
+        if (control.x >= box.x + box.width) return 'right';
+        return 'over the picture';
+      };
+      for (const control of await page.locator('#pad button[data-make]').all()) {
+        assert.equal(await Side(control), 'left', await control.getAttribute('aria-label'));
+      }
+      for (const selector of ['#fire', '#leave', '#screenshot', '#fullscreen']) {
+        assert.equal(await Side(selector), 'right', selector);
+      }
+      assert.equal(await Side('#hint'), 'left', 'the hint');
+      await AllTallEnough(page);
+      const leave = await Centre(page, '#leave');
+      await page.touchscreen.tap(leave.x, leave.y);
+      await Settled(page, 'key');
+      assert.equal((await Matches(page, 'left')).where, 'menu');
+    },
+  );
+
+  await t.test(
+    'two fingers pinch the page larger for reading, and the reader gets no key',
+    async () => {
+      const before = (await Canvas(page)).script;
+      const {x, y} = await Centre(page, '#display');
+      await Touch(session, 'touchStart', [
+        {x: x - 40, y, id: 1},
+        {x: x + 40, y, id: 2},
+      ]);
+      for (let step = 1; step <= 5; ++step) {
+        await Touch(session, 'touchMove', [
+          {x: x - 40 - 8 * step, y, id: 1},
+          {x: x + 40 + 8 * step, y, id: 2},
+        ]);
+      }
+      await Touch(session, 'touchEnd', []);
+      await page.waitForFunction(() => window.visualViewport.scale > 1.2);
+      await Settled(page, 'key');
+      assert.equal((await Canvas(page)).script, before);
+    },
+  );
 
   await t.test('the page reported no errors', () => {
     assert.deepEqual(problems, []);

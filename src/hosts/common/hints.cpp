@@ -14,7 +14,8 @@ std::string_view Hint(view::Screen screen, HintStyle style) {
       return style.reader_keys ? "↑↓ j k line · PgUp PgDn b Space page · Home End g G · Esc q back"
                                : "↑↓ line · PgUp PgDn page · Home End start, end · Esc back";
     case view::Screen::Briefing:
-      return style.touch ? "Type any key to start · V goes back" : "Any key starts · V goes back";
+      return style.touch ? "Tap or type a key to start · V goes back"
+                         : "Any key starts · V goes back";
     case view::Screen::Game:
       return style.touch ? "Pad moves · Fire shoots · Leave ends the game" : "Esc leaves the game";
   }

@@ -55,6 +55,7 @@ KeyTaps ClickKeys(const view::ReaderView& reader, int row, int column, Button bu
   }
   KeyTaps keys;
   if (Paging(reader) && button != Button::Left) keys.Add(scan::Esc);
+  if (reader.screen == view::Screen::Briefing && button == Button::Left) keys.Add(scan::Enter);
   return keys;
 }
 

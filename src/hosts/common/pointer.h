@@ -2,8 +2,9 @@
 // a click on a category or an item selects it by the arrow keys that reach it from
 // the current selection, and opens an item with Enter; the wheel moves the item
 // highlight at the menu and scrolls a paged text three lines a notch; the right or
-// middle button leaves the pager as Esc does. At the briefing and in play the
-// pointer does nothing, so the game stays as it was.
+// middle button leaves the pager as Esc does. At the briefing a click (a tap) is the
+// key its hint asks for, Enter, and starts the game; in play the pointer does nothing,
+// so the game stays as it was.
 #pragma once
 
 #include "hosts/common/key_tap.h"

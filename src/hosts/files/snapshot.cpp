@@ -69,15 +69,24 @@ std::string SnapshotJson(bool exited) {
 }
 
 bool MakeDirectories(const std::string& dir, std::string* error) {
-  std::error_code failure;
-  std::filesystem::create_directories(dir, failure);
-  if (!std::filesystem::is_directory(dir)) {
-    const bool in_the_way = std::filesystem::exists(dir);
-    *error = Printable(dir, PathCharacters) + ": " +
-             (in_the_way || !failure ? "not a folder" : "cannot create: " + failure.message());
-    return false;
+  namespace fs = std::filesystem;
+  // Only the calls that report through an error code: a name too long, a loop of
+  // links or a path past the system's limit is a folder we cannot use, said in a line.
+  std::error_code failure, looked;
+  fs::create_directories(dir, failure);
+  const fs::file_status state = fs::status(dir, looked);
+  if (fs::is_directory(state)) return true;
+  std::string why;
+  if (fs::exists(state) || (!failure && !looked)) {
+    why = "not a folder";
+  } else if (std::error_code ignored; fs::is_symlink(fs::symlink_status(dir, ignored)) &&
+                                      looked == std::errc::no_such_file_or_directory) {
+    why = "a link to something that does not exist";
+  } else {
+    why = "cannot create: " + (failure ? failure : looked).message();
   }
-  return true;
+  *error = Printable(dir, PathCharacters) + ": " + why;
+  return false;
 }
 
 bool PrepareSnapshotFolder(const std::string& dir, std::string* error) {

@@ -1,6 +1,9 @@
 #include "hosts/terminal/cell_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <unordered_map>
 #include <utility>
 
 #include "hosts/terminal/terminal_description.h"
@@ -42,19 +45,62 @@ std::string SideMarginsReset(SideMargins margins) {
   return {};
 }
 
+// Each capability formatted once for each set of parameters it is given: the
+// formatting reads the capability anew every time. Shared by a writer's copies.
+class CellWriter::Formats {
+ public:
+  explicit Formats(const TerminalStrings& strings);
+  const std::string& Get(With which, int first, int second);
+  // The repeat capability's string after the character, for a count.
+  const std::string& Suffix(int count);
+
+ private:
+  static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
+  static constexpr int SmallParameters = 512;
+  std::array<std::string, Count> capabilities_;
+  std::array<std::vector<std::string>, Count> small_;
+  std::array<std::vector<bool>, Count> small_known_;
+  std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
+  std::vector<std::string> suffixes_;
+  std::vector<bool> suffix_known_;
+};
+
 CellWriter::CellWriter(TerminalStrings strings)
     : strings_(std::move(strings)), formats_(std::make_shared<Formats>(strings_)) {}
 
-void CellWriter::Cleared(int lines, int columns) {
+void CellWriter::Cleared(int lines, int columns, int top, int left) {
   // A clear leaves the margins as they were.
   ReleaseMargins();
   lines_ = lines;
   columns_ = columns;
-  cells_.assign(static_cast<std::size_t>(lines) * static_cast<std::size_t>(columns), Cell{});
+  kept_top_ = std::clamp(top, 0, std::max(lines, 0));
+  kept_left_ = std::clamp(left, 0, std::max(columns, 0));
+  kept_rows_ = std::min(KeptRows, lines - kept_top_);
+  kept_columns_ = std::min(KeptColumns, columns - kept_left_);
+  cells_.assign(static_cast<std::size_t>(kept_rows_) * static_cast<std::size_t>(kept_columns_),
+                Cell{});
   // A screen written whole takes a few bytes a cell.
   out_.reserve(cells_.size() * 2);
   cursor_known_ = false;
   look_known_ = false;
+}
+
+std::ptrdiff_t CellWriter::Index(int row, int column) const {
+  // In 64 bits: a row and a column of any int, less the kept corner, cannot overflow.
+  const std::int64_t r = std::int64_t{row} - kept_top_, c = std::int64_t{column} - kept_left_;
+  if (r < 0 || r >= kept_rows_ || c < 0 || c >= kept_columns_) return -1;
+  return static_cast<std::ptrdiff_t>(r * kept_columns_ + c);
+}
+
+const CellWriter::Cell& CellWriter::At(int row, int column) const {
+  static const Cell unknown{U' ', Look{}, false};
+  const std::ptrdiff_t at = Index(row, column);
+  return at < 0 ? unknown : cells_[static_cast<std::size_t>(at)];
+}
+
+void CellWriter::Set(int row, int column, const Cell& cell) {
+  const std::ptrdiff_t at = Index(row, column);
+  if (at >= 0) cells_[static_cast<std::size_t>(at)] = cell;
 }
 
 bool CellWriter::CanScroll() const {
@@ -177,15 +223,19 @@ void CellWriter::Scroll(int top, int bottom, int left, int right, int count) {
   for (int i = 0; i < lines; ++i) by_line += count > 0 ? strings_.text_up : strings_.text_down;
   const std::string at_once = Format(count > 0 ? With::TextUpN : With::TextDownN, lines);
   out_ += !at_once.empty() && at_once.size() < by_line.size() ? at_once : by_line;
+  // Only the kept cells move; a cell that comes in from beyond them is unknown.
+  const int first = std::max(left, kept_left_),
+            last = std::min(right, kept_left_ + kept_columns_ - 1);
+  const int upper = std::max(top, kept_top_), lower = std::min(bottom, kept_top_ + kept_rows_ - 1);
   if (count > 0) {
-    for (int row = top; row <= bottom; ++row) {
-      for (int column = left; column <= right; ++column)
-        At(row, column) = row + count <= bottom ? At(row + count, column) : incoming;
+    for (int row = upper; row <= lower; ++row) {
+      for (int column = first; column <= last; ++column)
+        Set(row, column, row + count <= bottom ? At(row + count, column) : incoming);
     }
   } else {
-    for (int row = bottom; row >= top; --row) {
-      for (int column = left; column <= right; ++column)
-        At(row, column) = row + count >= top ? At(row + count, column) : incoming;
+    for (int row = lower; row >= upper; --row) {
+      for (int column = first; column <= last; ++column)
+        Set(row, column, row + count >= top ? At(row + count, column) : incoming);
     }
   }
   if (whole_rows) {
@@ -329,8 +379,7 @@ const std::string& CellWriter::RepeatSuffix(int count) const {
 
 void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   if (row < 0 || row >= lines_ || column < 0 || column >= columns_) return;
-  Cell& cell = At(row, column);
-  if (Shows(cell, glyph, look)) return;
+  if (Shows(At(row, column), glyph, look)) return;
   const bool last_column = column == columns_ - 1;
   // A terminal that wraps at once would scroll the whole screen after its last cell.
   if (last_column && row == lines_ - 1 && strings_.auto_margins && !strings_.wrap_at_next) return;
@@ -346,7 +395,7 @@ void CellWriter::Put(int row, int column, char32_t glyph, const Look& look) {
   } else {
     kesh::utf8::Append(glyph, &out_);
   }
-  cell = Cell{glyph, look_, true};
+  Set(row, column, Cell{glyph, look_, true});
   if (margins_ && column == margins_->right && column >= margins_->left && !last_column) {
     // At a margin the line ends: the next character would go to the next line.
     cursor_known_ = false;
@@ -366,7 +415,7 @@ void CellWriter::WriteRepeated(int row, int column, char32_t glyph, const Look& 
   SetLook(LookToWrite(glyph, look));
   kesh::utf8::Append(glyph, &out_);
   out_ += RepeatSuffix(count);
-  for (int c = column; c < column + count; ++c) At(row, c) = Cell{glyph, look_, true};
+  for (int c = column; c < column + count; ++c) Set(row, c, Cell{glyph, look_, true});
   column_ += count;
   if (margins_ && column_ - 1 == margins_->right && column >= margins_->left) cursor_known_ = false;
 }
@@ -434,7 +483,7 @@ void CellWriter::PutRow(int row, int column, const char32_t* glyphs, const Look*
           if (strings_.erase_in_colour) SetLook(LookToWrite(U' ', look));
           out_ += Format(With::Erase, run);
           const Cell blank{U' ', strings_.erase_in_colour ? look_ : Look{}, true};
-          for (int c = at; c <= column + last_wrong; ++c) At(row, c) = blank;
+          for (int c = at; c <= column + last_wrong; ++c) Set(row, c, blank);
         }
         i = last_wrong + 1;
         continue;

@@ -5,12 +5,11 @@
 // right margins where it has them) instead of being written again.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "hosts/terminal/terminal_abilities.h"
@@ -69,8 +68,13 @@ class CellWriter {
     strings_.repeats_any_glyph = repeats_any_glyph;
   }
 
-  // The terminal was cleared to `lines` x `columns` blanks in its own colours.
-  void Cleared(int lines, int columns);
+  // The most cells a writer keeps: the text screen's and a line under it. A terminal
+  // may claim any size; only these cells are written, the rest stays as cleared.
+  static constexpr int KeptRows = 26, KeptColumns = 80;
+
+  // The terminal was cleared to `lines` x `columns` blanks in its own colours. The
+  // cells kept are those from row `top` and column `left` on, within the terminal.
+  void Cleared(int lines, int columns, int top = 0, int left = 0);
 
   bool CanScroll() const;
   // Whether a scroll can keep to some of the columns.
@@ -118,8 +122,12 @@ class CellWriter {
     bool operator==(const Cell&) const = default;
   };
 
-  Cell& At(int row, int column) { return cells_[row * columns_ + column]; }
-  const Cell& At(int row, int column) const { return cells_[row * columns_ + column]; }
+  // A kept cell, or one that shows nothing known outside them; what is set outside
+  // them is not kept.
+  const Cell& At(int row, int column) const;
+  void Set(int row, int column, const Cell& cell);
+  // The place of a cell among the kept ones, or -1.
+  std::ptrdiff_t Index(int row, int column) const;
   // Whether a cell shows `glyph` in `look` to the eye: a blank shows its background
   // alone.
   static bool Shows(const Cell& cell, char32_t glyph, const Look& look);
@@ -164,32 +172,16 @@ class CellWriter {
     Repeat,
     Count
   };
-  // Each capability formatted once for each set of parameters it is given: the
-  // formatting reads the capability anew every time. Shared by a writer's copies.
-  class Formats {
-   public:
-    explicit Formats(const TerminalStrings& strings);
-    const std::string& Get(With which, int first, int second);
-    // The repeat capability's string after the character, for a count.
-    const std::string& Suffix(int count);
-
-   private:
-    static constexpr std::size_t Count = static_cast<std::size_t>(With::Count);
-    static constexpr int SmallParameters = 512;
-    std::array<std::string, Count> capabilities_;
-    std::array<std::vector<std::string>, Count> small_;
-    std::array<std::vector<bool>, Count> small_known_;
-    std::array<std::unordered_map<std::uint64_t, std::string>, Count> done_;
-    std::vector<std::string> suffixes_;
-    std::vector<bool> suffix_known_;
-  };
+  // Each capability formatted once for each set of parameters it is given.
+  class Formats;
   // Empty where the description has no such capability.
   const std::string& Format(With which, int first, int second = 0) const;
 
   TerminalStrings strings_;
   std::shared_ptr<Formats> formats_;
   int lines_ = 0, columns_ = 0;
-  std::vector<Cell> cells_;
+  int kept_top_ = 0, kept_left_ = 0, kept_rows_ = 0, kept_columns_ = 0;
+  std::vector<Cell> cells_;  // kept_rows_ x kept_columns_
   // The cursor: unknown after anything whose effect on it the description leaves
   // open; past the last column while a wrap waits for the next character.
   bool cursor_known_ = false;

@@ -15,9 +15,12 @@ using scan::Backspace;
 using scan::Del;
 using scan::Ins;
 using scan::Keypad5;
+using scan::KeypadMinus;
+using scan::KeypadPlus;
+using scan::KeypadStar;
+using scan::Slash;
 using scan::Tab;
-constexpr std::uint8_t Slash = 0x35, KeypadStar = 0x37, KeypadMinus = 0x4A, KeypadPlus = 0x4E;
-constexpr std::uint8_t Esc = 0x1B;
+constexpr char32_t Esc = 0x1B;  // the character
 
 PcKey Key(std::uint8_t make_code, Shift shift = Shift::None) {
   return {make_code, machine::BiosCharacter(make_code, shift)};

@@ -178,14 +178,21 @@ KeyReader::Found KeyReader::ReadToken(bool final, TerminalInput* input) {
       return Found::Partial;
     case Scanned::Result::OpenString:
       if (!final) return Found::Partial;
-      // Its end comes with later bytes, read after it.
-      open_string_.assign(held);
-      TrimOpenString(&open_string_);
+      // Its end comes with later bytes, read after it; but one that keeps not coming
+      // is given up, so that keys typed after what only looked like a string's start
+      // (Alt+P and a letter at once) are not lost for good.
+      if (++string_waits_ > OpenStringWaits) {
+        open_string_.clear();
+      } else {
+        open_string_.assign(held);
+        TrimOpenString(&open_string_);
+      }
       Drop(held.size());
       return Found::Skipped;
     case Scanned::Result::Token:
       break;
   }
+  string_waits_ = 0;
   const Token& token = scanned.token;
   if (token.kind == Token::Kind::String) {
     Drop(scanned.length);

@@ -48,6 +48,8 @@ struct MouseReport {
 
 class KeyReader {
  public:
+  static constexpr int OpenStringWaits = 3;
+
   // Reads `sequences` as keys from now on, each as the key code of its place in the
   // list; a sequence that starts with a printable character (rather than a C0 or C1
   // control or DEL) is never one. None: no bytes are read as a key of the
@@ -66,7 +68,8 @@ class KeyReader {
   // may go on from waits for `more`, which brings whatever comes within the wait and
   // says whether anything did; when nothing did, the bytes are read as they stand.
   // A mouse report of no button going down (a release, a motion) is passed over, as
-  // is every string; a string whose end has not come is held for it, however long.
+  // is every string; a string whose end has not come is held for it through
+  // OpenStringWaits waits that found nothing, and dropped after the next.
   std::optional<TerminalInput> Next(const std::function<bool()>& more);
 
   // Whether nothing is held that could be read before more bytes come.
@@ -95,6 +98,7 @@ class KeyReader {
   std::string held_;
   std::size_t at_ = 0;
   std::string open_string_;  // a string whose end has not come yet
+  int string_waits_ = 0;     // the waits it has been held through
   std::string last_;         // the bytes of the last token read
   MouseReport mouse_{0, 0, MouseReport::What::Other};
 };

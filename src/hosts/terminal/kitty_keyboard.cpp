@@ -23,39 +23,72 @@ struct FunctionalKey {
   std::uint8_t make_code;
 };
 constexpr FunctionalKey FunctionalKeys[] = {
-    {57344, 0x01},  // Escape
-    {57345, 0x1C},  // Enter
-    {57346, 0x0F},  // Tab
-    {57347, 0x0E},  // Backspace
-    {57348, 0x52},  // Insert
-    {57349, 0x53},  // Delete
-    {57350, 0x4B},  // Left
-    {57351, 0x4D},  // Right
-    {57352, 0x48},  // Up
-    {57353, 0x50},  // Down
-    {57354, 0x49},  // Page Up
-    {57355, 0x51},  // Page Down
-    {57356, 0x47},  // Home
-    {57357, 0x4F},  // End
-    {57358, 0x3A},  // Caps Lock
-    {57359, 0x46},  // Scroll Lock
-    {57360, 0x45},  // Num Lock
-    {57364, 0x3B},  // F1 ... F10
-    {57365, 0x3C}, {57366, 0x3D}, {57367, 0x3E}, {57368, 0x3F},
-    {57369, 0x40}, {57370, 0x41}, {57371, 0x42}, {57372, 0x43},
-    {57373, 0x44}, {57374, 0x57},  // F11, F12
-    {57375, 0x58}, {57399, 0x52},  // keypad 0 ... 9
-    {57400, 0x4F}, {57401, 0x50}, {57402, 0x51}, {57403, 0x4B},
-    {57404, 0x4C}, {57405, 0x4D}, {57406, 0x47}, {57407, 0x48},
-    {57408, 0x49}, {57409, 0x53},  // keypad . / * - + Enter
-    {57410, 0x35}, {57411, 0x37}, {57412, 0x4A}, {57413, 0x4E},
-    {57414, 0x1C}, {57417, 0x4B},  // the keypad's cursor keys, with Num Lock off
-    {57418, 0x4D}, {57419, 0x48}, {57420, 0x50}, {57421, 0x49},
-    {57422, 0x51}, {57423, 0x47}, {57424, 0x4F}, {57425, 0x52},
-    {57426, 0x53}, {57427, 0x4C},                 // keypad 5 with Num Lock off
-    {57441, 0x2A},                                // left Shift, Ctrl, Alt
-    {57442, 0x1D}, {57443, 0x38}, {57447, 0x36},  // right Shift, Ctrl, Alt
-    {57448, 0x1D}, {57449, 0x38}, {57453, 0x38},  // AltGr
+    {57344, scan::Esc},
+    {57345, scan::Enter},
+    {57346, scan::Tab},
+    {57347, scan::Backspace},
+    {57348, scan::Ins},
+    {57349, scan::Del},
+    {57350, scan::Left},
+    {57351, scan::Right},
+    {57352, scan::Up},
+    {57353, scan::Down},
+    {57354, scan::PgUp},
+    {57355, scan::PgDn},
+    {57356, scan::Home},
+    {57357, scan::End},
+    {57358, scan::CapsLock},
+    {57359, scan::ScrollLock},
+    {57360, scan::NumLock},
+    {57364, scan::F1},
+    {57365, scan::F2},
+    {57366, scan::F3},
+    {57367, scan::F4},
+    {57368, scan::F5},
+    {57369, scan::F6},
+    {57370, scan::F7},
+    {57371, scan::F8},
+    {57372, scan::F9},
+    {57373, scan::F10},
+    {57374, scan::F11},
+    {57375, scan::F12},
+    // The keypad, with Num Lock on: 0 to 9, then . / * - + and Enter.
+    {57399, scan::Ins},
+    {57400, scan::End},
+    {57401, scan::Down},
+    {57402, scan::PgDn},
+    {57403, scan::Left},
+    {57404, scan::Keypad5},
+    {57405, scan::Right},
+    {57406, scan::Home},
+    {57407, scan::Up},
+    {57408, scan::PgUp},
+    {57409, scan::Del},
+    {57410, scan::Slash},
+    {57411, scan::KeypadStar},
+    {57412, scan::KeypadMinus},
+    {57413, scan::KeypadPlus},
+    {57414, scan::Enter},
+    // The keypad with Num Lock off: its cursor keys, Insert, Delete and Begin (5).
+    {57417, scan::Left},
+    {57418, scan::Right},
+    {57419, scan::Up},
+    {57420, scan::Down},
+    {57421, scan::PgUp},
+    {57422, scan::PgDn},
+    {57423, scan::Home},
+    {57424, scan::End},
+    {57425, scan::Ins},
+    {57426, scan::Del},
+    {57427, scan::Keypad5},
+    // Shift, Ctrl and Alt on the left, then on the right, and AltGr.
+    {57441, scan::LeftShift},
+    {57442, scan::Ctrl},
+    {57443, scan::Alt},
+    {57447, scan::RightShift},
+    {57448, scan::Ctrl},
+    {57449, scan::Alt},
+    {57453, scan::Alt},
 };
 
 // The older forms some keys keep: CSI number ~ and CSI 1 letter.
@@ -85,8 +118,9 @@ bool IsCursorBlock(int number) {
   return number >= 57348 && number <= 57357;
 }
 bool IsLetter(std::uint8_t make_code) {
-  return (make_code >= 0x10 && make_code <= 0x19) || (make_code >= 0x1E && make_code <= 0x26) ||
-         (make_code >= 0x2C && make_code <= 0x32);
+  return (make_code >= scan::Q && make_code <= scan::P) ||
+         (make_code >= scan::A && make_code <= scan::L) ||
+         (make_code >= scan::Z && make_code <= scan::M);
 }
 
 // The make code of a key by the protocol's number for it: a character's code point
@@ -123,7 +157,8 @@ std::uint8_t CharacterOf(int number, std::uint8_t make, int modifiers) {
   if (modifiers & CtrlBit) return machine::BiosCharacter(make, Shift::Ctrl);
   const bool shifted = (modifiers & ShiftBit) != 0;
   if (number == 57410) return '/';  // keypad /
-  if (IsKeypad(number) && make != 0x4A && make != 0x4E && make != 0x37 && make != 0x1C) {
+  if (IsKeypad(number) && make != scan::KeypadMinus && make != scan::KeypadPlus &&
+      make != scan::KeypadStar && make != scan::Enter) {
     const bool digits = shifted != ((modifiers & NumLockBit) != 0);
     return machine::BiosCharacter(make, digits ? Shift::Shift : Shift::None);
   }
@@ -196,7 +231,7 @@ void KeyboardReader::ReadSequence(const Token& sequence, std::vector<KeyboardEve
   const std::uint8_t make = MakeCodeOf(number);
   if (make == 0) return;
   // Ctrl+Z stops the program as it always has in a terminal.
-  if (make == 0x2C && (modifiers & CtrlBit) && !(modifiers & AltBit)) {
+  if (make == scan::Z && (modifiers & CtrlBit) && !(modifiers & AltBit)) {
     if (event_type == PressEvent) events->push_back({KeyboardEvent::Kind::Suspend});
     return;
   }

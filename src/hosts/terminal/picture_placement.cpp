@@ -22,6 +22,13 @@ void Centre(int first, int cells, int cell, int size, int* at, int* offset) {
 
 }  // namespace
 
+CellSize BelievableCell(CellSize cell) {
+  if (cell.width <= 0 || cell.height <= 0) return {};
+  const int by = std::max((cell.width + MaxCell.width - 1) / MaxCell.width,
+                          (cell.height + MaxCell.height - 1) / MaxCell.height);
+  return {std::max(1, cell.width / by), std::max(1, cell.height / by)};
+}
+
 PicturePlacement PlaceOnCells(CellSize cell, int terminal_columns, int terminal_lines) {
   if (!Usable(cell, terminal_columns, terminal_lines)) return {};
   PicturePlacement place;

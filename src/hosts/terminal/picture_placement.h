@@ -7,6 +7,12 @@
 
 namespace hosts {
 
+// The largest cell believed, in pixels: a screen of 5120x3200 holds the 80x25 text
+// screen in cells of this size. A terminal that claims larger cells is taken to have
+// cells of its proportions within this, so that no picture outgrows such a screen.
+constexpr CellSize MaxCell{64, 128};
+CellSize BelievableCell(CellSize cell);
+
 struct PicturePlacement {
   int column = 0, row = 0;         // the cell of the top-left corner, from 0
   int offset_x = 0, offset_y = 0;  // pixels into that cell

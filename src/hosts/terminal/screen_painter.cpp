@@ -36,7 +36,8 @@ void ScreenPainter::Present(std::string_view hint) {
   std::string out = std::exchange(first_, {});
   if (all) {
     out += session_.Clear();
-    writer_.Cleared(lines_, columns_);
+    // The cells kept are the text screen's and the line under it, centred.
+    writer_.Cleared(lines_, columns_, (lines_ - Rows) / 2, (columns_ - Columns) / 2);
   }
   switch (wanted) {
     case Showing::TooSmall:

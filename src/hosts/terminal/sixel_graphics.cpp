@@ -60,8 +60,9 @@ std::string SixelCells(const std::uint8_t* rgb, int width, int height,
   const int y1 = std::min(cells.bottom * cell.height, place.height);
   if (x1 <= x0 || y1 <= y0) return {};
   const int w = x1 - x0, h = y1 - y0;
-  // The shown pixels as colour registers, numbered as the colours first appear.
-  std::vector<int> registers(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  // The shown pixels as colour registers, numbered as the colours first appear: a
+  // frame through a palette has 256 at most.
+  std::vector<std::uint16_t> registers(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   std::unordered_map<std::uint32_t, int> numbers;
   std::string colours;
   for (int y = 0; y < h; ++y) {
@@ -75,7 +76,7 @@ std::string SixelCells(const std::uint8_t* rgb, int width, int height,
         colours += '#' + std::to_string(found->second) + ";2;" + std::to_string(Percent(p[0])) +
                    ";" + std::to_string(Percent(p[1])) + ";" + std::to_string(Percent(p[2]));
       }
-      registers[static_cast<std::size_t>(y) * w + x] = found->second;
+      registers[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(found->second);
     }
   }
   std::string out =

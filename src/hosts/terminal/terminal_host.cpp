@@ -209,7 +209,7 @@ bool TerminalHost::ReadInput(bool until_key) {
 // Presses and releases as the keyboard protocol reports them.
 bool TerminalHost::ReadProtocolKeys(bool until_key) {
   bool happened = false;
-  vga_->Feed(session_->AvailableBytes(), Clock::now());
+  vga_->Feed(session_->AvailableBytes(), Clock::now(), !until_key);
   KeyboardEvent event;
   while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
     happened = true;
@@ -366,6 +366,7 @@ void TerminalHost::PassDueRefreshes() {
 
 void TerminalHost::AwaitKey() {
   ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Pump();
 }
 
@@ -376,6 +377,7 @@ void TerminalHost::AwaitRetrace() {
   ++waits_;
   vga_->NewRefresh();
   auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {

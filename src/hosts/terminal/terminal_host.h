@@ -10,8 +10,8 @@
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/key_tap.h"
+#include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
-#include "hosts/common/session_script.h"
 #include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
@@ -25,7 +25,7 @@ class TerminalVga;
 struct TerminalOptions {
   GraphicsRequest graphics = GraphicsRequest::Auto;  // --terminal-graphics
   bool vga_allowed = true;                           // not --no-vga
-  SessionRecord* record = nullptr;                   // receives every key event, when given
+  Recorder* record = nullptr;                        // receives every key event, when given
   Conveniences conveniences;  // the hint line, the pager's reader keys, the mouse
   // For readers who reach kesh through a server, with no shell of theirs to go back
   // to: Ctrl+Z is a key like Ctrl+C, never a stop.
@@ -99,7 +99,7 @@ class TerminalHost : public machine::Host {
   GraphicsRequest graphics_ = GraphicsRequest::Auto;
   bool vga_allowed_ = true;
   RefreshPacer pacer_{Clock::now()};
-  SessionRecord* record_ = nullptr;
+  Recorder* record_ = nullptr;
   std::uint64_t waits_ = 0;
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;

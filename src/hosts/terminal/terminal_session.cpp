@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "hosts/common/printable.h"
 #include "hosts/terminal/terminal_description.h"
@@ -63,6 +64,8 @@ termios ProgramModes(termios modes, bool stop_key) {
   if (!stop_key) modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   return modes;
 }
+
+constexpr std::size_t ClearingBytes = 64 * 1024;
 
 int PositiveNumber(const char* text) {
   if (text == nullptr || *text == '\0') return 0;
@@ -145,11 +148,13 @@ void TerminalSession::FindSize() {
 }
 
 std::string TerminalSession::RestoreBytes() const {
-  std::string bytes = description::String("sgr0") + description::String("op");
-  if (palette_ == Palette::Redefined) bytes += description::String("oc");
+  // What leaves the terminal unusable comes first: the shell's screen, the cursor and
+  // a mouse that types no reports; the colours and the keypad after.
+  std::string bytes = description::String("rmcup") + description::String("cnorm");
   if (mouse_) bytes += MouseModes(false);
-  return bytes + description::String("cnorm") + description::String("rmkx") +
-         description::String("rmcup");
+  bytes += description::String("rmkx") + description::String("sgr0") + description::String("op");
+  if (palette_ == Palette::Redefined) bytes += description::String("oc");
+  return bytes;
 }
 
 std::string TerminalSession::EnteringBytes() const {
@@ -225,6 +230,9 @@ std::string TerminalSession::Clear() {
     }
     const int blanks = row == lines_ - 1 && wraps_at_once ? columns_ - 1 : columns_;
     bytes.append(static_cast<std::size_t>(blanks), ' ');
+    // A terminal may claim any size: what is cleared so far goes out before it grows
+    // past a bound.
+    if (bytes.size() > ClearingBytes) Write(std::exchange(bytes, {}));
   }
   return bytes + home;
 }

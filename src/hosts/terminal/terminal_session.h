@@ -34,8 +34,8 @@ class TerminalSession {
   // Finds the size again, after the terminal was resized.
   void FindSize();
 
-  // What gives the terminal back (leave the alternate screen, show the cursor,
-  // plain colours, no mouse reports), for a crash handler to write.
+  // What gives the terminal back (leave the alternate screen, show the cursor, no
+  // mouse reports, then plain colours), for a crash handler to write.
   std::string RestoreBytes() const;
 
   // The strings of the terminal's description that cells are written with.

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace hosts {
@@ -30,8 +32,12 @@ volatile std::sig_atomic_t resize_came = 0;
 int tty = -1;
 termios tty_modes;
 bool have_tty_modes = false;
-char restore_bytes[1024];
+// Made as large as the strings it is given, never cut; a buffer that was replaced is
+// kept until the handlers go, since a crash may be reading it.
+char* volatile restore_bytes = nullptr;
 volatile std::sig_atomic_t restore_length = 0;
+std::vector<std::unique_ptr<char[]>> restore_buffers;
+std::size_t restore_capacity = 0;
 struct sigaction previous[NSIG];
 bool installed[NSIG];
 sigset_t previous_mask;
@@ -56,7 +62,7 @@ void OnResize(int) {
 void OnCrash(int signal) {
   if (tty >= 0) {
     const char* bytes = restore_bytes;
-    long left = restore_length;
+    long left = bytes != nullptr ? restore_length : 0;
     while (left > 0) {
       const ssize_t n = ::write(tty, bytes, static_cast<std::size_t>(left));
       if (n <= 0) break;
@@ -159,13 +165,22 @@ TerminalSignals::~TerminalSignals() {
     own_stack = false;
   }
   tty = -1;
+  restore_length = 0;
+  restore_bytes = nullptr;
+  restore_buffers.clear();
+  restore_capacity = 0;
 }
 
 void TerminalSignals::SetRestoreBytes(const std::string& bytes) {
   restore_length = 0;
-  const std::size_t n = std::min(bytes.size(), sizeof restore_bytes);
-  std::memcpy(restore_bytes, bytes.data(), n);
-  restore_length = static_cast<std::sig_atomic_t>(n);
+  if (bytes.size() > restore_capacity) {
+    restore_buffers.push_back(std::make_unique<char[]>(bytes.size()));
+    restore_capacity = bytes.size();
+    restore_bytes = restore_buffers.back().get();
+  }
+  std::memcpy(restore_bytes, bytes.data(), bytes.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes are there before the length
+  restore_length = static_cast<std::sig_atomic_t>(bytes.size());
 }
 
 TerminalSignals::Woken TerminalSignals::Wait(int fd, const timespec* timeout) {

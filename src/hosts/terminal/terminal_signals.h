@@ -20,7 +20,8 @@ class TerminalSignals {
   TerminalSignals& operator=(const TerminalSignals&) = delete;
 
   // What a crash writes to the terminal before restoring its modes: the bytes that
-  // leave the alternate screen, show the cursor and reset colours.
+  // leave the alternate screen, show the cursor and reset colours, all of them
+  // however long.
   void SetRestoreBytes(const std::string& bytes);
 
   enum class Woken { Input, Timeout, Signal, HungUp };

@@ -48,9 +48,11 @@ struct Token {
   int Parameter(int index, int otherwise = 0, int part = 0) const;
   bool Given(int index, int part = 0) const;
 
+  // Filled in by ScanToken, read through the three above: the first MaxParameters
+  // parameters, each of MaxParts parts, and a bit for each number that is there.
   int parameter_count = 0;
   int numbers[MaxParameters][MaxParts] = {};
-  std::uint64_t given = 0;  // a bit for each number present
+  std::uint64_t given = 0;
 };
 
 // How much text of a string that comes in pieces is kept; the rest is read past.

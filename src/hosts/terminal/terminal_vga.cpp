@@ -47,7 +47,9 @@ void TerminalVga::End() {
   // Keys held now are let go: their releases will not come.
   std::vector<KeyboardEvent> released;
   keyboard_.ReleaseAll(&released);
-  keys_.insert(keys_.end(), released.begin(), released.end());
+  for (const KeyboardEvent& event : released) {
+    if (limit_.AdmitRelease(event.make_code)) keys_.push_back(event);
+  }
 }
 
 // What the terminal sent under the protocol and is still on its way (a release that
@@ -78,16 +80,22 @@ void TerminalVga::Settle(int answers) {
 }
 
 std::string TerminalVga::EndBytes() const {
-  return picture_.RemoveBytes() + KeyboardProtocolOff();
+  return KeyboardProtocolOff() + picture_.RemoveBytes();
 }
 
-void TerminalVga::Feed(std::string_view bytes, Clock::time_point now) {
+void TerminalVga::Feed(std::string_view bytes, Clock::time_point now, bool in_play) {
   std::vector<KeyboardEvent> events;
   keyboard_.Feed(bytes, &events);
   for (const KeyboardEvent& event : events) {
     if (event.kind == KeyboardEvent::Kind::Acknowledged) {
       picture_.Answered(now);
-    } else {
+    } else if (event.kind == KeyboardEvent::Kind::Press) {
+      const auto waiting = std::count_if(keys_.begin(), keys_.end(), [](const KeyboardEvent& key) {
+        return key.kind == KeyboardEvent::Kind::Press;
+      });
+      if (limit_.AdmitPress(event.make_code, in_play ? static_cast<int>(waiting) : 0))
+        keys_.push_back(event);
+    } else if (event.kind != KeyboardEvent::Kind::Release || limit_.AdmitRelease(event.make_code)) {
       keys_.push_back(event);
     }
   }
@@ -95,6 +103,20 @@ void TerminalVga::Feed(std::string_view bytes, Clock::time_point now) {
 
 bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
   if (keys_.empty()) return false;
+  // In play Esc is the way out: it goes before whatever else waits, though after the
+  // release of an Esc before it.
+  if (whole_taps) {
+    const auto esc = std::find_if(keys_.begin(), keys_.end(), [](const KeyboardEvent& key) {
+      return (key.kind == KeyboardEvent::Kind::Press || key.kind == KeyboardEvent::Kind::Release) &&
+             key.make_code == machine::scan::Esc;
+    });
+    if (esc != keys_.end() && esc->kind == KeyboardEvent::Kind::Press) {
+      *event = *esc;
+      keys_.erase(esc);
+      pressed_.push_back(event->make_code);
+      return true;
+    }
+  }
   const KeyboardEvent& next = keys_.front();
   if (whole_taps && next.kind == KeyboardEvent::Kind::Release &&
       std::find(pressed_.begin(), pressed_.end(), next.make_code) != pressed_.end())
@@ -120,7 +142,7 @@ void TerminalVga::Present(Clock::time_point now) {
   if (::ioctl(tty_fd_, TIOCGWINSZ, &size) != 0) return;
   // The window's own figures follow a change of font; the answer at start is for
   // a terminal that gives none.
-  const CellSize cell = WindowCellSize(tty_fd_, answered_cell_);
+  const CellSize cell = BelievableCell(WindowCellSize(tty_fd_, answered_cell_));
   machine::RenderDisplay(*frame_);
   picture_.Show(*frame_, picture_.Place(cell, size.ws_col, size.ws_row), cell, now);
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/common/key_tap.h"
 #include "hosts/terminal/kitty_keyboard.h"
 #include "hosts/terminal/terminal_abilities.h"
 #include "hosts/terminal/terminal_picture.h"
@@ -33,19 +34,22 @@ class TerminalVga {
   void Begin();
   // Takes the picture off and turns the keyboard protocol off.
   void End();
-  // What End writes, for a crash handler to write instead.
+  // What End writes, for a crash handler to write instead: the keyboard protocol
+  // first, popped on the screen that it was pushed on.
   std::string EndBytes() const;
 
   // Whether the terminal answered for the keyboard protocol: without it (a picture
   // protocol asked for on the command line), keys come as they always have.
   bool KeyboardProtocol() const { return keyboard_protocol_; }
 
-  // What the terminal sent; answers are taken here, keys kept for NextKey.
-  void Feed(std::string_view bytes, Clock::time_point now);
+  // What the terminal sent; answers are taken here, keys kept for NextKey. In play,
+  // where keys wait for refreshes, a press beyond a second's typing is dropped.
+  void Feed(std::string_view bytes, Clock::time_point now, bool in_play = false);
   // The next key event (a press, a release, or Ctrl+Z's stop), oldest first. With
   // `whole_taps`, the release of a key pressed since the last NewRefresh waits for
   // the next one: a game that reads the keyboard once a refresh sees every tap,
-  // however closely press and release came (a quick tap, a link that bunches).
+  // however closely press and release came (a quick tap, a link that bunches); and
+  // Esc goes first, the way out of play.
   bool NextKey(KeyboardEvent* event, bool whole_taps);
   void NewRefresh() { pressed_.clear(); }
 
@@ -66,6 +70,7 @@ class TerminalVga {
   bool keyboard_protocol_;
   KeyboardReader keyboard_;
   std::deque<KeyboardEvent> keys_;
+  TypingLimit limit_;
   std::vector<std::uint8_t> pressed_;  // since NewRefresh
   TerminalPicture picture_;
   std::unique_ptr<machine::Picture> frame_;

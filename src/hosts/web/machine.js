@@ -82,8 +82,9 @@ function Heard({data}) {
 
 function Connect() {
   const canvas = document.getElementById('display');
-  if (canvas.transferControlToOffscreen && typeof Worker !== 'undefined') {
-    const worker = window.KeshWorker || new Worker('kesh.js');
+  // index.html started the worker where the machine runs in one.
+  if (window.KeshWorker) {
+    const worker = window.KeshWorker;
     worker.onerror = (event) => {
       console.error(event.message);
       Failed();

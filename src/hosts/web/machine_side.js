@@ -7,6 +7,32 @@
 'use strict';
 
 const KeshHost = (() => {
+  // The most an article's loader reads of a file; the rest is never fetched.
+  const ArticleCapacity = 65520;
+  // An article that has not come within this long is a failed open.
+  const FetchTimeoutMs = 10000;
+  // The page's events, as the web host unpacks them: kind << 24 | a << 16 | b << 8 | c.
+  const EventKind = {Press: 1, Release: 2, Character: 5, Scroll: 6};
+  const MostWaitingPresses = 16;
+  const EscMake = 0x01;
+  const ScrollBack = 2;
+
+  // The first `limit` bytes of a stream, which is then cancelled.
+  async function ReadAtMost(stream, limit) {
+    const bytes = new Uint8Array(limit);
+    let length = 0;
+    const reader = stream.getReader();
+    while (length < limit) {
+      const {done, value} = await reader.read();
+      if (done) return bytes.slice(0, length);
+      const taken = Math.min(value.length, limit - length);
+      bytes.set(value.subarray(0, taken), length);
+      length += taken;
+    }
+    reader.cancel().catch(() => {});
+    return bytes;
+  }
+
   let port = null; // to the page: a worker's own scope, or a channel's end
   let canvas = null; // an OffscreenCanvas, or the page's canvas itself
   let context = null;
@@ -24,6 +50,10 @@ const KeshHost = (() => {
   let pictured = false;
   let reported = null;
   const fetched = new Map(); // article files, kept for the next machine
+  let cancelFetch = null; // while an article is on its way
+  const dropped = new Set(); // make codes whose press was dropped, and their release to go
+  const down = new Set(); // make codes whose press went on, and their release to follow
+  let escCancelled = false; // the Esc that cancelled it, whose release goes too
   // The machine's code, compiled by the page as it loads, once for every machine.
   let codeArrived;
   const code = new Promise((resolve) => (codeArrived = resolve));
@@ -43,13 +73,73 @@ const KeshHost = (() => {
     port.postMessage({state: reported});
   }
 
+  // Esc pressed (or the touch Back) while an article is on its way gives up on it:
+  // the open fails as for a file that cannot be had, and the Esc is spent on that.
+  function CancelsFetch(event) {
+    const kind = event >>> 24;
+    if (kind === EventKind.Release && escCancelled && (event & 0x7f) === EscMake) {
+      escCancelled = false;
+      return true;
+    }
+    if (!cancelFetch) return false;
+    const esc = kind === EventKind.Press && (event & 0x7f) === EscMake;
+    if (!esc && !(kind === EventKind.Scroll && ((event >> 16) & 0xff) === ScrollBack)) return false;
+    escCancelled = esc;
+    cancelFetch();
+    return true;
+  }
+
+  // In play the web host hands the game one tap of a key a refresh at most, so keys
+  // typed faster wait here; what a person types in a second is the most that waits
+  // (hosts::MostWaitingPresses). A press beyond it is dropped, and its release too.
+  function Admitted(event) {
+    const kind = event >>> 24;
+    const make = event & 0x7f;
+    if (kind === EventKind.Press || kind === EventKind.Character) {
+      // Outside play the program takes the keys as fast as it reads them.
+      const queued = events.filter(
+        (e) => e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Character,
+      ).length;
+      const inPlay = waiting === 'refresh';
+      // Esc, the way out, is never turned away.
+      if (
+        inPlay &&
+        queued >= MostWaitingPresses &&
+        !(kind === EventKind.Press && make === EscMake)
+      ) {
+        // A repeat of a key that went down stays without effect; its release counts.
+        if (kind === EventKind.Press && !down.has(make)) dropped.add(make);
+        return false;
+      }
+      if (kind === EventKind.Press) {
+        down.add(make);
+        dropped.delete(make);
+      }
+    } else if (kind === EventKind.Release) {
+      if (dropped.delete(make)) return false;
+      down.delete(make);
+    }
+    return true;
+  }
+
   function Queue(event) {
-    if (ended || !machine) {
+    if (ended || !machine || CancelsFetch(event) || !Admitted(event)) {
       ++consumed;
       Report();
       return;
     }
-    events.push(event);
+    // In play Esc is the way out: it goes before whatever else waits, though after
+    // an Esc before it.
+    const esc = event >>> 24 === EventKind.Press && (event & 0x7f) === EscMake;
+    if (esc && waiting === 'refresh') {
+      const IsEsc = (e) =>
+        (e >>> 24 === EventKind.Press || e >>> 24 === EventKind.Release) && (e & 0x7f) === EscMake;
+      let after = events.length;
+      while (after > 0 && !IsEsc(events[after - 1])) --after;
+      events.splice(after, 0, event);
+    } else {
+      events.push(event);
+    }
     if (wake) {
       const resolve = wake;
       wake = null;
@@ -79,6 +169,8 @@ const KeshHost = (() => {
     touch = start.touch;
     articles = start.articles || null;
     events = [];
+    dropped.clear();
+    down.clear();
     consumed = 0;
     wake = null;
     waiting = null;
@@ -185,21 +277,28 @@ const KeshHost = (() => {
     },
 
     // An article file by its name beside the page, or by the name a published page
-    // serves it under; null when it cannot be had.
+    // serves it under, as much of it as the loader reads; null when it cannot be had,
+    // in time or at all.
     async fetchFile(name) {
       if (fetched.has(name)) return fetched.get(name);
       const served = articles ? articles[name] : name;
       if (served === undefined) return null;
       waiting = 'file';
       Report();
+      const stop = new AbortController();
+      const timer = setTimeout(() => stop.abort(), FetchTimeoutMs);
+      cancelFetch = () => stop.abort();
       try {
-        const response = await fetch(encodeURIComponent(served));
+        const response = await fetch(encodeURIComponent(served), {signal: stop.signal});
         if (!response.ok) return null;
-        const bytes = new Uint8Array(await response.arrayBuffer());
+        const bytes = await ReadAtMost(response.body, ArticleCapacity);
         fetched.set(name, bytes);
         return bytes;
       } catch (error) {
         return null;
+      } finally {
+        clearTimeout(timer);
+        cancelFetch = null;
       }
     },
 

@@ -59,5 +59,29 @@ export function InstallPad() {
     control.addEventListener('pointercancel', Up);
     control.addEventListener('contextmenu', (event) => event.preventDefault());
   }
-  document.getElementById('back').addEventListener('click', () => Queue(Kind.Scroll, Scroll.Back));
+  InstallBack();
+}
+
+// Back acts when the finger that went down on it is lifted inside it, not on the
+// click: a tap that comes while the browser still runs a flick on gives no click.
+// The click stays for a key that presses the button.
+function InstallBack() {
+  const back = document.getElementById('back');
+  let pressed = null;
+  back.addEventListener('pointerdown', (event) => (pressed = event.pointerId));
+  back.addEventListener('pointercancel', () => (pressed = null));
+  back.addEventListener('pointerup', (event) => {
+    if (event.pointerId !== pressed) return;
+    pressed = null;
+    const box = back.getBoundingClientRect();
+    const inside =
+      event.clientX >= box.left &&
+      event.clientX <= box.right &&
+      event.clientY >= box.top &&
+      event.clientY <= box.bottom;
+    if (inside) Queue(Kind.Scroll, Scroll.Back);
+  });
+  back.addEventListener('click', (event) => {
+    if (event.detail === 0) Queue(Kind.Scroll, Scroll.Back);
+  });
 }

@@ -3,6 +3,7 @@
 // screen reader, and the panel once the reader has ended.
 import {ReleasePad} from './pad.js';
 import {PictureSized} from './smoothing.js';
+import {LetGoOfTyping} from './typing.js';
 
 export function Show(data) {
   const body = document.body;
@@ -17,6 +18,7 @@ export function Show(data) {
     hint.textContent = data.hint;
   } else if (data.screen !== undefined) {
     body.dataset.screen = data.screen;
+    if (data.screen === 'game') LetGoOfTyping();
     if (data.screen !== 'game') ReleasePad();
   } else if (data.screenText !== undefined) {
     document.getElementById('screen-text').textContent = data.screenText;

@@ -26,3 +26,9 @@ export function InstallTyping() {
     Queue(Kind.Release, 0, 0, make);
   });
 }
+
+// Play needs the pad, not the phone's keyboard, which would cover it.
+export function LetGoOfTyping() {
+  const typing = document.getElementById('typing');
+  if (document.activeElement === typing) typing.blur();
+}

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "hosts/window/recorder.h"
+#include "hosts/common/recorder.h"
 
 namespace hosts {
 

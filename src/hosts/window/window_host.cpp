@@ -157,7 +157,9 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     const std::uint8_t character = CharacterFor(scancode, key.keysym.mod);
     held_.push_back(scancode);
     typematic_.Press({make, character}, Clock::now());
-    pending_.push_back({Pending::Kind::Press, make, character});
+    if (limit_.AdmitPress(make, WaitingPresses())) {
+      pending_.push_back({Pending::Kind::Press, make, character});
+    }
     return;
   }
   // Keys that went down before the window had the keyboard, or that were the host's,
@@ -166,12 +168,22 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (found == held_.end()) return;
   held_.erase(found);
   typematic_.Release(make);
-  pending_.push_back({Pending::Kind::Release, make});
+  if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+}
+
+int WindowHost::WaitingPresses() const {
+  // Outside play the program takes the keys as fast as it reads them: none waits long.
+  if (!in_play_) return 0;
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+    return p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Repeat;
+  }));
 }
 
 void WindowHost::ReleaseAll() {
-  for (SDL_Scancode scancode : held_)
-    pending_.push_back({Pending::Kind::Release, MakeCode(scancode)});
+  for (SDL_Scancode scancode : held_) {
+    const std::uint8_t make = MakeCode(scancode);
+    if (limit_.AdmitRelease(make)) pending_.push_back({Pending::Kind::Release, make});
+  }
   held_.clear();
   typematic_.Stop();
 }
@@ -250,7 +262,8 @@ void WindowHost::TakeAllEvents() {
 }
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
-  if (auto key = typematic_.TakeDue(now)) {
+  if (auto key = typematic_.TakeDue(now);
+      key && limit_.AdmitPress(key->make_code, WaitingPresses())) {
     pending_.push_back({Pending::Kind::Repeat, key->make_code, key->character});
   }
 }
@@ -310,6 +323,19 @@ void WindowHost::Point(const Pending& event) {
 }
 
 void WindowHost::Deliver(bool until_key) {
+  // In play Esc is the way out: it goes before whatever else waits, though after the
+  // release of an Esc before it.
+  if (!until_key) {
+    const auto esc = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) {
+      return (p.kind == Pending::Kind::Press || p.kind == Pending::Kind::Release) &&
+             p.make_code == machine::scan::Esc;
+    });
+    if (esc != pending_.end() && esc != pending_.begin() && esc->kind == Pending::Kind::Press) {
+      const Pending event = *esc;
+      pending_.erase(esc);
+      PressKey(event);
+    }
+  }
   while (!pending_.empty()) {
     const Pending event = pending_.front();
     if (!until_key && event.kind == Pending::Kind::Release && !translated_[event.make_code] &&
@@ -369,6 +395,7 @@ void WindowHost::Sleep(std::optional<Clock::time_point> until) {
 
 void WindowHost::AwaitKey() {
   ++waits_;
+  in_play_ = false;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   Present();
   for (;;) {
@@ -388,6 +415,7 @@ void WindowHost::AwaitKey() {
 
 void WindowHost::AwaitRetrace() {
   ++waits_;
+  in_play_ = true;
   Present();
   auto now = Clock::now();
   if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);

@@ -17,9 +17,9 @@
 #include "hosts/common/conveniences.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
+#include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/window/display_wait.h"
-#include "hosts/window/recorder.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/shown_picture.h"
 #include "hosts/window/typematic.h"
@@ -80,6 +80,8 @@ class WindowHost : public machine::Host {
   void TakeAllEvents();
   void TakeRepeats(Clock::time_point now);
   void ReleaseAll();
+  // The presses and repeats that wait in pending_, in play; none outside it.
+  int WaitingPresses() const;
   // Hands pending events to the machine: in a wait for a key until a key is queued,
   // in a wait for the retrace until a tap's release that must wait for the next
   // refresh. Throws ProgramEnd for a closed window.
@@ -119,6 +121,7 @@ class WindowHost : public machine::Host {
   RefreshPacer pacer_;
   Typematic typematic_;
   std::deque<Pending> pending_;
+  TypingLimit limit_;
   std::vector<SDL_Scancode> held_;  // in the order they went down
   Recorder* record_;
   Conveniences conveniences_;
@@ -129,6 +132,7 @@ class WindowHost : public machine::Host {
   std::array<bool, 128> pressed_since_refresh_{};
   view::Screen titled_screen_ = view::Screen::Menu;
   std::uint64_t waits_ = 0;
+  bool in_play_ = false;  // the program waits for the retrace, not for a key
   bool needs_present_ = false;
   std::optional<Clock::time_point> title_back_at_;
   std::uint64_t final_refreshes_ = 0;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "hosts/common/recorder.h"
 #include "hosts/window/display_loss.h"
-#include "hosts/window/recorder.h"
 #include "hosts/window/window_host.h"
 
 namespace hosts {

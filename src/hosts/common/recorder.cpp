@@ -1,4 +1,4 @@
-#include "hosts/window/recorder.h"
+#include "hosts/common/recorder.h"
 
 namespace hosts {
 

@@ -1,6 +1,7 @@
-// --record in the window: the keys the program received, written to the record's
-// file as the session goes, at every wait for a key and every two seconds while the
-// program paces itself by the retrace, and finished at the end however it comes.
+// --record in the window and the terminal: the keys the program received, written to
+// the record's file as the session goes, at every wait for a key and every two seconds
+// while the program paces itself by the retrace, and finished at the end however it
+// comes.
 #pragma once
 
 #include <chrono>
