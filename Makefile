@@ -45,11 +45,12 @@ deps-web:
 deps-package:
 	@scripts/setup-deps package
 
-# Installs the reader, its issue, manual, desktop entry, icons and metadata under
-# PREFIX (/usr/local unless given), inside DESTDIR when that is given.
+# Installs the reader and its modules (stripped, as the package has them), its issue,
+# manual, desktop entry, icons and metadata under PREFIX (/usr/local unless given),
+# inside DESTDIR when that is given.
 install: build
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target kesh_install_files
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 # The Debian package of the same files, in $(BUILD_DIR)/packages.
 package: deps-package build

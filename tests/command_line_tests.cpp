@@ -10,10 +10,16 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option : {"--terminal", "--window", "--headless", "--keys", "--script",
-                             "--snap-dir", "--no-vga", "--record", "--scale", "--no-hints",
-                             "--exact-keys", "--list", "--cat", "--terminal-graphics", "--served",
-                             "--idle-limit", "--session-limit", "--help", "--version"}) {
+  for (const char* option : {"--terminal",   "--window",
+                             "--headless",   "--keys",
+                             "--script",     "--snap-dir",
+                             "--no-vga",     "--record",
+                             "--scale",      "--no-hints",
+                             "--exact-keys", "--list",
+                             "--cat",        "--terminal-graphics",
+                             "--contrast",   "--served",
+                             "--idle-limit", "--session-limit",
+                             "--help",       "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -45,6 +51,9 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
       {{"--frobnicate"}, "kesh: unknown option '--frobnicate'; try 'kesh --help'\n"},
       {{"--scale", "huge"}, "kesh: option --scale takes 'fit' or 'integer'\n"},
       {{"--terminal", "--scale=integer"}, "kesh: option --scale needs the window host\n"},
+      {{"--headless", "--keys", "esc", "--contrast"},
+       "kesh: option --contrast needs a terminal or a window\n"},
+      {{"--list", "--contrast"}, "kesh: option --list takes no other option, only a folder\n"},
       {{"--headless", "--keys", "esc", "--no-hints"},
        "kesh: option --no-hints needs a terminal or a window\n"},
       {{"--headless", "--keys", "esc", "--exact-keys"},

@@ -4,8 +4,10 @@
 // entry and metadata pass their linters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "support/headless.h"
@@ -51,6 +53,47 @@ TEST_F(Installed, EveryFileIsInPlace) {
         staged_.Path("share/icons/hicolor/" + square + "/apps/kesh.png"), &width, &height));
     EXPECT_EQ(width, size);
     EXPECT_EQ(height, size);
+  }
+}
+
+// The names of an ELF64 file's sections, read by the format's own layout.
+std::vector<std::string> SectionNames(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto read = [&](std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | std::uint8_t(bytes.at(at + i));
+    return value;
+  };
+  std::vector<std::string> names;
+  if (bytes.compare(0, 4,
+                    "\x7f"
+                    "ELF") != 0 ||
+      bytes.at(4) != 2)
+    return names;
+  const std::uint64_t sections = read(0x28, 8);
+  const std::uint64_t entry_size = read(0x3A, 2), count = read(0x3C, 2), names_at = read(0x3E, 2);
+  const std::uint64_t strings = read(sections + names_at * entry_size + 0x18, 8);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t name = read(sections + i * entry_size, 4);
+    names.emplace_back(bytes.c_str() + strings + name);
+  }
+  return names;
+}
+
+// `make install`, as the package, installs the program and its modules without their
+// symbols and debugging information.
+TEST_F(Installed, ProgramAndModulesAreStripped) {
+  for (const std::string& file :
+       {std::string("bin/kesh"), std::string(KESH_MODULE_DIR) + "/kesh-window.so",
+        std::string(KESH_MODULE_DIR) + "/kesh-pictures.so"}) {
+    const std::vector<std::string> names = SectionNames(staged_.Path(file));
+    ASSERT_FALSE(names.empty()) << file;
+    EXPECT_EQ(std::count(names.begin(), names.end(), ".text"), 1) << file;
+    for (const std::string& name : names) {
+      EXPECT_NE(name.rfind(".debug", 0), 0u) << file << ": " << name;
+      EXPECT_NE(name, ".symtab") << file;
+    }
   }
 }
 

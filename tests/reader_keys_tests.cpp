@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "data/cp437.h"
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/key_names.h"
 #include "hosts/common/reader_keys.h"
@@ -103,6 +105,66 @@ TEST(Hints, NameTheKeysThatWorkThere) {
   EXPECT_NE(hosts::Hint(view::Screen::Pager, easy).find(" q "), std::string_view::npos);
   EXPECT_NE(hosts::Hint(view::Screen::Briefing, exact).find("V"), std::string_view::npos);
   EXPECT_NE(hosts::Hint(view::Screen::Game, exact).find("Esc"), std::string_view::npos);
+}
+
+// In play the hint says what became of the ships, from the game's own flags, and
+// what Esc will lead to: the reward only for a won game.
+TEST(Hints, InPlaySayHowTheGameStands) {
+  struct Case {
+    bool player_destroyed, enemy_hit, enemy_destroyed;
+    bool touch;
+    const char* hint;
+  } cases[] = {
+      {false, false, false, false, "Esc leaves the game"},
+      {false, true, false, false, "Esc leaves the game"},  // hit once: not yet down
+      {true, false, false, false, "Hit. Esc leaves"},
+      {true, true, false, false, "Hit. Esc leaves"},
+      {true, true, true, false, "Both ships down: no reward. Esc leaves"},
+      {false, true, true, false, "Enemy down. Esc for your reward"},
+      {false, true, true, true, "Enemy down. Leave for your reward"},
+      {true, false, false, true, "Hit. Leave ends the game"},
+  };
+  for (const Case& c : cases) {
+    view::ReaderView reader = On(view::Screen::Game);
+    reader.game[0] = {"EnemyDestroyed", c.enemy_destroyed};
+    reader.game[1] = {"EnemyHit", c.enemy_hit};
+    reader.game[5] = {"PlayerDestroyed", c.player_destroyed};
+    EXPECT_EQ(hosts::Hint(reader, {c.touch, true, true}), c.hint) << c.hint;
+    // Elsewhere the flags left from a game say nothing.
+    reader.screen = view::Screen::Menu;
+    EXPECT_EQ(hosts::Hint(reader, {c.touch, true, true}),
+              hosts::Hint(view::Screen::Menu, {c.touch, true, true}));
+  }
+}
+
+// F1's card fits over the picture it is drawn on (mode 13h's 320x200 in play, text
+// mode's 720x400 elsewhere), in glyphs the VGA has, naming the keys that work there.
+TEST(HelpCard, FitsOverItsPictureInTheVgasGlyphs) {
+  for (view::Screen screen : {view::Screen::Menu, view::Screen::Pager, view::Screen::Briefing,
+                              view::Screen::Game, view::Screen::Reward}) {
+    for (bool extras : {false, true}) {
+      for (bool window : {false, true}) {
+        const auto lines = hosts::HelpCard(screen, {false, extras, extras}, window);
+        const hosts::CardPicture card = hosts::DrawHelpCard(lines);
+        const bool play = screen == view::Screen::Game;
+        EXPECT_LE(card.width, play ? 320 : 720);
+        EXPECT_LE(card.height, play ? 200 : 400);
+        for (const std::u32string& line : lines) {
+          EXPECT_LE(line.size(), static_cast<std::size_t>(hosts::CardColumns));
+          for (char32_t c : line) EXPECT_GE(kesh::data::UnicodeToCp437(c), 0) << int(c);
+        }
+        const std::u32string all = [&] {
+          std::u32string text;
+          for (const auto& line : lines) text += line + U"\n";
+          return text;
+        }();
+        EXPECT_EQ(all.find(U"Esc") != std::u32string::npos, screen != view::Screen::Briefing);
+        EXPECT_EQ(all.find(U"F12") != std::u32string::npos, window);
+        EXPECT_EQ(all.find(U" q ") != std::u32string::npos,
+                  extras && (screen == view::Screen::Pager || screen == view::Screen::Reward));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -90,9 +90,10 @@ TEST(ServedReader, RefusesEveryOptionThatWritesReadsOrLeavesTheTerminal) {
 TEST(ServedReader, KeepsTheTerminalsOwnConveniences) {
   app::Options options;
   std::string error;
-  ASSERT_TRUE(Parse({"--served", "--no-hints", "--exact-keys", "--terminal-graphics=off",
-                     "--idle-limit", "10m", "--session-limit=2h", "/srv/issue"},
-                    &options, &error))
+  ASSERT_TRUE(
+      Parse({"--served", "--no-hints", "--exact-keys", "--contrast", "--terminal-graphics=off",
+             "--idle-limit", "10m", "--session-limit=2h", "/srv/issue"},
+            &options, &error))
       << error;
   EXPECT_TRUE(options.served);
   EXPECT_EQ(options.host, app::HostChoice::Terminal);

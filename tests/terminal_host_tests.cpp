@@ -17,8 +17,10 @@
 #include "data/screens.h"
 #include "hosts/common/hints.h"
 #include "hosts/terminal/colour_map.h"
+#include "machine/display.h"
 #include "reader_view/reader_view.h"
 #include "support/articles.h"
+#include "support/cell_contrast.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 #include "support/xvfb.h"
@@ -50,13 +52,15 @@ std::string ReadFile(const std::string& path) {
 // Whether a width x height pane shows the 80x25 text memory `screen` centred, with
 // `hint` centred on the row under it where the pane has one, and blanks around;
 // `why` names the first difference. `palette` is what kesh chose for the terminal.
+// A pane of 24 rows shows the screen from its row 1.
 bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, const std::string& hint,
            int width, int height, hosts::Palette palette, std::string* why) {
   if (pane.size() != static_cast<std::size_t>(height)) {
     *why = "the pane has " + std::to_string(pane.size()) + " rows";
     return false;
   }
-  const int top = (height - 25) / 2, left = (width - 80) / 2;
+  const int first_row = height == 24 ? 1 : 0;
+  const int top = (height - (25 - first_row)) / 2 - first_row, left = (width - 80) / 2;
   const std::vector<char32_t> hint_text = tools::DecodeUtf8(hint);
   const int hint_start = left + (80 - static_cast<int>(hint_text.size())) / 2;
   const testing_support::PaneCell blank{" ", -1, -1, false};
@@ -76,7 +80,7 @@ bool Shows(const PaneScreen& pane, const std::vector<std::uint8_t>& screen, cons
         }
         continue;
       }
-      if (sr < 0 || sr >= 25 || sc < 0 || sc >= 80) {
+      if (sr < first_row || sr >= 25 || sc < 0 || sc >= 80) {
         if (cell.glyph != " ") {
           *why = where.str() + "'" + cell.glyph + "' outside the screen";
           return false;
@@ -237,7 +241,7 @@ TEST_F(TerminalHost, KeysMoveTheHighlightsAsOnThePc) {
       {{"Left", "Left"}, "left left"},
       {{"Up"}, "up"},
       {{"KP2", "KP6"}, "down right"},   // the keypad in application mode
-      {{"C-c", "a", "M-x", "F1"}, ""},  // keys the menu ignores
+      {{"C-c", "a", "M-x", "F2"}, ""},  // keys the menu ignores
   };
   Start();
   std::string script;
@@ -457,19 +461,121 @@ TEST_F(TerminalHost, InXtermScrollsInsideTheFrameAndRepeatsTheBar) {
   EXPECT_NE(sent.find("\xe2\x96\x93\x1b["), std::string::npos);
 }
 
-TEST_F(TerminalHost, AsksForAtLeast80x25AndRedrawsAtOnceWhenResized) {
+TEST_F(TerminalHost, AsksForAtLeast80x24AndRedrawsAtOnceWhenResized) {
   Start();
   ExpectShown(Expected(""));
   tmux_->Resize(70, 20);
   EXPECT_TRUE(Eventually([&] {
     const std::string text = tmux_->Text();
-    return text.find("at least 80x25") != std::string::npos &&
-           text.find("70x20") != std::string::npos;
+    return text.find("at least 80x24") != std::string::npos &&
+           text.find("70x20") != std::string::npos && text.find("Esc quits") != std::string::npos;
   })) << tmux_->Text();
   tmux_->Resize(90, 28);
   ExpectShown(Expected(""), 90, 28);
   tmux_->SendKeys({"Right"});
   ExpectShown(Expected("right"), 90, 28);
+}
+
+// At 80x24 a screen whose row 0 is the frame's edge shows from row 1: the menu, an
+// article, the reward text. The briefing's row 0 is its title, so it asks for 80x25,
+// and keys typed under any notice act on nothing but Esc, which quits.
+TEST_F(TerminalHost, At80x24LeavesOutTheFramesTopEdgeAndKeysWaitUnderTheNotice) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  width_ = 80;
+  height_ = 24;
+  Start();
+  const auto notice_shows = [&](const char* what) {
+    return Eventually([&] {
+      const std::string text = tmux_->Text();
+      return text.find(what) != std::string::npos && text.find("Esc quits") != std::string::npos;
+    });
+  };
+  struct Step {
+    std::vector<std::string> tmux_keys;
+    const char* script;
+  } steps[] = {
+      {{}, ""},
+      {{"Down", "Up", "Enter"}, "down up enter"},  // an article
+      {{"PageDown", "Down"}, "pgdn down"},
+      {{"Escape", "Right", "Left"}, "esc right left"},
+      {{"v", "i", "r", "u", "s"}, "v i r u s"},  // the briefing: a notice
+      {{"PageDown"}, "pgdn"},                    // in the reward text, paged
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    if (Expected(script).where == view::Screen::Briefing) {
+      EXPECT_TRUE(notice_shows("at least 80x25")) << tmux_->Text();
+      // Keys under the notice go nowhere: the briefing is still there at 80x25.
+      tmux_->SendKeys({"Down", "Enter", "x"});
+      ASSERT_TRUE(notice_shows("at least 80x25"));
+      tmux_->Resize(80, 25);
+      ExpectShown(Expected(script), 80, 25);
+      // Space starts the game, which ends in the reward text on a text display.
+      tmux_->SendKeys({"Space"});
+      script += " space";
+      ExpectShown(Expected(script), 80, 25);
+      tmux_->Resize(80, 24);
+      ExpectShown(Expected(script));
+      continue;
+    }
+    ExpectShown(Expected(script));
+  }
+  // Smaller still, at the menu: keys wait, Esc quits.
+  tmux_->SendKeys({"Escape"});
+  script += " esc";
+  ExpectShown(Expected(script));
+  tmux_->Resize(79, 24);
+  ASSERT_TRUE(notice_shows("at least 80x24")) << tmux_->Text();
+  tmux_->SendKeys({"Right", "Enter"});
+  ASSERT_TRUE(notice_shows("at least 80x24"));
+  tmux_->Resize(80, 24);
+  ExpectShown(Expected(script));
+  tmux_->Resize(79, 24);
+  ASSERT_TRUE(notice_shows("at least 80x24"));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  EXPECT_EQ(tmux_->Format(PaneModes), modes_before_);  // stty's size is the new one
+}
+
+// F1 draws the keys of the screen over it until the next key, which does nothing
+// else; the screen under the card comes back as it was. With --exact-keys F1 is the
+// program's, which does nothing with it.
+TEST_F(TerminalHost, F1ShowsACardOfTheKeysUntilTheNextKey) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(60));
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "--exact-keys" : "by default");
+    options_ = exact ? "--exact-keys" : "";
+    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    Start();
+    ExpectShown(Expected(""));
+    std::string script;
+    for (const char* heading : {"Keys at the menu", "Keys while reading"}) {
+      tmux_->SendKeys({"F1"});
+      if (!exact) {
+        EXPECT_TRUE(Eventually([&] {
+          const std::string text = tmux_->Text();
+          return text.find(heading) != std::string::npos &&
+                 text.find("Any key closes this card") != std::string::npos;
+        })) << tmux_->Text();
+      }
+      // The key that closes the card goes nowhere; the next one is the program's.
+      tmux_->SendKeys({"Enter"});
+      if (exact) script += " enter";
+      ExpectShown(Expected(script));
+      if (!exact) {
+        tmux_->SendKeys({"Enter"});
+        script += " enter";
+        ExpectShown(Expected(script));
+      }
+      EXPECT_EQ(tmux_->Text().find("Any key closes"), std::string::npos);
+    }
+    tmux_->SendKeys({"Escape", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
 }
 
 TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {
@@ -1055,6 +1161,90 @@ TEST_F(TerminalHost, EveryCellStaysReadableAt8And16And256Colours) {
     ExpectTerminalRestored();
     for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
   }
+}
+
+// --contrast in a terminal of 256 colours: every pair of colours the menu and the
+// pager show, as the pane has them, reads at 3:1 at least, and those the VGA has
+// below 3:1 at 4.5:1, measured by WCAG's formula from the colours' own values.
+TEST_F(TerminalHost, WithContrastEveryPairReadsIn256Colours) {
+  // kesh sets the terminal's first 16 colours to the VGA's, in ANSI order; from 16 on
+  // are xterm's cube and greys.
+  auto colour = [](int index, std::uint8_t* rgb) {
+    if (index < 16) {
+      const int dos = (index & 0x0A) | ((index & 1) << 2) | ((index & 4) >> 2);
+      std::memcpy(rgb, machine::TextColours[dos], 3);
+    } else if (index >= 232) {
+      rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    } else {
+      const int levels[6] = {0, 95, 135, 175, 215, 255}, i = index - 16;
+      rgb[0] = static_cast<std::uint8_t>(levels[i / 36]);
+      rgb[1] = static_cast<std::uint8_t>(levels[i / 6 % 6]);
+      rgb[2] = static_cast<std::uint8_t>(levels[i % 6]);
+    }
+  };
+  const Step steps[] = {
+      {{}, ""},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Right"}, "right"},
+      {{"Enter"}, "enter"},
+  };
+  width_ = 80;
+  height_ = 25;
+  options_ = "--contrast";
+  Start();
+  std::string script;
+  bool some_raised = false;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    const Shown expected = Expected(script);
+    std::string why;
+    const bool readable = Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      if (pane.size() != 25u) return false;
+      for (int r = 0; r < 25; ++r) {
+        for (int c = 0; c < 80; ++c) {
+          const std::uint8_t character = expected.screen[160 * r + 2 * c],
+                             attribute = expected.screen[160 * r + 2 * c + 1];
+          const char32_t glyph = kesh::data::Cp437ToUnicode[character];
+          const std::string wanted = tools::EncodeUtf8(glyph == 0 ? U' ' : glyph);
+          // tmux keeps no cells past the last one written in a row: blanks.
+          if (c >= static_cast<int>(pane[r].size()) && wanted == " ") continue;
+          if (c >= static_cast<int>(pane[r].size()) || pane[r][c].glyph != wanted) {
+            why = "row " + std::to_string(r) + " column " + std::to_string(c) + " not shown yet";
+            return false;
+          }
+          if (wanted == " " || (attribute & 15) == (attribute >> 4)) continue;
+          const testing_support::PaneCell& cell = pane[r][c];
+          if (cell.foreground < 0 || cell.background < 0 || cell.foreground > 255 ||
+              cell.background > 255) {
+            why = "a colour that is not one of 256";
+            return false;
+          }
+          std::uint8_t fg[3], bg[3];
+          colour(cell.foreground, fg);
+          colour(cell.background, bg);
+          const double vga = testing_support::WcagContrast(machine::TextColours[attribute & 15],
+                                                           machine::TextColours[attribute >> 4]);
+          const double shown = testing_support::WcagContrast(fg, bg);
+          some_raised = some_raised || vga < 3;
+          if (shown < (vga < 3 ? 4.5 : 3)) {
+            why = "row " + std::to_string(r) + " column " + std::to_string(c) + ": " +
+                  std::to_string(shown) + " from " + std::to_string(vga);
+            return false;
+          }
+        }
+      }
+      return true;
+    });
+    EXPECT_TRUE(readable) << why;
+  }
+  EXPECT_TRUE(some_raised);
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
 }
 
 TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {

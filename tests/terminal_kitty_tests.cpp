@@ -50,14 +50,18 @@ int BackgroundPixels(const Capture& capture) {
   return count;
 }
 
-// Whether the capture shows `picture` (320x200) scaled into its box of non-black
-// pixels: each picture pixel is looked for at the middle of where it lands.
+// Whether the capture shows `picture` (320x200) scaled into the box of its
+// background's colour: each picture pixel is looked for at the middle of where it
+// lands.
 bool ShowsScaled(const Capture& capture, const Pixels& picture, std::string* why) {
+  // The picture's corners are the game's background, which the hint line under it
+  // is not.
+  const std::uint8_t* ground = &picture[0];
   int left = capture.width, top = capture.height, right = -1, bottom = -1;
   for (int y = 0; y < capture.height; ++y) {
     for (int x = 0; x < capture.width; ++x) {
       const std::uint8_t* p = &capture.rgb[3 * (static_cast<std::size_t>(y) * capture.width + x)];
-      if (p[0] || p[1] || p[2]) {
+      if (p[0] == ground[0] && p[1] == ground[1] && p[2] == ground[2]) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -235,6 +239,8 @@ TEST_F(KittyGame, PlaysAsInTheWindowAndEveryPictureSentIsAFrameOfTheReplay) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const Capture played = Shot();
   const std::size_t before_esc = Typescript().size();
+  // The line under the picture names the keys of play, as in the window.
+  EXPECT_NE(Typescript().find("Esc leaves the game"), std::string::npos);
   Keys({"Escape"});
   ASSERT_TRUE(Eventually([&] { return Wrote("a=d,d=I", before_esc); }))
       << "the picture stayed; " << ReadFile(io_.path() + "/kitty-output.txt")

@@ -43,9 +43,12 @@ TEST(PicturePlacement, IsTheLargestNearly43AreaOfWholeCellsCentredOnTheTextScree
       {{8, 8}, 80, 25, {23, 0, 4, 0, 33, 25, 264, 200}},
       // Cells so tall that 80 columns limit it: 8 rows of 30 = 240, 320 / 4 = 80.
       {{4, 30}, 80, 25, {0, 8, 0, 15, 80, 8, 320, 240}},
+      // One row short, the picture keeps to 24 rows: 432 high, 576 / 9 = 64 columns,
+      // (720 - 576) / 2 = 72 = 8 cells.
+      {{9, 18}, 80, 24, {8, 0, 0, 0, 64, 24, 576, 432}},
       // Too small, or no size known: nothing.
       {{9, 18}, 79, 25, {}},
-      {{9, 18}, 80, 24, {}},
+      {{9, 18}, 80, 23, {}},
       {{0, 0}, 80, 25, {}},
   };
   for (const Case& c : cases) {
@@ -62,6 +65,10 @@ TEST(PicturePlacement, InPixelsIsExactly43AndEndsAboveTheLastLine) {
   // With just 25 lines, 24 rows: 432 high, 576 wide, 64 columns from column 8.
   EXPECT_EQ(hosts::PlaceInPixels({9, 18}, 80, 25),
             (PicturePlacement{8, 0, 0, 0, 64, 24, 576, 432}));
+  // With 24 lines, 23 rows: 414 high, 552 wide, 62 columns from column 9.
+  EXPECT_EQ(hosts::PlaceInPixels({9, 18}, 80, 24),
+            (PicturePlacement{9, 0, 0, 0, 62, 23, 552, 414}));
+  EXPECT_EQ(hosts::PlaceInPixels({9, 18}, 80, 23), PicturePlacement{});
   // 80 x 8 = 640 by 25 x 30 = 750: width-bound, 640 x 480.
   EXPECT_EQ(hosts::PlaceInPixels({8, 30}, 80, 25),
             (PicturePlacement{0, 4, 0, 0, 80, 16, 640, 480}));

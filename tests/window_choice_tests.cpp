@@ -55,7 +55,9 @@ class DeadDesktop : public ::testing::Test {
 TEST_F(DeadDesktop, WindowIsRefusedAtOnceWithOneLine) {
   auto result = testing_support::RunKesh({"--window"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind("kesh: cannot open the display", 0), 0u) << result.err;
+  EXPECT_EQ(result.err,
+            "kesh: could not open a window: no desktop answers; kesh --terminal runs in this "
+            "terminal\n");
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
 }
 
@@ -138,7 +140,7 @@ TEST(WindowModule, AnInstalledProgramFindsItsModule) {
   EXPECT_NE(result.err.find(staged.Path("bin/../" KESH_MODULE_DIR "/kesh-window.so")),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find("kesh: cannot open the display"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("kesh: could not open a window"), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -161,7 +161,10 @@ TEST(WindowDisplay, AWindowThatCannotOpenOrARecordThatCannotBeWrittenEndTheRunIn
     int status;
     const char* message;
   } cases[] = {
-      {{"--window"}, 1, "kesh: cannot open the display"},
+      {{"--window"},
+       1,
+       "kesh: could not open a window: no desktop is named (DISPLAY or WAYLAND_DISPLAY); kesh "
+       "--terminal runs in this terminal\n"},
       {{"--window", "--record", home.path() + "/no/such/folder/session.txt"},
        2,
        "kesh: cannot write the record"},
@@ -181,6 +184,33 @@ TEST(WindowDisplay, AWindowThatCannotOpenOrARecordThatCannotBeWrittenEndTheRunIn
     EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
+}
+
+// Without a session bus the library's D-Bus would run dbus-launch to bring one up
+// for the display: a reader asks for none. The dbus-launch found on PATH here only
+// notes that it ran.
+TEST(WindowDisplay, BringsUpNoSessionBusWhereThereIsNone) {
+  testing_support::TempDir home;
+  const std::string bin = home.path() + "/bin", ran = home.path() + "/dbus-launch-ran";
+  fs::create_directories(bin);
+  {
+    std::ofstream script(bin + "/dbus-launch");
+    script << "#!/bin/sh\necho \"$@\" >" << ran << "\nexit 1\n";
+  }
+  fs::permissions(bin + "/dbus-launch", fs::perms::owner_all);
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string saved = bus != nullptr ? bus : "";
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  {
+    VirtualDisplay display(640, 480, false);
+    ASSERT_TRUE(display.Problem().empty()) << display.Problem();
+    const char* path = std::getenv("PATH");
+    KeshWindow kesh(display, home.path(), {},
+                    {{"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")}});
+    EXPECT_FALSE(kesh.Window().empty()) << kesh.Output();
+    EXPECT_FALSE(fs::exists(ran)) << ReadFile(ran);
+  }
+  if (bus != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ TEST_F(WindowReading, TheTitleNamesTheKeysOfTheScreenTheReaderIsOn) {
         << c.what;
     kesh.Xdotool({"key", "space"});
     EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Game)), title(Screen::Game)) << c.what;
+    // The ship left where it starts is hit by the enemy's first shot, 154 frames in.
+    const std::string hit = c.hints ? name + " — Hit. Esc leaves" : name;
+    EXPECT_EQ(WaitForTitle(display, kesh, hit), hit) << c.what;
     kesh.Xdotool({"keydown", "Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kesh.Xdotool({"keyup", "Escape"});
@@ -231,35 +234,101 @@ TEST_F(WindowReading, ReaderKeysInThePagerAndTheOriginalsWithExactKeys) {
   }
 }
 
+// The record's tokens, notes left out.
+std::vector<std::string> Tokens(const std::string& record) {
+  std::vector<std::string> tokens;
+  std::istringstream lines(record);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line.substr(0, line.find('#')));
+    for (std::string word; words >> word;) tokens.push_back(word);
+  }
+  return tokens;
+}
+
+// F1 draws the keys over the picture until the next key, which does nothing else;
+// the program sees neither. With --exact-keys F1 is the program's.
+TEST_F(WindowReading, F1ShowsACardOfTheKeysUntilTheNextKey) {
+  for (const bool exact : {false, true}) {
+    SCOPED_TRACE(exact ? "--exact-keys" : "by default");
+    VirtualDisplay display(1280, 1024);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    const std::string record_file = home_.path() + "/session.txt";
+    std::vector<std::string> args{"--record", record_file};
+    if (exact) args.push_back("--exact-keys");
+    KeshWindow kesh(display, home_.path(), args);
+    ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+    const Size window{WindowWidth, WindowHeight};
+    const Area all{0, 0, WindowWidth, WindowHeight};
+    ASSERT_EQ(WaitUntilShown(display, kesh, *AfterKeys(""), window, all), "");
+    kesh.Xdotool({"key", "F1"});
+    if (!exact) {
+      // The card's blue ground (0000AA) fills the middle of the window, where the
+      // menu has its logo.
+      int blue = 0, pixels = 0;
+      for (int tries = 0; tries < 100 && blue * 2 <= pixels; ++tries) {
+        Capture shown;
+        std::string error;
+        ASSERT_TRUE(testing_support::CaptureWindow(display, kesh.Window(), &shown, &error))
+            << error;
+        blue = pixels = 0;
+        for (int y = WindowHeight / 2 - 40; y < WindowHeight / 2 + 40; ++y) {
+          for (int x = WindowWidth / 2 - 100; x < WindowWidth / 2 + 100; ++x) {
+            const std::uint8_t* p = &shown.rgb[3 * (std::size_t(y) * shown.width + x)];
+            blue += p[0] == 0 && p[1] == 0 && p[2] == 0xAA;
+            ++pixels;
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      EXPECT_GT(blue * 2, pixels) << "no card over the menu";
+    }
+    // Down closes the card and moves nothing; the next moves the highlight.
+    kesh.Xdotool({"key", "Down"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(exact ? "down" : ""), window, all), "");
+    kesh.Xdotool({"key", "Down"});
+    EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(exact ? "down down" : "down"), window, all),
+              "");
+    kesh.Xdotool({"key", "Escape"});
+    ASSERT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+    const std::string record = ReadText(record_file);
+    const std::vector<std::string> tokens = Tokens(record);
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "down:F1"), exact ? 1 : 0) << record;
+    EXPECT_EQ(std::count(tokens.begin(), tokens.end(), "down:Down"), exact ? 2 : 1) << record;
+  }
+}
+
 // F11 gives the largest 4:3 picture the screen holds; with --scale integer whole
 // line repeats only. Without a window manager the window itself covers the screen,
 // and the second F11 gives back its place and size.
 TEST_F(WindowReading, FullScreenFillsTheScreenAtFourThreeWithOrWithoutAWindowManager) {
+  using testing_support::Manager;
   struct Case {
     const char* what;
     Size screen;
-    bool window_manager;
+    Manager manager;
     std::vector<std::string> args;
     Size window;  // before F11
     Area full;    // the picture at full screen
   } cases[] = {
-      {"1920x1080", {1920, 1080}, true, {}, {1067, 800}, {240, 0, 1440, 1080}},
+      {"1920x1080", {1920, 1080}, Manager::Evilwm, {}, {1067, 800}, {240, 0, 1440, 1080}},
       {"1920x1080, --scale integer",
        {1920, 1080},
-       true,
+       Manager::Evilwm,
        {"--scale", "integer"},
        {1067, 800},
        {426, 140, 1067, 800}},
       {"1280x1024 without a window manager",
        {1280, 1024},
-       false,
+       Manager::None,
        {},
        {1067, 800},
        {0, 32, 1280, 960}},
+      // The title bar twm keeps goes above the screen's top.
+      {"1280x1024 under twm", {1280, 1024}, Manager::Twm, {}, {1067, 800}, {0, 32, 1280, 960}},
   };
   auto menu = AfterKeys("");
   for (const Case& c : cases) {
-    VirtualDisplay display(c.screen.width, c.screen.height, c.window_manager);
+    VirtualDisplay display(c.screen.width, c.screen.height, c.manager);
     if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
     KeshWindow kesh(display, home_.path(), c.args);
     ASSERT_FALSE(kesh.Window().empty()) << c.what << ": " << kesh.Output();
@@ -269,6 +338,21 @@ TEST_F(WindowReading, FullScreenFillsTheScreenAtFourThreeWithOrWithoutAWindowMan
         testing_support::RunTool(display, {"xdotool", "getwindowgeometry", kesh.Window()}).out;
     kesh.Xdotool({"key", "F11"});
     EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.screen, c.full), "") << c.what;
+    // And the window covers the screen from its top-left corner, nothing of it off
+    // the screen.
+    std::string corner;
+    for (int tries = 0; tries < 30; ++tries) {
+      const std::string info =
+          testing_support::RunTool(display, {"xwininfo", "-id", kesh.Window()}).out;
+      std::istringstream lines(info);
+      corner.clear();
+      for (std::string line; std::getline(lines, line);)
+        if (line.find("Absolute upper-left") != std::string::npos)
+          corner += line.substr(line.find(':') + 1) + ";";
+      if (corner == "  0;  0;") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(corner, "  0;  0;") << c.what;
     kesh.Xdotool({"key", "F11"});
     EXPECT_EQ(WaitUntilShown(display, kesh, *menu, c.window, windowed), "") << c.what;
     std::string after;

@@ -144,6 +144,10 @@ TEST(WindowRecord, AReplayOfARecordedSessionPassesThroughTheSameStates) {
   EXPECT_NE(record.find("down:Right frames:", record.find("down:Right")), std::string::npos)
       << "no repeat of the held key\n"
       << record;
+  // Fire let go while Right is still held: Right goes down again, in the record too.
+  const std::size_t fire_let_go = record.find("up:Space", record.find("down:Right"));
+  ASSERT_NE(fire_let_go, std::string::npos) << record;
+  EXPECT_LT(record.find("down:Right", fire_let_go), record.find("up:Right", fire_let_go)) << record;
   // In play a key's release comes a refresh after its press at the earliest, so no
   // Space is a tap, press and release in one wait.
   std::size_t taps = 0, presses = 0;

@@ -104,12 +104,18 @@ constexpr Option Table[] = {
      Scope::Display, Group::None, nullptr,
      [](Options& o, std::string_view) { o.conveniences.hints = false; }},
     {"--exact-keys", nullptr, nullptr, nullptr,
-     "the original's keys only: no pager letters, no mouse", 0, Scope::Display, Group::None,
-     nullptr,
+     "the original's keys only: no pager letters, no mouse,\n"
+     "F1 for the program, Fire stops the ship",
+     0, Scope::Display, Group::None, nullptr,
      [](Options& o, std::string_view) {
        o.conveniences.reader_keys = false;
        o.conveniences.mouse = false;
+       o.conveniences.held_course = false;
+       o.conveniences.help_card = false;
      }},
+    {"--contrast", nullptr, nullptr, nullptr, "draw colours that are hard to tell apart lighter", 0,
+     Scope::Display, Group::None, nullptr,
+     [](Options& o, std::string_view) { o.conveniences.contrast = true; }},
     {"--no-vga", nullptr, nullptr, nullptr, "the machine has no VGA", 0, Scope::Run, Group::None,
      nullptr, [](Options& o, std::string_view) { o.no_vga = true; }},
     {"--served", nullptr, nullptr, nullptr,
@@ -135,7 +141,7 @@ constexpr Option Table[] = {
 // What a served reader may be given: the terminal's own conveniences and its limits.
 // Anything else, and any option added later until it is put here, is refused.
 constexpr std::string_view ServedMayTake[] = {
-    "--served", "--terminal",   "--terminal-graphics", "--no-hints", "--exact-keys",
+    "--served", "--terminal",   "--terminal-graphics", "--no-hints", "--exact-keys", "--contrast",
     "--no-vga", "--idle-limit", "--session-limit",     "--help",     "--version",
 };
 

@@ -69,6 +69,12 @@ ReaderView Current() {
   return view;
 }
 
+std::uint16_t GameValue(const ReaderView& reader, std::string_view name) {
+  for (const GameVariable& variable : reader.game)
+    if (variable.name != nullptr && name == variable.name) return variable.value;
+  return 0;
+}
+
 const char* ScreenName(Screen screen) {
   switch (screen) {
     case Screen::Menu:

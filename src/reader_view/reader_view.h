@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "data/menu_shape.h"
 
@@ -43,6 +44,9 @@ struct ReaderView {
 
 // The reader as it is at this moment.
 ReaderView Current();
+
+// The game variable of that name, 0 for a name the game does not have.
+std::uint16_t GameValue(const ReaderView& reader, std::string_view name);
 
 // "menu", "pager", "briefing", "game" or "reward".
 const char* ScreenName(Screen screen);

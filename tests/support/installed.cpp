@@ -9,7 +9,8 @@ namespace testing_support {
 
 StagedInstall::StagedInstall(const std::string& prefix) : prefix_(prefix) {
   ProcessRun run;
-  run.argv = {KESH_CMAKE, "--install", KESH_BINARY_DIR, "--prefix", prefix};
+  // As `make install` does it.
+  run.argv = {KESH_CMAKE, "--install", KESH_BINARY_DIR, "--prefix", prefix, "--strip"};
   run.set_env = {{"DESTDIR", stage_.path()}};
   const ProcessResult result = RunProcess(run);
   if (result.status != 0) problem_ = "cmake --install failed: " + result.err;

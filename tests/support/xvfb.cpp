@@ -116,7 +116,7 @@ std::string MissingXTool() {
   return "";
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
+VirtualDisplay::VirtualDisplay(int width, int height, Manager manager) {
   if (!HaveProgram("Xvfb")) {
     problem_ = "Xvfb is not installed";
     return;
@@ -127,11 +127,11 @@ VirtualDisplay::VirtualDisplay(int width, int height, bool window_manager) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) Stop();
     problem_.clear();
-    if (Start(width, height, window_manager)) return;
+    if (Start(width, height, manager)) return;
   }
 }
 
-bool VirtualDisplay::Start(int width, int height, bool window_manager) {
+bool VirtualDisplay::Start(int width, int height, Manager manager) {
   int fds[2];
   if (::pipe(fds) != 0) {
     problem_ = "no pipe for Xvfb";
@@ -161,7 +161,37 @@ bool VirtualDisplay::Start(int width, int height, bool window_manager) {
     return false;
   }
   name_ = ":" + number.substr(0, number.find('\n'));
-  if (!window_manager) return true;
+  return StartManager(manager);
+}
+
+bool VirtualDisplay::StartManager(Manager manager) {
+  if (manager == Manager::None) return true;
+  if (manager == Manager::Twm) {
+    if (!HaveProgram("twm")) {
+      problem_ = "twm is not installed";
+      return false;
+    }
+    // Its own fonts are not on a bare Xvfb; transients (as SDL makes its windows) get
+    // a title bar too, as in the twm that Debian configures.
+    const std::string rc = "/tmp/kesh-twmrc-" + name_.substr(1);
+    std::ofstream(rc) << "RandomPlacement\nUsePPosition \"on\"\nDecorateTransients\n"
+                         "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                         "IconFont \"fixed\"\nIconManagerFont \"fixed\"\nShowIconManager\n";
+    manager_ = std::make_unique<Child>(std::vector<std::string>{"twm", "-f", rc},
+                                       std::map<std::string, std::string>{{"DISPLAY", name_}});
+    // The manager is ready once its icon manager shows.
+    for (int tries = 0; tries < 200; ++tries) {
+      if (RunTool(*this, {"xdotool", "search", "--name", "TWM Icon Manager"}).status == 0) {
+        std::filesystem::remove(rc);
+        return true;
+      }
+      if (manager_->Wait(std::chrono::milliseconds(0)) >= 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::filesystem::remove(rc);
+    problem_ = "twm did not start on the virtual display";
+    return false;
+  }
   manager_ = std::make_unique<Child>(std::vector<std::string>{"evilwm", "-fn", "fixed"},
                                      std::map<std::string, std::string>{{"DISPLAY", name_}});
   // The manager is ready once it has announced itself on the root window.

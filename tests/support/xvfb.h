@@ -38,12 +38,17 @@ class Child {
   int status_ = -1;
 };
 
-// Xvfb on a display number it picks itself, with evilwm, which brings what a
-// desktop gives a window: focus, fullscreen and the close button's request; or bare,
-// without a window manager.
+// The window manager a virtual display runs: evilwm, which brings what a desktop
+// gives a window (focus, fullscreen and the close button's request); twm, which
+// frames every window with a title bar and knows nothing of full screens; or none.
+enum class Manager { None, Evilwm, Twm };
+
+// Xvfb on a display number it picks itself, with its window manager.
 class VirtualDisplay {
  public:
-  VirtualDisplay(int width, int height, bool window_manager = true);
+  VirtualDisplay(int width, int height, bool window_manager = true)
+      : VirtualDisplay(width, height, window_manager ? Manager::Evilwm : Manager::None) {}
+  VirtualDisplay(int width, int height, Manager manager);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -56,7 +61,8 @@ class VirtualDisplay {
   void KillServer();
 
  private:
-  bool Start(int width, int height, bool window_manager);
+  bool Start(int width, int height, Manager manager);
+  bool StartManager(Manager manager);
   void Stop();
 
   std::string problem_;

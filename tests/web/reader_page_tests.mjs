@@ -20,9 +20,43 @@ import {
   Settled,
   Tap,
 } from './page_checks.mjs';
-import {OpenPage, SourceDir} from './support.mjs';
+import {OpenPage, ReadPng, SourceDir} from './support.mjs';
 
 const HoldMs = 300; // long enough for a ship to move by a good number of rows
+
+// WCAG 2's contrast of two sRGB colours.
+function Luminance([r, g, b]) {
+  const linear = (v) => {
+    const c = v / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+function Contrast(a, b) {
+  const [la, lb] = [Luminance(a), Luminance(b)];
+  return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
+}
+
+// The contrast of the two colours of each 9x16 cell of a text-mode picture (pixels
+// of `channels` bytes), null for a cell of one colour.
+function CellContrasts(pixels, channels) {
+  const contrasts = [];
+  for (let row = 0; row < 25; ++row) {
+    for (let column = 0; column < 80; ++column) {
+      const colours = new Map();
+      for (let y = 16 * row; y < 16 * row + 16; ++y) {
+        for (let x = 9 * column; x < 9 * column + 9; ++x) {
+          const at = channels * (y * 720 + x);
+          const rgb = [pixels[at], pixels[at + 1], pixels[at + 2]];
+          colours.set(rgb.join(), rgb);
+        }
+      }
+      const found = [...colours.values()];
+      contrasts.push(found.length === 2 ? Contrast(found[0], found[1]) : null);
+    }
+  }
+  return contrasts;
+}
 
 test('the reader on a web page', async (t) => {
   const {page, problems, server, chromium} = await OpenPage(t, {consoleErrors: true});
@@ -95,6 +129,30 @@ test('the reader on a web page', async (t) => {
     const blurred = await Matches(page, 'blurred');
     assert.equal(blurred.latch, 0x48 | 0x80);
     assert.match((await Canvas(page)).script, /down:Up\s+(frames:\d+\s+)?up:Up\s+frames:\d+\s*$/);
+  });
+
+  await t.test('Fire let go while a direction is held: the direction goes down again', async () => {
+    await page.keyboard.down('ArrowRight');
+    await page.waitForTimeout(100);
+    await Hold(page, 'Space', 50);
+    await page.waitForTimeout(HoldMs);
+    await page.keyboard.up('ArrowRight');
+    await Settled(page, 'refresh');
+    // Right went down again as Space came up, and stayed down for the refreshes
+    // until it was let go; the replay of that session is what the canvas shows.
+    const {script} = await Canvas(page);
+    const again = script.match(/up:Space\s+(?:frames:\d+\s+)?down:Right\s+frames:(\d+)/);
+    assert.ok(again, script);
+    assert.ok(Number(again[1]) > 5, `Right held again for ${again[1]} refreshes`);
+    await Matches(page, 'held-again');
+  });
+
+  await t.test('the hint says when the ship is hit', async () => {
+    await page.waitForFunction(
+      () => document.getElementById('hint').textContent === 'Hit. Esc leaves',
+      null,
+      {timeout: 20000},
+    );
   });
 
   await t.test('Esc leaves the game for the menu, and Esc there ends the reader', async () => {
@@ -246,6 +304,81 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     assert.equal((await Matches(page, 'right-click')).where, 'menu');
   });
 
+  await t.test('the screenshot has a timestamped name and is the picture at 4:3', async () => {
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click('#screenshot'),
+    ]);
+    assert.match(download.suggestedFilename(), /^kesh-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
+    const dir = mkdtempSync(join(tmpdir(), 'kesh-shot-'));
+    try {
+      const file = join(dir, 'shot.png');
+      await download.saveAs(file);
+      const shot = ReadPng(file);
+      assert.equal(`${shot.width}x${shot.height}`, '1600x1200');
+      // Each line three times; a column that falls within one of the picture's
+      // pixels is that pixel.
+      const menu = Headless((await Canvas(page)).script, 'shot').picture;
+      let wrong = 0;
+      for (let y = 0; y < 1200; ++y) {
+        for (let x = 0; x < 1600; ++x) {
+          const column = Math.floor((x * 720) / 1600);
+          if (column !== Math.floor(((x + 1) * 720 - 1) / 1600)) continue;
+          const from = 3 * (Math.floor(y / 3) * 720 + column);
+          const to = (shot.rgb.length / (1600 * 1200)) * (y * 1600 + x);
+          for (let k = 0; k < 3; ++k) wrong += shot.rgb[to + k] !== menu.rgb[from + k] ? 1 : 0;
+        }
+      }
+      assert.equal(wrong, 0);
+    } finally {
+      rmSync(dir, {recursive: true, force: true});
+    }
+  });
+
+  await t.test(
+    'F1 shows the keys over the picture until the next key, which does nothing else',
+    async () => {
+      const before = await Matches(page, 'before-card');
+      await Tap(page, 'F1');
+      await page.locator('#card').waitFor({state: 'visible'});
+      assert.match(await page.locator('#card').textContent(), /Keys at the menu/);
+      await Tap(page, 'ArrowDown');
+      await page.locator('#card').waitFor({state: 'hidden'});
+      await Settled(page, 'key');
+      const after = await Matches(page, 'after-card');
+      assert.deepEqual(after.menu, before.menu, 'the key that closed the card moved nothing');
+      assert.doesNotMatch((await Canvas(page)).script, /F1/);
+    },
+  );
+
+  await t.test(
+    'Contrast raises every pair below 3:1 to 4.5:1 on the canvas, and back',
+    async () => {
+      const {script} = await Canvas(page);
+      const vga = CellContrasts(Headless(script, 'vga').picture.rgb, 3);
+      assert.ok(
+        vga.some((c) => c !== null && c < 3),
+        'the VGA has pairs that read badly',
+      );
+      await page.click('#contrast');
+      await page.waitForFunction(
+        () => document.getElementById('contrast').getAttribute('aria-pressed') === 'true',
+      );
+      await Settled(page, 'key');
+      const raised = CellContrasts(Buffer.from((await Canvas(page)).rgba, 'base64'), 4);
+      vga.forEach((c, cell) => {
+        if (c === null) return;
+        assert.ok(raised[cell] >= (c < 3 ? 4.5 : 3), `cell ${cell}: ${raised[cell]} from ${c}`);
+      });
+      await page.click('#contrast');
+      await page.waitForFunction(
+        () => document.getElementById('contrast').getAttribute('aria-pressed') === 'false',
+      );
+      await Settled(page, 'key');
+      await Matches(page, 'contrast-off');
+    },
+  );
+
   await t.test('an article that cannot be fetched is a failed open: the menu stays', async () => {
     await page.route('**/article.2_1', (route) => route.abort());
     const before = await Canvas(page);
@@ -273,14 +406,6 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
     await page.unroute('**/article.2_1');
   });
 
-  await t.test('the screenshot has a timestamped name', async () => {
-    const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      page.click('#screenshot'),
-    ]);
-    assert.match(download.suggestedFilename(), /^kesh-\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.png$/);
-  });
-
   await t.test(
     'below one device pixel a picture pixel the page smooths, above it keeps them sharp',
     async () => {
@@ -301,6 +426,10 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
       await Tap(page, 'Escape');
       await Settled(page, 'ended');
       await page.getByText('The reader has ended').waitFor();
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page stays where it was');
+      for (const control of ['#fullscreen', '#screenshot', '#contrast']) {
+        assert.equal(await page.locator(control).isVisible(), false, control);
+      }
       await page.click('#restart');
       await Settled(page, 'key');
       const fresh = await Matches(page, 'restarted');

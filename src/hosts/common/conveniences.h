@@ -15,6 +15,9 @@ struct Conveniences {
   bool hints = true;        // a line naming the keys of the screen the reader is on
   bool reader_keys = true;  // q, Space, b, j, k, g, G, < and > in the pager
   bool mouse = true;        // the wheel and clicks (taps on a touch screen)
+  bool held_course = true;  // in play, a direction still held is pressed again after Fire
+  bool help_card = true;    // F1 shows the keys of the screen over the picture
+  bool contrast = false;    // colour pairs hard to read are drawn lighter
   Scale scale = Scale::Fit;
 };
 

@@ -22,4 +22,27 @@ std::string_view Hint(view::Screen screen, HintStyle style) {
   return {};
 }
 
+GameOutcome OutcomeOf(const view::ReaderView& reader) {
+  if (reader.screen != view::Screen::Game) return GameOutcome::Playing;
+  const bool player = view::GameValue(reader, "PlayerDestroyed") != 0;
+  const bool enemy = view::GameValue(reader, "EnemyDestroyed") != 0;
+  if (player) return enemy ? GameOutcome::BothDown : GameOutcome::PlayerDown;
+  return enemy ? GameOutcome::EnemyDown : GameOutcome::Playing;
+}
+
+std::string_view Hint(const view::ReaderView& reader, HintStyle style) {
+  switch (OutcomeOf(reader)) {
+    case GameOutcome::Playing:
+      break;
+    case GameOutcome::PlayerDown:
+      return style.touch ? "Hit. Leave ends the game" : "Hit. Esc leaves";
+    case GameOutcome::BothDown:
+      return style.touch ? "Both ships down: no reward. Leave ends the game"
+                         : "Both ships down: no reward. Esc leaves";
+    case GameOutcome::EnemyDown:
+      return style.touch ? "Enemy down. Leave for your reward" : "Enemy down. Esc for your reward";
+  }
+  return Hint(reader.screen, style);
+}
+
 }  // namespace hosts

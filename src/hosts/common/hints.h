@@ -2,6 +2,7 @@
 // the screen the reader is on, in UTF-8, at most 80 columns.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "reader_view/reader_view.h"
@@ -15,5 +16,13 @@ struct HintStyle {
 };
 
 std::string_view Hint(view::Screen screen, HintStyle style);
+
+// How a game stands, as the game's own flags tell it: the program says nothing of
+// it, and the game goes on until Esc whatever happened.
+enum class GameOutcome : std::uint8_t { Playing, PlayerDown, BothDown, EnemyDown };
+GameOutcome OutcomeOf(const view::ReaderView& reader);
+
+// The screen's hint, and in play what became of the ships and what Esc will lead to.
+std::string_view Hint(const view::ReaderView& reader, HintStyle style);
 
 }  // namespace hosts

@@ -1,5 +1,8 @@
 #include "hosts/terminal/colour_map.h"
 
+#include <cstring>
+
+#include "hosts/common/contrast.h"
 #include "machine/display.h"
 
 namespace hosts {
@@ -61,8 +64,20 @@ Palette ChoosePalette(const ColourAbilities& abilities) {
   return Palette::Monochrome;
 }
 
+constexpr int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+void Xterm256Colour(int index, std::uint8_t* rgb) {
+  if (index >= 232) {
+    rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint8_t>(8 + 10 * (index - 232));
+    return;
+  }
+  const int i = index - 16;
+  rgb[0] = static_cast<std::uint8_t>(CubeLevels[i / 36]);
+  rgb[1] = static_cast<std::uint8_t>(CubeLevels[i / 6 % 6]);
+  rgb[2] = static_cast<std::uint8_t>(CubeLevels[i % 6]);
+}
+
 int NearestXterm256(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  static constexpr int CubeLevels[6] = {0, 95, 135, 175, 215, 255};
   int best = 16, best_distance = 1 << 30;
   auto consider = [&](int index, int r, int g, int b) {
     const int distance = Square(r - red) + Square(g - green) + Square(b - blue);
@@ -131,6 +146,63 @@ CellLook LookOf(Palette palette, std::uint8_t attribute) {
   if (palette == Palette::Monochrome) {
     look.bold = foreground >= 8;
     look.reverse = background != 0;
+  }
+  return look;
+}
+
+CellLook ReadableLookOf(Palette palette, std::uint8_t attribute) {
+  CellLook look = LookOf(palette, attribute);
+  const CellColours raised = ReadableColours(attribute);
+  const std::uint8_t* foreground = machine::TextColours[attribute & 15];
+  const std::uint8_t* background = machine::TextColours[attribute >> 4];
+  const bool foreground_raised = std::memcmp(raised.foreground, foreground, 3) != 0;
+  const bool background_raised = std::memcmp(raised.background, background, 3) != 0;
+  if (!foreground_raised && !background_raised) return look;
+  auto number = [](const std::uint8_t* rgb) { return (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]; };
+  switch (palette) {
+    case Palette::Direct:
+      look.foreground = number(raised.foreground);
+      look.background = number(raised.background);
+      return look;
+    case Palette::Nearest:
+    case Palette::Redefined: {
+      // The lighter colour takes the entry nearest to its raised colour of those
+      // that read against the darker, which shows as before, or as black where it
+      // was darkened too.
+      const bool foreground_lighter =
+          RelativeLuminance(raised.foreground) >= RelativeLuminance(raised.background);
+      const bool darker_raised = foreground_lighter ? background_raised : foreground_raised;
+      const std::uint8_t black[3] = {0, 0, 0};
+      const std::uint8_t* darker =
+          darker_raised ? black : (foreground_lighter ? background : foreground);
+      // Without its own first 16 colours the terminal shows the darker as the entry
+      // nearest to it.
+      std::uint8_t approximated[3];
+      if (!darker_raised && palette == Palette::Nearest) {
+        Xterm256Colour(foreground_lighter ? look.background : look.foreground, approximated);
+        darker = approximated;
+      }
+      const std::uint8_t* wanted = foreground_lighter ? raised.foreground : raised.background;
+      int best = NearestXterm256(wanted[0], wanted[1], wanted[2]), best_distance = 1 << 30;
+      for (int index = 16; index < 256; ++index) {
+        std::uint8_t rgb[3];
+        Xterm256Colour(index, rgb);
+        if (ContrastRatio(rgb, darker) < RaisedContrast) continue;
+        const int distance =
+            Square(rgb[0] - wanted[0]) + Square(rgb[1] - wanted[1]) + Square(rgb[2] - wanted[2]);
+        if (distance < best_distance) {
+          best = index;
+          best_distance = distance;
+        }
+      }
+      (foreground_lighter ? look.foreground : look.background) = best;
+      if (darker_raised) (foreground_lighter ? look.background : look.foreground) = 16;
+      return look;
+    }
+    case Palette::Sixteen:
+    case Palette::Eight:
+    case Palette::Monochrome:
+      break;
   }
   return look;
 }

@@ -41,6 +41,14 @@ struct CellLook {
 
 CellLook LookOf(Palette palette, std::uint8_t attribute);
 
+// The same with the colours --contrast draws (hosts/common/contrast.h), where the
+// palette can show them: exactly with direct colour, and with 256 colours the entries
+// nearest to them that still keep the pair at 4.5:1. Fewer colours keep LookOf's.
+CellLook ReadableLookOf(Palette palette, std::uint8_t attribute);
+
+// The colour an xterm 256-colour entry from 16 on shows.
+void Xterm256Colour(int index, std::uint8_t* rgb);
+
 // Of the 8 dark colours (DOS order) other than `taken`, the one that looks nearest
 // to colour `dos`.
 int NearestOtherOfEight(int dos, int taken);

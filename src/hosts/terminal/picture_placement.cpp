@@ -7,9 +7,15 @@ namespace {
 
 constexpr int ScreenColumns = 80, ScreenRows = 25;
 
+// A terminal one row short of the text screen still has the room for the picture.
 bool Usable(CellSize cell, int terminal_columns, int terminal_lines) {
   return cell.width > 0 && cell.height > 0 && terminal_columns >= ScreenColumns &&
-         terminal_lines >= ScreenRows;
+         terminal_lines >= ScreenRows - 1;
+}
+
+// The rows of the text screen's space: all 25, or all the terminal has.
+int AreaRows(int terminal_lines) {
+  return std::min(ScreenRows, terminal_lines);
 }
 
 // Centres `size` pixels in `cells` cells of `cell` pixels that start at `first`:
@@ -34,7 +40,8 @@ PicturePlacement PlaceOnCells(CellSize cell, int terminal_columns, int terminal_
   PicturePlacement place;
   // Of the heights in whole rows, the tallest whose 4:3 width in whole columns
   // fits; the columns are those nearest 4:3.
-  for (int rows = ScreenRows; rows >= 1; --rows) {
+  const int area_rows = AreaRows(terminal_lines);
+  for (int rows = area_rows; rows >= 1; --rows) {
     const int height = rows * cell.height;
     const int columns = (height * 4 + cell.width * 3 / 2) / (cell.width * 3);
     if (columns <= ScreenColumns && columns >= 1) {
@@ -47,9 +54,9 @@ PicturePlacement PlaceOnCells(CellSize cell, int terminal_columns, int terminal_
   place.width = place.columns * cell.width;
   place.height = place.rows * cell.height;
   const int left = (terminal_columns - ScreenColumns) / 2;
-  const int top = (terminal_lines - ScreenRows) / 2;
+  const int top = (terminal_lines - area_rows) / 2;
   Centre(left, ScreenColumns, cell.width, place.width, &place.column, &place.offset_x);
-  Centre(top, ScreenRows, cell.height, place.height, &place.row, &place.offset_y);
+  Centre(top, area_rows, cell.height, place.height, &place.row, &place.offset_y);
   return place;
 }
 
@@ -57,7 +64,7 @@ PicturePlacement PlaceInPixels(CellSize cell, int terminal_columns, int terminal
   if (!Usable(cell, terminal_columns, terminal_lines)) return {};
   PicturePlacement place;
   const int left = (terminal_columns - ScreenColumns) / 2;
-  const int top = (terminal_lines - ScreenRows) / 2;
+  const int top = (terminal_lines - AreaRows(terminal_lines)) / 2;
   // A picture that reaches the terminal's last line scrolls the screen as it is
   // drawn; in a terminal of just 25 lines it keeps to 24.
   const int rows = std::min(ScreenRows, terminal_lines - 1 - top);

@@ -1,12 +1,15 @@
 // The machine's display drawn into the terminal: the 80x25 text screen centred, cell
 // by cell as glyphs, with a line of help under it where the terminal has a row to
 // spare, or a notice when the terminal is too small or the display holds a picture
-// that text cannot show.
+// that text cannot show. In 24 rows a screen whose top row is only a frame's edge is
+// shown without it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/colour_map.h"
@@ -32,6 +35,9 @@ class ScreenPainter {
   void UseAbilities(SideMargins margins, bool repeats_any_glyph) {
     writer_.UseAbilities(margins, repeats_any_glyph);
   }
+  // Text in colours hard to tell apart drawn lighter (--contrast), where the
+  // terminal's colours allow.
+  void RaiseContrast() { contrast_ = true; }
   // On a terminal that shows mode 13h's picture itself, the cells stay blank for it.
   void LeavePicturesToTerminal() { pictures_elsewhere_ = true; }
   // Leaves the terminal in its own colours, before it is given back.
@@ -55,6 +61,17 @@ class ScreenPainter {
   };
   Cell ScreenCellAt(int row, int column) const;
 
+  // F1's card over the middle of the screen from the next Present, until HideCard.
+  void ShowCard(std::vector<std::u32string> lines);
+  void HideCard();
+  bool ShowsCard() const { return !card_.empty(); }
+  // Whether a card can be drawn: the text screen is shown.
+  bool ShowsText() const { return showing_ == Showing::Text; }
+
+  // The terminal shows a notice that it is too small, instead of the screen: keys
+  // typed meanwhile are for nothing but Esc, to quit.
+  bool ShowsSizeNotice() const { return showing_ == Showing::TooSmall; }
+
  private:
   enum class Showing { Nothing, Text, Picture, TooSmall };
 
@@ -63,8 +80,11 @@ class ScreenPainter {
   bool WriteCells(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
   // The same, given the terminal's whole screen back first where that is shorter.
   bool WriteRows(CellWriter& writer, int top, int left, std::size_t at_most = SIZE_MAX);
-  void DrawNotice(const char* first, const char* second);
+  // Two or three lines, centred; `third` may be null.
+  void DrawNotice(const char* first, const char* second, const char* third);
+  bool TopRowIsDecoration();
   void DrawHint(std::string_view hint);
+  void DrawCard();
   const Look& LookFor(std::uint8_t attribute);
 
   TerminalSession& session_;
@@ -77,7 +97,13 @@ class ScreenPainter {
   bool repaint_ = true;
   bool pictures_elsewhere_ = false;
   int lines_ = 0, columns_ = 0;
+  // The first row of the text screen shown (1 in a terminal one row short), and the
+  // terminal's row for the text screen's row 0, which may be above the terminal.
+  int first_row_ = 0, origin_row_ = 0;
   std::string first_;
+  std::vector<std::u32string> card_;
+  bool uncover_ = false;
+  bool contrast_ = false;  // the cells under the card are to be written again
 };
 
 }  // namespace hosts

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
@@ -20,6 +21,7 @@ namespace {
 
 // A terminal on this machine answers at once, one over a link within a round trip.
 constexpr auto AnswerTime = std::chrono::milliseconds(100);
+constexpr std::uint8_t EscMakeCode = 0x01;
 constexpr auto RefreshPeriod =
     std::chrono::nanoseconds(DotsPerLine * LinesPerRefresh * 1'000'000'000 / DotClockHz);
 
@@ -58,6 +60,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
                                          !options.served, error);
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
+  if (options.conveniences.contrast) host->painter_->RaiseContrast();
   // The terminal is taken with the first screen, before the questions.
   host->painter_->SendWithNext(host->session_->Enter());
   // Asked once the terminal is in raw mode, where the answers come unechoed,
@@ -122,7 +125,7 @@ void TerminalHost::Present() {
   if (!limit_notice_.empty()) {
     painter_->Present(limit_notice_);
   } else {
-    painter_->Present(conveniences_.hints ? Hint(reader.screen, style) : "");
+    painter_->Present(conveniences_.hints ? Hint(reader, style) : "");
   }
   if (vga_) {
     vga_->Present(Clock::now());
@@ -178,8 +181,16 @@ bool TerminalHost::ReadInput(bool until_key) {
   bool happened = false;
   const KeyNamer name_of = [this](std::uint32_t code) { return session_->KeyName(code); };
   while (std::optional<TerminalInput> input = session_->Read()) {
+    const bool notice = painter_->ShowsSizeNotice();
     if (input->kind == TerminalInput::Kind::Mouse) {
-      if (Point()) {
+      if (painter_->ShowsCard()) {
+        if (session_->Mouse().what == MouseReport::What::Other) continue;
+        CloseCard();
+        if (until_key) return true;  // shown before the next wait
+        happened = true;
+        continue;
+      }
+      if (!notice && Point()) {
         if (until_key) return true;
         happened = true;
       }
@@ -187,7 +198,15 @@ bool TerminalHost::ReadInput(bool until_key) {
     }
     const std::optional<PcKey> key = DecodeKey(*input, name_of);
     if (!key) continue;
+    if (notice) {
+      QuitOnEsc(key->make_code);
+      continue;
+    }
     happened = true;
+    if (TakeCardKey(key->make_code)) {
+      if (until_key) return true;  // shown before the next wait
+      continue;
+    }
     if (TypeReaderKey(key->character)) {
       if (until_key) return true;
       continue;
@@ -215,10 +234,21 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
+        // Under the size notice the key, and so its release, go nowhere.
+        if (painter_->ShowsSizeNotice()) {
+          QuitOnEsc(event.make_code);
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
+        if (TakeCardKey(event.make_code)) {
+          translated_[event.make_code & 0x7F] = true;
+          break;
+        }
         if (TypeReaderKey(event.character)) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
+        course_.Press(event.make_code, event.character);
         machine::KeyPress(event.make_code, event.character);
         if (record_) record_->Press(event.make_code, event.character, machine::Refreshes(), waits_);
         break;
@@ -230,6 +260,7 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
         }
         machine::KeyRelease(event.make_code);
         if (record_) record_->Release(event.make_code, machine::Refreshes(), waits_);
+        PressCourseAgain(event.make_code);
         break;
       case KeyboardEvent::Kind::Suspend:
         // The terminal sends Ctrl+Z as a key now: the stop is ours to make, for the
@@ -241,6 +272,35 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+void TerminalHost::PressCourseAgain(std::uint8_t released) {
+  const std::optional<HeldCourse::Key> again = course_.Release(released);
+  if (!again || !conveniences_.held_course || view::Current().screen != view::Screen::Game) return;
+  machine::KeyPress(again->make_code, again->character);
+  if (record_) record_->Press(again->make_code, again->character, machine::Refreshes(), waits_);
+}
+
+// F1 opens the card of keys, and the next key closes it and does nothing else.
+bool TerminalHost::TakeCardKey(std::uint8_t make_code) {
+  if (painter_->ShowsCard()) {
+    CloseCard();
+    return true;
+  }
+  if (!conveniences_.help_card || make_code != HelpMakeCode || !painter_->ShowsText()) return false;
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  painter_->ShowCard(HelpCard(view::Current().screen, style, false));
+  return true;
+}
+
+void TerminalHost::CloseCard() {
+  painter_->HideCard();
+}
+
+// While the terminal is too small for the screen the keys would act on what cannot
+// be seen; only Esc counts, to quit as a closed window does.
+void TerminalHost::QuitOnEsc(std::uint8_t make_code) {
+  if (make_code == EscMakeCode) throw machine::ProgramEnd{0, false};
 }
 
 bool TerminalHost::TypeReaderKey(std::uint8_t character) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
@@ -77,6 +78,12 @@ class TerminalHost : public machine::Host {
   bool ReadInput(bool until_key);
   // A key pressed as typed, or the pager's key it stands for, tapped; whether it
   // was the pager's.
+  void QuitOnEsc(std::uint8_t make_code);
+  // Whether the key went to F1's card, to open it or to close it.
+  bool TakeCardKey(std::uint8_t make_code);
+  void CloseCard();
+  // After Fire is let go in play, the direction still held goes down again.
+  void PressCourseAgain(std::uint8_t released);
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
   // The keys a mouse report stands for; whether there were any.
@@ -91,6 +98,7 @@ class TerminalHost : public machine::Host {
 
   Conveniences conveniences_;
   bool translated_[128] = {};  // keys whose press went to the pager as another key
+  HeldCourse course_;
   std::unique_ptr<TerminalSignals> signals_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<ScreenPainter> painter_;

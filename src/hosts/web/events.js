@@ -1,6 +1,14 @@
 // The events the page sends the machine side, as the web host unpacks them:
 // kind << 24 | a << 16 | b << 8 | c.
-export const Kind = {Press: 1, Release: 2, Click: 3, Wheel: 4, Character: 5, Scroll: 6};
+export const Kind = {
+  Press: 1,
+  Release: 2,
+  Click: 3,
+  Wheel: 4,
+  Character: 5,
+  Scroll: 6,
+  Contrast: 7,
+};
 export const Shift = {None: 0, Shift: 1, Ctrl: 2, Alt: 3}; // machine::Shift
 export const Button = {Left: 0, Middle: 1, Right: 2};
 export const Scroll = {Lines: 0, Pages: 1, Back: 2};

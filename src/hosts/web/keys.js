@@ -23,8 +23,10 @@ export function MakeCodeOf(code) {
 }
 
 // The page keeps the browser's own shortcuts: function keys and anything with
-// Ctrl, Alt or the Windows key still reach the reader but keep their effect.
+// Ctrl, Alt or the Windows key still reach the reader but keep their effect. F1 is
+// the reader's help, not the browser's.
 function KeepsDefault(event) {
+  if (event.code === 'F1' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
   return event.ctrlKey || event.altKey || event.metaKey || /^F\d+$/.test(event.code);
 }
 

@@ -158,9 +158,55 @@ const KeshHost = (() => {
     };
   }
 
+  // For each pixel of a line `to` long, the pixels of a line `from` long that it
+  // covers and how much of it each covers: every one of them is seen, sharp where
+  // it is repeated whole, blended only where two meet.
+  function Coverage(from, to) {
+    const spans = [];
+    for (let i = 0; i < to; ++i) {
+      const start = (i * from) / to;
+      const end = ((i + 1) * from) / to;
+      const parts = [];
+      for (let p = Math.floor(start); p < end; ++p) {
+        const share = Math.min(end, p + 1) - Math.max(start, p);
+        if (share > 1e-9) parts.push([p, (share * to) / from]);
+      }
+      spans.push(parts);
+    }
+    return spans;
+  }
+
+  // The picture at 4:3 and 1600x1200, as the window's F12 saves it: mode 13h's
+  // pixels 5 by 6, text mode's lines three times each.
   async function Screenshot() {
-    if (canvas.convertToBlob) return canvas.convertToBlob({type: 'image/png'});
-    return new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+    const width = 1600;
+    const height = 1200;
+    const source = context.getImageData(0, 0, canvas.width, canvas.height);
+    const columns = Coverage(source.width, width);
+    const rows = Coverage(source.height, height);
+    const out = new ImageData(width, height);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const at = 4 * (y * width + x);
+        for (let k = 0; k < 3; ++k) {
+          let sum = 0;
+          for (const [row, rowShare] of rows[y]) {
+            for (const [column, columnShare] of columns[x]) {
+              sum += source.data[4 * (row * source.width + column) + k] * rowShare * columnShare;
+            }
+          }
+          out.data[at + k] = Math.round(sum);
+        }
+        out.data[at + 3] = 255;
+      }
+    }
+    const saved =
+      typeof OffscreenCanvas !== 'undefined'
+        ? new OffscreenCanvas(width, height)
+        : Object.assign(document.createElement('canvas'), {width, height});
+    saved.getContext('2d').putImageData(out, 0, 0);
+    if (saved.convertToBlob) return saved.convertToBlob({type: 'image/png'});
+    return new Promise((resolve) => saved.toBlob(resolve, 'image/png'));
   }
 
   function Start(start) {
@@ -310,6 +356,12 @@ const KeshHost = (() => {
     },
     showScreenText(text) {
       port.postMessage({screenText: text});
+    },
+    showCard(text) {
+      port.postMessage({card: text});
+    },
+    showContrast(raised) {
+      port.postMessage({contrast: raised});
     },
 
     ended(status) {

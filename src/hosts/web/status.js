@@ -1,6 +1,7 @@
 // What the machine side tells of the reader, shown around the picture: the hint, the
 // screen the reader is on (which touch controls show), the screen's text for a
-// screen reader, and the panel once the reader has ended.
+// screen reader, F1's card of keys over the picture, whether colours are raised for
+// contrast, and the panel once the reader has ended.
 import {ReleasePad} from './pad.js';
 import {PictureSized} from './smoothing.js';
 import {LetGoOfTyping} from './typing.js';
@@ -20,6 +21,12 @@ export function Show(data) {
     body.dataset.screen = data.screen;
     if (data.screen === 'game') LetGoOfTyping();
     if (data.screen !== 'game') ReleasePad();
+  } else if (data.card !== undefined) {
+    const card = document.getElementById('card');
+    card.textContent = data.card;
+    card.hidden = data.card === '';
+  } else if (data.contrast !== undefined) {
+    document.getElementById('contrast').setAttribute('aria-pressed', String(data.contrast));
   } else if (data.screenText !== undefined) {
     document.getElementById('screen-text').textContent = data.screenText;
   } else if (data.ended !== undefined) {
@@ -27,7 +34,9 @@ export function Show(data) {
     body.dataset.screen = 'ended';
     hint.textContent = '';
     endedPanel.hidden = false;
-    document.getElementById('restart').focus();
+    document.getElementById('card').hidden = true;
+    // The panel takes the place of the picture's bar: nothing to scroll to.
+    document.getElementById('restart').focus({preventScroll: true});
   } else if (data.failed) {
     hint.textContent = 'The reader could not start in this browser.';
   }

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/common/contrast.h"
+#include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/web/screen_text.h"
 #include "reader_view/reader_view.h"
+#include "text/utf8.h"
 
 // The page's side of each wait lives in machine_side.js as the object KeshHost.
 
@@ -34,6 +37,8 @@ EM_JS(void, ShowHint, (const char* text), { KeshHost.showHint(UTF8ToString(text)
 EM_JS(void, ShowScreen, (const char* name), { KeshHost.showScreen(UTF8ToString(name)); });
 EM_JS(void, ShowScreenText, (const char* text), { KeshHost.showScreenText(UTF8ToString(text)); });
 EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
+EM_JS(void, ShowCard, (const char* text), { KeshHost.showCard(UTF8ToString(text)); });
+EM_JS(void, ShowContrast, (int raised), { KeshHost.showContrast(raised !== 0); });
 EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
 EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
@@ -43,7 +48,7 @@ namespace hosts {
 namespace {
 
 // How the page packs an event: kind << 24 | a << 16 | b << 8 | c.
-enum class EventKind : int { Press = 1, Release, Click, Wheel, Character, Scroll };
+enum class EventKind : int { Press = 1, Release, Click, Wheel, Character, Scroll, Contrast };
 //   Press: a = machine::Shift, c = make code.  Release: c = make code.
 //   Click: a = text row, b = text column, c = Button.  Wheel: a = notches + 128.
 //   Character: c = a printable character typed on a phone's keyboard.
@@ -65,7 +70,9 @@ WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
       record_(record),
       pacer_(Clock::now()),
       picture_(new machine::Picture),  // filled by each rendering
-      touch_(AskTouch() != 0) {}
+      touch_(AskTouch() != 0) {
+  ShowContrast(conveniences_.contrast);
+}
 
 void WebHost::Present() {
   const std::vector<CanvasRect>* changed = nullptr;
@@ -78,6 +85,7 @@ void WebHost::Present() {
     std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
     text_shown_ = true;
     machine::RenderDisplay(*picture_);
+    if (conveniences_.contrast) RaiseContrast(machine::TextScreen, *picture_);
     changed = &canvas_.Update(*picture_);
   }
   if (changed != nullptr && !changed->empty()) {
@@ -89,8 +97,13 @@ void WebHost::Present() {
   if (reader.screen != shown_screen_) {
     shown_screen_ = reader.screen;
     ShowScreen(view::ScreenName(reader.screen));
-    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
-    ShowHint(conveniences_.hints ? std::string(Hint(reader.screen, style)).c_str() : "");
+  }
+  // The hint changes with the screen, and in play with how the game stands.
+  const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
+  const std::string_view hint = conveniences_.hints ? Hint(reader, style) : "";
+  if (hint != shown_hint_) {
+    shown_hint_ = hint;
+    ShowHint(std::string(hint).c_str());
   }
   // In play the screen reader is told nothing, and the frame is not read twice.
   if (reader.screen == view::Screen::Game) return;
@@ -126,7 +139,20 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
     return false;
   }
   DropEvent();
+  // F1's card goes with the next key, click or touch, which does nothing else; the
+  // key's release is left out with it.
+  if (card_shown_ && kind != EventKind::Release && kind != EventKind::Contrast) {
+    card_shown_ = false;
+    ShowCard("");
+    if (kind == EventKind::Press) translated_[make_code] = true;
+    return true;
+  }
   switch (kind) {
+    case EventKind::Contrast:
+      conveniences_.contrast = !conveniences_.contrast;
+      ShowContrast(conveniences_.contrast);
+      text_shown_ = false;  // drawn again in the new colours
+      break;
     case EventKind::Press:
       PressKey(make_code, static_cast<machine::Shift>(Field(event, 16)));
       break;
@@ -163,6 +189,18 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
 }
 
 void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
+  if (conveniences_.help_card && make_code == HelpMakeCode) {
+    const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
+    std::string text;
+    for (const std::u32string& line : HelpCard(view::Current().screen, style, false)) {
+      for (char32_t c : line) kesh::utf8::Append(c, &text);
+      text += '\n';
+    }
+    card_shown_ = true;
+    ShowCard(text.c_str());
+    translated_[make_code] = true;
+    return;
+  }
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
   const auto reader_key =
       conveniences_.reader_keys ? ReaderKey(view::Current(), character) : std::optional<KeyTap>();
@@ -170,6 +208,7 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
   if (reader_key) {
     Tap(*reader_key);
   } else {
+    course_.Press(make_code, character);
     Press(make_code, character);
   }
 }
@@ -177,9 +216,13 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
 void WebHost::ReleaseKey(std::uint8_t make_code) {
   if (translated_[make_code]) {
     translated_[make_code] = false;
-  } else {
-    Release(make_code);
+    return;
   }
+  Release(make_code);
+  // After Fire is let go in play, the direction still held goes down again.
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WebHost::Scroll(int by, int count) {
@@ -219,6 +262,8 @@ void WebHost::AwaitKey() {
     while (!machine::KeyAvailable() && DeliverNextEvent(false)) {
     }
     if (machine::KeyAvailable()) return;
+    // What an event changed of the host's own drawing (the colours) shows at once.
+    Present();
     UntilEvent();
   }
 }
@@ -273,6 +318,9 @@ Conveniences PageConveniences() {
   const bool exact = AskFlag("exact-keys") != 0;
   conveniences.reader_keys = !exact;
   conveniences.mouse = !exact;
+  conveniences.held_course = !exact;
+  conveniences.help_card = !exact;
+  conveniences.contrast = AskFlag("contrast") != 0;
   return conveniences;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/held_course.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/session_script.h"
@@ -59,6 +60,7 @@ class WebHost : public machine::Host {
   bool touch_;
   // What the page shows beside the picture, sent again only when it changes.
   std::optional<view::Screen> shown_screen_;
+  std::optional<std::string_view> shown_hint_;  // one of Hint's own texts
   bool text_shown_ = false;
   std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
   std::string shown_text_;
@@ -75,6 +77,8 @@ class WebHost : public machine::Host {
   std::vector<KeptFile> files_;
   // Keys the pager's reader keys stood in for: their releases never reach the program.
   bool translated_[128] = {};
+  HeldCourse course_;
+  bool card_shown_ = false;  // F1's card is over the picture
 };
 
 // What the page's address asks for: "?novga" takes the VGA away, "?exact-keys" the

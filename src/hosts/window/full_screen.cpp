@@ -69,16 +69,43 @@ void FullScreen::Toggle() {
     SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
     SDL_Rect screen{0, 0, 0, 0};
     if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+    Aim(screen, {windowed_.x, windowed_.y});
     SDL_SetWindowBordered(window_, SDL_FALSE);
     SDL_SetWindowPosition(window_, screen.x, screen.y);
     SDL_SetWindowSize(window_, screen.w, screen.h);
     SDL_RaiseWindow(window_);
   } else {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    Aim(windowed_, {x, y});
     SDL_SetWindowBordered(window_, SDL_TRUE);
     SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
   }
   on_ = !on_;
+}
+
+void FullScreen::Aim(SDL_Rect target, SDL_Point now) {
+  target_ = target;
+  asked_ = {target.x, target.y};
+  corrected_ = now;
+  corrections_left_ = 3;
+}
+
+void FullScreen::Settle() {
+  if (corrections_left_ == 0) return;
+  int width = 0, height = 0, x = 0, y = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  SDL_GetWindowPosition(window_, &x, &y);
+  // Not yet where the manager puts it: the size is the one asked for once it has
+  // acted, and a move it has not acted on leaves the window where it was.
+  if (width != target_.w || height != target_.h || (x == corrected_.x && y == corrected_.y) ||
+      (x == target_.x && y == target_.y))
+    return;
+  --corrections_left_;
+  corrected_ = {x, y};
+  asked_ = {asked_.x - (x - target_.x), asked_.y - (y - target_.y)};
+  SDL_SetWindowPosition(window_, asked_.x, asked_.y);
 }
 
 }  // namespace hosts

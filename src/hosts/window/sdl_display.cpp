@@ -1,5 +1,6 @@
 #include "hosts/window/sdl_display.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,16 +24,31 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+// SDL's own words name its drivers; the reader is told what to do instead.
+std::string NoWindow() {
+  const char* display = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  const bool named = (display != nullptr && *display) || (wayland != nullptr && *wayland);
+  return std::string("could not open a window: ") +
+         (named ? "no desktop answers" : "no desktop is named (DISPLAY or WAYLAND_DISPLAY)") +
+         "; kesh --terminal runs in this terminal";
+}
+
 }  // namespace
 
 bool StartVideo(std::string* why) {
+  // Without a session bus, the library's D-Bus would start one for the display (and
+  // leave its daemon running), or try to: a reader has nothing to say on a bus it
+  // had to bring up itself, so it asks for none.
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   // Only the desktops the environment names are tried, so that a missing one is
   // not probed (and complained about) on the terminal.
   if (chosen == nullptr)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, SDL_getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (why != nullptr) *why = std::string("cannot open the display: ") + SDL_GetError();
+    if (why != nullptr) *why = NoWindow();
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -42,7 +58,7 @@ bool StartVideo(std::string* why) {
       (chosen == nullptr || driver == nullptr || SDL_strcasecmp(chosen, driver) != 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
-    if (why != nullptr) *why = "cannot open the display: no desktop answers";
+    if (why != nullptr) *why = NoWindow();
     return false;
   }
   return true;
@@ -92,6 +108,10 @@ SdlDisplay::~SdlDisplay() {
 
 void SdlDisplay::ToggleFullscreen() {
   full_screen_->Toggle();
+}
+
+void SdlDisplay::SettleFullScreen() {
+  full_screen_->Settle();
 }
 
 void SdlDisplay::SetTitle(const std::string& title) {

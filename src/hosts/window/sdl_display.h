@@ -37,6 +37,8 @@ class SdlDisplay {
   Painter& GetPainter() { return *painter_; }
   const Painter& GetPainter() const { return *painter_; }
   void ToggleFullscreen();
+  // At each presentation and move, for a full screen the manager placed amiss.
+  void SettleFullScreen();
   void SetTitle(const std::string& title);
   SDL_Window* Window() const { return window_.get(); }
 

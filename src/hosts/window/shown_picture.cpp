@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/common/contrast.h"
 #include "machine/host.h"
 
 namespace hosts {
@@ -20,6 +21,27 @@ ShownPicture::ShownPicture(PixelFormat format)
 void ShownPicture::SetFormat(PixelFormat format) {
   format_ = format;
   looked_ = false;
+}
+
+void ShownPicture::SetCard(const CardPicture* card) {
+  if (card == card_) return;
+  card_ = card;
+  looked_ = false;
+}
+
+// Over whatever changed beneath it: the picture is then given as changed whole.
+void ShownPicture::DrawCard() {
+  if (card_ == nullptr || (!whole_ && changes_.empty())) return;
+  const int left = (width_ - card_->width) / 2, top = (height_ - card_->height) / 2;
+  for (int y = 0; y < card_->height; ++y) {
+    if (top + y < 0 || top + y >= height_) continue;
+    for (int x = 0; x < card_->width; ++x) {
+      if (left + x < 0 || left + x >= width_) continue;
+      pixels_[std::size_t(top + y) * width_ + left + x] =
+          format_.Pixel(&card_->rgb[3 * (std::size_t(y) * card_->width + x)]);
+    }
+  }
+  changes_.assign(1, {0, 0, width_, height_});
 }
 
 void ShownPicture::AddChange(int top, int bottom, int left, int right) {
@@ -59,6 +81,7 @@ void ShownPicture::Look() {
   } else {
     LookAtText(whole);
   }
+  DrawCard();
 }
 
 void ShownPicture::LookAtText(bool whole) {
@@ -66,6 +89,7 @@ void ShownPicture::LookAtText(bool whole) {
   if (!whole && std::memcmp(text_.data(), cells, text_.size()) == 0) return;
   // The cells that changed, row by row; the picture is the VGA's own scan-out.
   machine::RenderDisplay(*rgb_);
+  if (contrast_) RaiseContrast(cells, *rgb_);
   for (int row = 0; row < Rows; ++row) {
     int first = Columns, last = -1;
     for (int column = 0; column < Columns; ++column) {

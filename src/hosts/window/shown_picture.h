@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "hosts/common/help_card.h"
 #include "machine/display.h"
 #include "machine/machine.h"
 
@@ -45,6 +46,14 @@ class ShownPicture {
 
   // The next look changes everything, in this format.
   void SetFormat(PixelFormat format);
+  // A card drawn over the middle of the picture from the next look on, until it is
+  // taken off (null); the picture under it stays the machine's.
+  void SetCard(const CardPicture* card);
+  // Text in colours hard to tell apart is drawn lighter (--contrast).
+  void SetContrast(bool raised) {
+    contrast_ = raised;
+    looked_ = false;
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -56,6 +65,7 @@ class ShownPicture {
   // Adds rows [top, bottom) over columns [left, right) to the changes, joining a
   // band that ends where this one starts.
   void AddChange(int top, int bottom, int left, int right);
+  void DrawCard();
 
   PixelFormat format_;
   bool looked_ = false;
@@ -69,6 +79,8 @@ class ShownPicture {
   std::unique_ptr<machine::Picture> rgb_;  // text mode as the VGA scans it out
   std::vector<std::uint32_t> pixels_;
   std::vector<PixelRect> changes_;
+  const CardPicture* card_ = nullptr;
+  bool contrast_ = false;
 };
 
 }  // namespace hosts

@@ -45,31 +45,38 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
       pacer_(Clock::now()),
       record_(record),
       conveniences_(conveniences) {
+  shown_.SetContrast(conveniences.contrast);
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-  titled_screen_ = view::Current().screen;
+  titled_hint_ = CurrentHint();
   display_.SetTitle(TitleWithHint());
+}
+
+std::string_view WindowHost::CurrentHint() const {
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  return Hint(view::Current(), style);
 }
 
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
-  return std::string(Title) + " — " + std::string(Hint(titled_screen_, style));
+  return std::string(Title) + " — " + std::string(titled_hint_);
 }
 
 void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
+  display_.SettleFullScreen();
+  shown_.SetCard(card_shown_ ? &card_ : nullptr);
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
   // Drawing waits for the server's answer, and the library keeps whatever events came
   // with it.
   desktop_may_have_sent_ = true;
-  const view::Screen screen = view::Current().screen;
-  if (screen != titled_screen_) {
-    titled_screen_ = screen;
+  const std::string_view hint = CurrentHint();
+  if (hint != titled_hint_) {
+    titled_hint_ = hint;
     if (!title_back_at_) display_.SetTitle(TitleWithHint());
   }
 }
@@ -143,12 +150,29 @@ void WindowHost::CellAt(int x, int y, int* row, int* column) const {
   *column = int((px - area.x) * TextColumns / area.width);
 }
 
+// F1's card stays until the next key or click, which does nothing else.
+bool WindowHost::CloseCard() {
+  if (!card_shown_) return false;
+  card_shown_ = false;
+  needs_present_ = true;
+  return true;
+}
+
 void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
   if (key.repeat) return;  // the typematic is ours
   const SDL_Scancode scancode = key.keysym.scancode;
   const std::uint8_t make = MakeCode(scancode);
   if (make == 0) return;
   if (key.state == SDL_PRESSED) {
+    // Its release is not looked for: the key never went to the program.
+    if (CloseCard()) return;
+    if (conveniences_.help_card && scancode == SDL_SCANCODE_F1) {
+      const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+      card_ = DrawHelpCard(HelpCard(view::Current().screen, style, true));
+      card_shown_ = true;
+      needs_present_ = true;
+      return;
+    }
     if (IsHostKey(key.keysym)) {
       pending_.push_back(
           {scancode == SDL_SCANCODE_F12 ? Pending::Kind::Screenshot : Pending::Kind::Fullscreen});
@@ -198,7 +222,7 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       TakeKey(event.key);
       break;
     case SDL_MOUSEBUTTONDOWN: {
-      if (!conveniences_.mouse) break;
+      if (CloseCard() || !conveniences_.mouse) break;
       Pending click{Pending::Kind::Click};
       CellAt(event.button.x, event.button.y, &click.row, &click.column);
       const std::uint8_t button = event.button.button;
@@ -225,6 +249,9 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           ReleaseAll();
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          display_.SettleFullScreen();
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -298,7 +325,10 @@ void WindowHost::PressKey(const Pending& key) {
     typematic_.Release(key.make_code);
     return;
   }
-  if (key.kind == Pending::Kind::Press) translated_[key.make_code] = reader_key.has_value();
+  if (key.kind == Pending::Kind::Press) {
+    translated_[key.make_code] = reader_key.has_value();
+    course_.Press(key.make_code, key.character);
+  }
   if (translated_[key.make_code] && reader_key) {
     Tap(*reader_key);  // its release is in the tap
   } else {
@@ -312,6 +342,9 @@ void WindowHost::ReleaseKey(std::uint8_t make_code) {
   } else {
     Release(make_code);
   }
+  const std::optional<HeldCourse::Key> again = course_.Release(make_code);
+  if (again && conveniences_.held_course && view::Current().screen == view::Screen::Game)
+    Press(again->make_code, again->character);
 }
 
 void WindowHost::Point(const Pending& event) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/held_course.h"
+#include "hosts/common/help_card.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/recorder.h"
@@ -74,6 +76,7 @@ class WindowHost : public machine::Host {
 
   void Present();
   void TakeEvent(const SDL_Event& event);
+  bool CloseCard();
   void TakeKey(const SDL_KeyboardEvent& key);
   // The text cell under a point of the window; -1s outside the picture.
   void CellAt(int x, int y, int* row, int* column) const;
@@ -101,6 +104,7 @@ class WindowHost : public machine::Host {
   void ShowTitle(const std::string& title, Clock::duration for_how_long);
   void RestoreTitleIfDue(Clock::time_point now);
   // The magazine's name, then the keys of the screen the reader is on.
+  std::string_view CurrentHint() const;
   std::string TitleWithHint() const;
   // The next moment something happens without an event: a key repeat or the title's
   // return; nothing when nothing will.
@@ -126,11 +130,14 @@ class WindowHost : public machine::Host {
   Recorder* record_;
   Conveniences conveniences_;
   std::array<bool, 128> translated_{};  // by make code: went down as a reader key
+  HeldCourse course_;
+  CardPicture card_;  // F1's, while card_shown_
+  bool card_shown_ = false;
   // By make code: pressed since the last refresh. In play such a key's release waits
   // for the next refresh, so that the game, which reads the keyboard once a frame,
   // sees every tap, however late the host came to deliver it.
   std::array<bool, 128> pressed_since_refresh_{};
-  view::Screen titled_screen_ = view::Screen::Menu;
+  std::string_view titled_hint_;  // the hint the title names
   std::uint64_t waits_ = 0;
   bool in_play_ = false;  // the program waits for the retrace, not for a key
   bool needs_present_ = false;
