@@ -10,10 +10,17 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option :
-       {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
-        "--record", "--scale", "--no-hints", "--exact-keys", "--list", "--cat",
-        "--terminal-graphics", "--contrast", "--plain", "--speak", "--help", "--version"}) {
+  for (const char* option : {"--terminal",   "--window",
+                             "--headless",   "--keys",
+                             "--script",     "--snap-dir",
+                             "--no-vga",     "--record",
+                             "--scale",      "--no-hints",
+                             "--exact-keys", "--list",
+                             "--cat",        "--terminal-graphics",
+                             "--contrast",   "--plain",
+                             "--speak",      "--served",
+                             "--idle-limit", "--session-limit",
+                             "--help",       "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }

@@ -604,6 +604,64 @@ TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {
   EXPECT_EQ(Status(), 0);
 }
 
+// A served reader has no shell of theirs to stop to: Ctrl+Z goes to the program as
+// the key it is, and the reader goes on.
+TEST_F(TerminalHost, AServedReadersCtrlZIsAKey) {
+  options_ = "--served '" + articles_.path() + "'";
+  Start();
+  ExpectShown(Expected(""));
+  const pid_t pid = Pid();
+  tmux_->SendKeys({"C-z"});
+  tmux_->SendKeys({"Right"});
+  ExpectShown(Expected("right"));
+  EXPECT_NE(State(pid), 'T') << "kesh stopped";
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  ExpectTerminalRestored();
+}
+
+// The hint line warns of an idle end for the limit's last minute (its last half when
+// shorter); a key then takes the warning away and starts the time again.
+TEST_F(TerminalHost, AKeyWhileTheIdleWarningShowsKeepsTheReader) {
+  options_ = "--idle-limit 6s";
+  Start();
+  ExpectShown(Expected(""));
+  const char* warning = "No key for a while: the reader ends soon unless a key is pressed";
+  const auto warned = [&] { return tmux_->Text().find(warning) != std::string::npos; };
+  ASSERT_TRUE(Eventually(warned)) << tmux_->Text();
+  tmux_->SendKeys({"Right"});
+  ExpectShown(Expected("right"));
+  EXPECT_FALSE(warned());
+  ASSERT_TRUE(Eventually(warned)) << "warned again after the key";
+  EXPECT_EQ(Status(), 0);
+  EXPECT_NE(tmux_->Text().find("kesh: no key for 6 seconds: the reader has ended"),
+            std::string::npos)
+      << tmux_->Text();
+}
+
+// Keys keep an idle limit away but not the session's: it ends on time, with the
+// terminal given back and one line that says why.
+TEST_F(TerminalHost, ASessionLimitEndsTheRunAndSaysWhy) {
+  options_ = "--session-limit 2s --idle-limit 1m";
+  Start();
+  ExpectShown(Expected(""));
+  std::optional<int> status;
+  const bool ended = Eventually(
+      [&] {
+        tmux_->SendKeys({"Down"});
+        const std::string text = ReadFile(io_.path() + "/status");
+        if (!text.empty()) status = std::stoi(text);
+        return status.has_value();
+      },
+      400);
+  ASSERT_TRUE(ended) << tmux_->Text();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(tmux_->Text().find("kesh: the session has lasted its 2 seconds: the reader has ended"),
+            std::string::npos)
+      << tmux_->Text();
+  ExpectTerminalRestored();
+}
+
 TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* how;

@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/quoted.h"
 #include "app/script_file.h"
+#include "app/served.h"
 #include "app/text_export.h"
 #include "app/version.h"
 
@@ -53,8 +54,13 @@ int main(int argc, char** argv) {
     std::printf("kesh %s\n", app::VersionText());
     return 0;
   }
+  if (options.served && !app::LockDownServed(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   std::string folder;
-  if (!app::FindIssueFolder(options.issue_dir, &folder, &error)) {
+  if (!app::FindIssueFolder(options.issue_dir, &folder, &error,
+                            options.served ? app::Where::NotHere : app::Where::HereFirst)) {
     std::fprintf(stderr, "kesh: %s\n", error.c_str());
     return 1;
   }
@@ -93,9 +99,10 @@ int main(int argc, char** argv) {
   }
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
-  // A terminal that can do nothing but add lines gets them.
+  // A terminal that can do nothing but add lines gets them; a served reader keeps the
+  // full-screen terminal, whose limits and keys it was served with.
   if (const char* type = std::getenv("TERM");
-      !window && type != nullptr && std::strcmp(type, "dumb") == 0)
+      !window && !options.served && type != nullptr && std::strcmp(type, "dumb") == 0)
     options.plain = true;
   if (!EnterFolder(folder, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -14,6 +14,7 @@ struct TerminalEnd {
   int status = 0;
   int signal = 0;  // the signal from outside that ended the run, or 0
   std::uint64_t refreshes = 0;
+  hosts::LimitReached limit = hosts::LimitReached::None;  // a served reader's time ran out
 };
 
 // Runs the program on the host, which is gone (the terminal given back) on return.
@@ -23,6 +24,7 @@ TerminalEnd RunOn(std::unique_ptr<Host> host, bool vga_present, std::string* err
   end.status = RunProgram(*host, vga_present);
   end.signal = host->EndSignal();
   end.refreshes = host->FinalRefreshes();
+  if constexpr (requires { host->Limit(); }) end.limit = host->Limit();
   if (host->TerminalGone()) *error = "kesh: the terminal went away";
   host.reset();
   return end;
@@ -57,6 +59,9 @@ int RunInTerminal(const Options& options, std::string* error) {
     terminal.conveniences = options.conveniences;
     terminal.vga_allowed = !options.no_vga;
     terminal.record = record.IsOpen() ? &record : nullptr;
+    terminal.served = options.served;
+    terminal.idle_limit = options.idle_limit;
+    terminal.session_limit = options.session_limit;
     std::unique_ptr<hosts::TerminalHost> host = hosts::TerminalHost::Open(terminal, error);
     if (!host) {
       record.Abandon();
@@ -66,6 +71,14 @@ int RunInTerminal(const Options& options, std::string* error) {
     // other shows text only, so the display check finds no VGA. The host tells the
     // machine once the terminal has answered.
     end = RunOn(std::move(host), false, error);
+  }
+  // Said once the terminal is back, so that it stays on the reader's screen.
+  if (end.limit == hosts::LimitReached::Idle) {
+    std::fprintf(stderr, "kesh: no key for %s: the reader has ended\n",
+                 DurationText(options.idle_limit).c_str());
+  } else if (end.limit == hosts::LimitReached::Session) {
+    std::fprintf(stderr, "kesh: the session has lasted its %s: the reader has ended\n",
+                 DurationText(options.session_limit).c_str());
   }
   // The record is finished however the session ended, a signal from outside too.
   std::string why;

@@ -38,9 +38,10 @@ std::vector<std::string> KeyCapabilityNames() {
 }
 
 // Keys as they are typed, unechoed; Ctrl+C and Ctrl+\ are keys, as on a PC, while
-// Ctrl+Z still stops the program the shell's way; Enter arrives as the CR the BIOS
-// gives for it, and a line feed written moves straight down.
-termios ProgramModes(termios modes) {
+// Ctrl+Z still stops the program the shell's way unless there is no shell to go back
+// to; Enter arrives as the CR the BIOS gives for it, and a line feed written moves
+// straight down.
+termios ProgramModes(termios modes, bool stop_key) {
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN | ECHO | ECHONL);
   modes.c_lflag |= ISIG | NOFLSH;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
@@ -49,6 +50,7 @@ termios ProgramModes(termios modes) {
   modes.c_cc[VTIME] = 0;
   modes.c_cc[VINTR] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (!stop_key) modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   return modes;
 }
 
@@ -82,7 +84,7 @@ int EscapeDelay() {
 }
 
 std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bool mouse,
-                                                       std::string* error) {
+                                                       bool stop_key, std::string* error) {
   std::unique_ptr<TerminalSession> session(new TerminalSession);
   session->in_fd_ = in_fd;
   session->out_fd_ = out_fd;
@@ -100,7 +102,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bo
     description::Unload();
     return nullptr;
   }
-  session->program_modes_ = ProgramModes(session->shell_modes_);
+  session->program_modes_ = ProgramModes(session->shell_modes_, stop_key);
   session->escape_delay_ms_ = EscapeDelay();
   session->FindSize();
 
