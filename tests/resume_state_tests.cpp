@@ -120,14 +120,14 @@ class ResumeKeeper : public ::testing::Test {
     for (auto& item : reader.menu.item) item = 1;
     reader.menu.item[1] = 3;
     static const std::uint8_t text[2] = {100, 0};
-    reader.pager.text = text;
+    reader.pager.buffer = text;
     reader.pager.top_line = top;
     return reader;
   }
   static view::ReaderView AtMenu() {
     view::ReaderView reader = Paging(0);
     reader.screen = view::Screen::Menu;
-    reader.pager.text = nullptr;
+    reader.pager.buffer = nullptr;
     reader.menu.item[1] = 1;
     return reader;
   }

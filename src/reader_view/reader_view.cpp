@@ -3,7 +3,6 @@
 #include "game/game_state.h"
 #include "reader_state/activity.h"
 #include "reader_state/menu_state.h"
-#include "viewer/article_loader.h"
 #include "viewer/pager.h"
 
 namespace view {
@@ -44,10 +43,8 @@ ReaderView Current() {
   view.pager.bottom_line = p.BottomLine;
   view.pager.text_pos = p.TextPos;
   view.pager.char_budget = p.CharBudget;
-  if (view.screen == Screen::Pager) {
-    view.pager.text = kesh::ArticleBuffer;
-    view.pager.text_end = kesh::ArticleTextEnd;
-  }
+  view.pager.buffer = view.pager.paging ? kesh::PagedText() : nullptr;
+  view.pager.text_end = view.pager.paging ? kesh::PagedTextEnd() : 0;
 
   const kesh::GameStateRecord& g = kesh::GameState;
   const GameVariable game[GameVariableCount] = {

@@ -27,9 +27,9 @@ struct PagerLines {
   std::uint16_t bottom_line;
   std::uint16_t text_pos;
   std::uint32_t char_budget;
-  // An article's text while one is paged (line count first, as the pager reads it),
-  // and where it ends; null for the reward text and off the pager.
-  const std::uint8_t* text;
+  // The TextBuffer being paged (its line count, then its text from offset 2) and the
+  // offset one past its text; to be read only while `paging`.
+  const std::uint8_t* buffer;
   std::size_t text_end;
 };
 

@@ -29,6 +29,7 @@ struct Conveniences {
   Scale scale = Scale::Fit;
   StartPlace open;     // --open
   bool resume = true;  // where the last reading of the folder left off (not --fresh)
+  bool speak = false;  // the screen's words spoken, in the window (--speak)
 };
 
 }  // namespace hosts

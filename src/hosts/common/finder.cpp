@@ -167,12 +167,12 @@ void Finder::Search(const view::ReaderView& reader, bool forward, bool fresh) {
 
 void Finder::SearchArticle(const view::ReaderView& reader, bool forward, bool fresh) {
   const view::PagerLines& pager = reader.pager;
-  if (pager.text == nullptr) return;
+  if (pager.buffer == nullptr) return;
   const ItemPlace item = PagedItem(reader);
   if (fresh || hits_of_ != item) {
     hits_.clear();
     const std::size_t size = pager.text_end > 2 ? pager.text_end - 2 : 0;
-    for (const TextMatch& match : FindMatches(pager.text + 2, size, pattern_))
+    for (const TextMatch& match : FindMatches(pager.buffer + 2, size, pattern_))
       hits_.push_back({item.category, item.item, match});
     hits_of_ = item;
     current_ = -1;
@@ -236,13 +236,13 @@ void Finder::GoToLine(const view::ReaderView& reader, std::uint16_t line,
                       std::optional<TextMatch> match) {
   const view::PagerLines& pager = reader.pager;
   shown_ = match;
-  if (pager.text == nullptr) return;
-  const std::vector<std::size_t> starts = LineStarts(pager.text, pager.text_end);
+  if (pager.buffer == nullptr) return;
+  const std::vector<std::size_t> starts = LineStarts(pager.buffer, pager.text_end);
   const bool settled = PageSettled(pager);
   if (settled && match && line < starts.size()) {
     // A match in view stays where it is.
     const PageLayout page =
-        LayOutPage(pager.text, pager.text_end, pager.top_line, starts[pager.top_line]);
+        LayOutPage(pager.buffer, pager.text_end, pager.top_line, starts[pager.top_line]);
     const std::size_t first = starts[line] + match->column;
     for (const auto& row : page.shown) {
       for (std::int32_t offset : row) {
@@ -303,11 +303,11 @@ std::string Finder::Prompt() const {
 
 std::vector<CellSpan> Finder::Highlight(const view::ReaderView& reader) const {
   const view::PagerLines& pager = reader.pager;
-  if (!shown_ || reader.screen != view::Screen::Pager || pager.text == nullptr) return {};
-  const std::vector<std::size_t> starts = LineStarts(pager.text, pager.text_end);
+  if (!shown_ || reader.screen != view::Screen::Pager || pager.buffer == nullptr) return {};
+  const std::vector<std::size_t> starts = LineStarts(pager.buffer, pager.text_end);
   if (shown_->line >= starts.size() || pager.top_line >= starts.size()) return {};
   const PageLayout page =
-      LayOutPage(pager.text, pager.text_end, pager.top_line, starts[pager.top_line]);
+      LayOutPage(pager.buffer, pager.text_end, pager.top_line, starts[pager.top_line]);
   const std::size_t first = starts[shown_->line] + shown_->column;
   const std::size_t last = first + shown_->length;
   std::vector<CellSpan> spans;

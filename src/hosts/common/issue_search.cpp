@@ -6,9 +6,7 @@
 
 #include <cerrno>
 
-#include "data/cp437.h"
 #include "data/menu_shape.h"
-#include "data/screens.h"
 
 namespace hosts {
 namespace {
@@ -56,16 +54,6 @@ std::vector<IssueHit> SearchIssue(const ArticleSource& source, std::u32string_vi
     }
   }
   return hits;
-}
-
-std::string ItemTitle(int category, int item) {
-  const std::uint8_t* row = kesh::ItemListBlock[category - 1] + (item - 1) * kesh::RowBytes;
-  // A title starts at the strip's cell 1; the blanks after it are no part of it.
-  int length = kesh::StripColumns - 1;
-  while (length > 0 && row[2 * length] == ' ') --length;
-  std::string title;
-  for (int cell = 1; cell <= length; ++cell) kesh::data::AppendGlyph(row[2 * cell], &title);
-  return title;
 }
 
 }  // namespace hosts

@@ -32,7 +32,4 @@ struct IssueHit {
 // order (1.1, 1.2, ... 5.7).
 std::vector<IssueHit> SearchIssue(const ArticleSource& source, std::u32string_view pattern);
 
-// The menu's item title, as its stored item list shows it, in UTF-8.
-std::string ItemTitle(int category, int item);
-
 }  // namespace hosts

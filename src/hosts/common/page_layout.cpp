@@ -52,10 +52,10 @@ PageLayout LayOutPage(const std::uint8_t* buffer, std::size_t text_end, std::uin
 }
 
 bool PageSettled(const view::PagerLines& pager) {
-  if (pager.text == nullptr) return false;
-  const std::vector<std::size_t> starts = LineStarts(pager.text, pager.text_end);
+  if (pager.buffer == nullptr) return false;
+  const std::vector<std::size_t> starts = LineStarts(pager.buffer, pager.text_end);
   if (pager.top_line >= starts.size()) return false;
-  return LayOutPage(pager.text, pager.text_end, pager.top_line, starts[pager.top_line]).end ==
+  return LayOutPage(pager.buffer, pager.text_end, pager.top_line, starts[pager.top_line]).end ==
          pager.text_pos;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/menu_shape.h"
-#include "hosts/common/issue_search.h"
+#include "hosts/common/screen_words.h"
 
 namespace hosts {
 namespace {

@@ -125,7 +125,7 @@ void ResumeKeeper::Start(const view::ReaderView& reader, Finder* finder) {
 }
 
 void ResumeKeeper::Follow(const view::ReaderView& reader, const Finder& finder) {
-  if (reader.screen == view::Screen::Pager && reader.pager.text != nullptr) {
+  if (reader.screen == view::Screen::Pager && reader.pager.buffer != nullptr) {
     const ItemPlace item{reader.menu.category, reader.menu.item[reader.menu.category - 1]};
     state_.last = item;
     state_.last_line = reader.pager.top_line;

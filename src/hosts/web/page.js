@@ -16,6 +16,7 @@ import {InstallCopyLink} from './place.js';
 import {InstallScreenshot, ScreenshotName} from './screenshot.js';
 import {InstallSmoothing} from './smoothing.js';
 import {Show} from './status.js';
+import {InstallTextView} from './text_view.js';
 import {InstallTouch} from './touch.js';
 import {InstallTyping} from './typing.js';
 import {InstallWheel} from './wheel.js';
@@ -38,6 +39,7 @@ InstallScreenshot();
 InstallCopyLink();
 InstallFind();
 InstallSmoothing(canvas);
+InstallTextView();
 OnTold(Show);
 document.getElementById('restart').addEventListener('click', Start);
 

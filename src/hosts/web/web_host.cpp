@@ -17,6 +17,8 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/common/screen_overlay.h"
+#include "hosts/common/screen_words.h"
+#include "hosts/web/screen_cells.h"
 #include "hosts/web/screen_text.h"
 #include "reader_view/reader_view.h"
 #include "text/utf8.h"
@@ -43,6 +45,10 @@ EM_JS(void, TakeFetchedFile, (std::uint8_t* into), {
 EM_JS(void, ShowHint, (const char* text), { KeshHost.showHint(UTF8ToString(text)); });
 EM_JS(void, ShowScreen, (const char* name), { KeshHost.showScreen(UTF8ToString(name)); });
 EM_JS(void, ShowScreenText, (const char* text), { KeshHost.showScreenText(UTF8ToString(text)); });
+EM_JS(void, ShowCells, (const char* rows, const std::uint8_t* attributes, int count), {
+  KeshHost.showCells(UTF8ToString(rows), HEAPU8.slice(attributes, attributes + count));
+});
+EM_JS(void, ShowNoCells, (), { KeshHost.showCells(null, null); });
 EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
 EM_JS(void, ShowCard, (const char* text), { KeshHost.showCard(UTF8ToString(text)); });
 EM_JS(void, ShowContrast, (int raised), { KeshHost.showContrast(raised !== 0); });
@@ -109,19 +115,26 @@ void WebHost::Present() {
   const std::vector<CanvasRect>* changed = nullptr;
   if (machine::VideoMode() == machine::GraphicsMode) {
     changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
+    // The text view has nothing to show of a picture.
+    if (text_shown_) ShowNoCells();
     text_shown_ = false;
   } else {
     // The match found last is drawn in reverse in the page's copy of the cells.
     const bool overlaid =
         OverlayScreen(machine::TextScreen, finder_.Highlight(view::Current()), "", overlaid_);
     const std::uint8_t* cells = overlaid ? overlaid_ : machine::TextScreen;
-    // Text mode's picture is drawn only when its cells changed.
+    // Text mode's picture is drawn only when its cells changed; the page's text view
+    // gets the program's cells as text.
     if (!text_shown_ || std::memcmp(shown_text_screen_, cells, sizeof shown_text_screen_) != 0) {
       std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
       text_shown_ = true;
       machine::RenderTextCells(cells, *picture_);
       if (conveniences_.contrast) RaiseContrast(cells, *picture_);
       changed = &canvas_.Update(*picture_);
+      const ScreenCells text_cells = CellsOf(machine::TextScreen);
+      ShowCells(text_cells.rows.c_str(),
+                reinterpret_cast<const std::uint8_t*>(text_cells.attributes.data()),
+                static_cast<int>(text_cells.attributes.size()));
     }
   }
   if (changed != nullptr && !changed->empty()) {
@@ -157,16 +170,25 @@ void WebHost::Present() {
       ShowPlace(shown_place_.c_str());
     }
   }
-  // In play the screen reader is told nothing, and the frame is not read twice.
-  if (reader.screen == view::Screen::Game) return;
-  std::string text = ScreenText(reader);
-  if (text != shown_text_) {
-    shown_text_ = std::move(text);
-    ShowScreenText(shown_text_.c_str());
-  }
+  // The screen reader is told what changed, in the words every host says.
+  ReaderMoment moment;
+  moment.reader = reader;
+  moment.text_screen = machine::TextScreen;
+  moment.reader_keys = conveniences_.reader_keys;
+  moment.tell_keys = conveniences_.hints;
+  Say(words_.Follow(moment, asked_));
+  asked_ = false;
+}
+
+void WebHost::Say(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  ShowScreenText(text.c_str());
 }
 
 void WebHost::Press(std::uint8_t make_code, std::uint8_t character) {
+  asked_ = true;
   machine::KeyPress(make_code, character);
   record_->Press(make_code, character, machine::Refreshes(), waits_);
   pressed_since_refresh_[make_code] = 1;
@@ -269,6 +291,14 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
     return;
   }
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
+  // In play W asks where the ships are; it never reaches the game.
+  if (AsksWhere(view::Current(), character)) {
+    translated_[make_code] = true;
+    ReaderMoment moment;
+    moment.reader = view::Current();
+    Say(words_.Where(moment));
+    return;
+  }
   // The key whose text the prompt took already.
   if (std::exchange(prompt_takes_press_, false)) {
     translated_[make_code] = true;

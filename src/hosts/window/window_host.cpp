@@ -1,6 +1,7 @@
 #include "hosts/window/window_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -60,6 +61,23 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
   titled_hint_ = CurrentHint();
   title_ = TitleWithHint();
   display_.SetTitle(title_);
+  if (conveniences.speak) {
+    std::string why;
+    speech_ = Speech::Open(&why);
+    if (!speech_) std::fprintf(stderr, "kesh: no speech: %s\n", why.c_str());
+  }
+}
+
+void WindowHost::Speak() {
+  if (!speech_) return;
+  ReaderMoment moment;
+  moment.reader = view::Current();
+  moment.text_screen = machine::TextScreen;
+  moment.reader_keys = conveniences_.reader_keys;
+  moment.tell_keys = conveniences_.hints;
+  // In play the events queue up; elsewhere what is new stands over what was being said.
+  speech_->Say(words_.Follow(moment, asked_), moment.reader.screen != view::Screen::Game);
+  asked_ = false;
 }
 
 std::string_view WindowHost::CurrentHint() const {
@@ -99,6 +117,7 @@ void WindowHost::Present() {
   // Drawing waits for the server's answer, and the library keeps whatever events came
   // with it.
   desktop_may_have_sent_ = true;
+  Speak();
   titled_hint_ = CurrentHint();
   if (const std::string title = TitleWithHint(); title != title_) {
     title_ = title;
@@ -377,6 +396,17 @@ bool WindowHost::TapBurst() {
 }
 
 void WindowHost::PressKey(const Pending& key) {
+  // In play W asks where the ships are, when they are spoken; it never reaches the game.
+  if (speech_ && AsksWhere(view::Current(), key.character)) {
+    translated_[key.make_code] = true;
+    if (key.kind == Pending::Kind::Press) {
+      ReaderMoment moment;
+      moment.reader = view::Current();
+      speech_->Say(words_.Where(moment), true);
+    }
+    return;
+  }
+  asked_ = true;
   if (TypeForFinder(key)) {
     // Its release is the finder's too.
     translated_[key.make_code] = true;
