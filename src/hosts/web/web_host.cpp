@@ -19,7 +19,6 @@
 #include "hosts/common/screen_overlay.h"
 #include "hosts/common/screen_words.h"
 #include "hosts/web/screen_cells.h"
-#include "hosts/web/screen_text.h"
 #include "reader_view/reader_view.h"
 #include "text/utf8.h"
 
