@@ -51,6 +51,9 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
   titled_hint_ = CurrentHint();
   display_.SetTitle(TitleWithHint());
+  // What the desktop said of the window's first showing is answered by the first
+  // picture, which comes after it: taken now, it does not ask for a second one.
+  TakeAllEvents();
 }
 
 std::string_view WindowHost::CurrentHint() const {
