@@ -1,5 +1,9 @@
 #include "hosts/window/surface_painter.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +20,21 @@ bool Direct(const SDL_PixelFormat* format, PixelFormat* direct) {
   direct->blue_shift = format->Bshift;
   direct->always = format->Amask;
   return true;
+}
+
+// A new surface's memory is given its pages in one call, rather than one fault at a
+// time as the first picture reaches them, which takes half as long again.
+void MapAtOnce(const SDL_Surface* surface) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(surface->pixels);
+  const std::uintptr_t start = (first + page - 1) & ~(page - 1);
+  const std::uintptr_t end = first + std::size_t(surface->pitch) * std::size_t(surface->h);
+  // Where the kernel cannot, the pages come as they are touched.
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)surface;
+#endif
 }
 
 }  // namespace
@@ -39,6 +58,7 @@ bool SurfacePainter::TakeSurface() {
   converted_.reset();
   if (Direct(surface->format, &format_)) {
     drawn_ = surface;
+    MapAtOnce(drawn_);
     return true;
   }
   converted_.reset(
