@@ -26,14 +26,7 @@ KESH=$(cd "$(dirname "$KESH")" && pwd)/$(basename "$KESH")
 TOOL=$(cd "$(dirname "$TOOL")" && pwd)/$(basename "$TOOL")
 ISSUE=$(cd "$(dirname "$0")/../issue" && pwd)
 . "$(dirname "$0")/support/dos_peer.sh"
-WORK=$(mktemp -d)
-XVFB=""
-cleanup() {
-  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-write_dos_peer
+begin_runs
 
 : >"$WORK/kesh" >"$WORK/dosbox" >"$WORK/ratio"
 for run in $(seq "$RUNS"); do

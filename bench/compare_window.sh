@@ -42,15 +42,7 @@ if ! command -v dosbox >/dev/null 2>&1; then
 fi
 ISSUE=$(cd "$(dirname "$0")/../issue" && pwd)
 . "$(dirname "$0")/support/dos_peer.sh"
-WORK=$(mktemp -d)
-XVFB=""
-cleanup() {
-  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT INT TERM
-
-write_dos_peer
+begin_runs
 
 # Nanoseconds on a processor, all of a process's threads together: finer than the
 # clock ticks of /proc/PID/stat, which count a hundredth of a second each.

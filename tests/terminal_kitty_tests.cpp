@@ -193,7 +193,10 @@ class KittyGame : public ::testing::Test {
     StartKitty();
     if (HasFatalFailure()) return;
     Type("sh " + io_.path() + "/recorded.sh");
-    ASSERT_TRUE(Eventually([&] { return Wrote("Editorial"); }, 1500)) << "no menu";
+    ASSERT_TRUE(Eventually([&] { return Wrote("Editorial"); }, 1500))
+        << "no menu; " << Prompts() << " prompts; typescript "
+        << testing::PrintToString(Typescript().substr(0, 300)) << "; status "
+        << ReadFile(io_.path() + "/status");
     Keys({"v", "i", "r", "u", "s"});
     ASSERT_TRUE(Eventually([&] { return Wrote("THE KESH"); }, 500)) << "no briefing";
     Keys({"space"});

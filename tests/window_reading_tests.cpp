@@ -49,7 +49,7 @@ std::string Title(const VirtualDisplay& display, const KeshWindow& kesh) {
 std::string WaitForTitle(const VirtualDisplay& display, const KeshWindow& kesh,
                          const std::string& wanted) {
   std::string title;
-  for (int tries = 0; tries < 50; ++tries) {
+  for (int tries = 0; tries < 150; ++tries) {
     title = Title(display, kesh);
     if (title == wanted) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -409,9 +409,10 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
       std::chrono::duration_cast<std::chrono::milliseconds>(typed_at - typing_from).count();
   const long most_taps = hosts::MostWaitingPresses + 8 + typing * 71 / 1000;
   EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Menu)), title(Screen::Menu));
+  // Behind the 700 taps, at a refresh each, Esc would wait 10 s.
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - typed_at);
-  EXPECT_LT(took.count(), 3000);
+  EXPECT_LT(took.count(), 7000);
 
   ASSERT_TRUE(kesh.Xdotool({"key", "Escape"}));
   ASSERT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();

@@ -27,6 +27,19 @@ pcspeaker=false
 CONF
 }
 
+# The scratch folder WORK, its removal and the X server's at the end however the
+# script ends, and the DOS program in it.
+begin_runs() {
+  WORK=$(mktemp -d)
+  XVFB=""
+  trap end_runs EXIT INT TERM
+  write_dos_peer
+}
+end_runs() {
+  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+
 # A fresh X server for each run: XVFB is its process, DISPLAY its name.
 start_x() {
   rm -f "$WORK/display"
