@@ -92,15 +92,15 @@ void WindowHost::Present() {
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
-  // Drawing waits for the server's answer, and the library keeps whatever events came
-  // with it.
-  desktop_may_have_sent_ = true;
   Speak();
   const std::string_view hint = CurrentHint();
   if (hint != titled_hint_) {
     titled_hint_ = hint;
     if (!title_back_at_) display_.SetTitle(TitleWithHint());
   }
+  // Drawing waits for the server's answer, and the library keeps whatever events came
+  // with it.
+  if (!desktop_may_have_sent_) desktop_may_have_sent_ = wait_.LibraryHoldsEvents();
 }
 
 void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_long) {
