@@ -1,5 +1,6 @@
 #include "machine/display.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/font.h"
@@ -28,10 +29,10 @@ bool ExtendsIntoNinthColumn(std::uint8_t character) {
   return character >= 0xC0 && character <= 0xDF;
 }
 
-void RenderText(Picture& picture) {
+void RenderText(Picture& picture, int first_row, int end_row) {
   picture.width = TextPictureWidth;
   picture.height = TextPictureHeight;
-  for (int row = 0; row < Rows; ++row) {
+  for (int row = first_row; row < end_row; ++row) {
     for (int column = 0; column < Columns; ++column) {
       const std::uint8_t character = TextScreen[kesh::RowBytes * row + 2 * column];
       const std::uint8_t attribute = TextScreen[kesh::RowBytes * row + 2 * column + 1];
@@ -68,12 +69,16 @@ void RenderGraphics(Picture& picture) {
 }  // namespace
 
 void RenderDisplay(Picture& picture) {
-  std::memset(picture.rgb, 0, sizeof picture.rgb);
   if (VideoMode() == GraphicsMode) {
+    std::memset(picture.rgb, 0, sizeof picture.rgb);
     RenderGraphics(picture);
   } else {
-    RenderText(picture);
+    RenderText(picture, 0, Rows);  // every pixel of the picture
   }
+}
+
+void RenderTextRows(Picture& picture, int first_row, int end_row) {
+  RenderText(picture, std::max(first_row, 0), std::min(end_row, Rows));
 }
 
 }  // namespace machine

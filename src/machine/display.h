@@ -21,6 +21,9 @@ struct Picture {
 // attribute bit 7 gives a bright background, no cursor. Mode 13h: 320x200 through
 // the DAC.
 void RenderDisplay(Picture& picture);
+// Text rows [first_row, end_row) of a text-mode picture, the rest of it as it was:
+// for a host that keeps the picture and draws again only the rows that changed.
+void RenderTextRows(Picture& picture, int first_row, int end_row);
 
 // A six-bit DAC value as an 8-bit colour component, 0 -> 0 and 63 -> 255.
 std::uint8_t SixBitToEightBit(std::uint8_t v);
