@@ -64,6 +64,18 @@ test('the page offline', async (t) => {
       ),
       'one cache holds the page and every article',
     );
+    // Kept is not yet served: the worker answers the page once it is active and holds it.
+    assert.ok(
+      await Until(
+        page,
+        async () =>
+          navigator.serviceWorker.controller !== null &&
+          (await navigator.serviceWorker.ready).active.state === 'activated',
+        null,
+        20000,
+      ),
+      'the service worker answers for the page',
+    );
     const {files} = await CachedFiles(page);
     for (const file of ['/', '/kesh.js', '/kesh.wasm', '/page.js', '/article.3_1']) {
       assert.ok(files.includes(file), `${file} is kept`);
