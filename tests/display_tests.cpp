@@ -172,13 +172,13 @@ TEST_F(Display, RowsScannedAgainMatchAWholeScanAndLeaveTheRest) {
   PutCell(20, 7, 'Z', 0x70);
   const auto after = std::make_unique<Picture>(Render());
   auto kept = std::make_unique<Picture>(*before);
-  machine::RenderTextRows(*kept, 3, 4);
+  machine::RenderTextRows(machine::TextScreen, *kept, 3, 4);
   const std::size_t line = 720 * 3;
   for (int y = 0; y < 400; ++y) {
     const Picture& expected = y / 16 == 3 ? *after : *before;
     ASSERT_EQ(std::memcmp(kept->rgb + line * y, expected.rgb + line * y, line), 0) << "line " << y;
   }
-  machine::RenderTextRows(*kept, 20, 99);  // rows past the last are none
+  machine::RenderTextRows(machine::TextScreen, *kept, 20, 99);  // rows past the last are none
   EXPECT_EQ(std::memcmp(kept->rgb, after->rgb, sizeof after->rgb), 0);
 }
 

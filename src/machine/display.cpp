@@ -29,13 +29,13 @@ bool ExtendsIntoNinthColumn(std::uint8_t character) {
   return character >= 0xC0 && character <= 0xDF;
 }
 
-void RenderText(Picture& picture, int first_row, int end_row) {
+void RenderText(const std::uint8_t* cells, Picture& picture, int first_row, int end_row) {
   picture.width = TextPictureWidth;
   picture.height = TextPictureHeight;
   for (int row = first_row; row < end_row; ++row) {
     for (int column = 0; column < Columns; ++column) {
-      const std::uint8_t character = TextScreen[kesh::RowBytes * row + 2 * column];
-      const std::uint8_t attribute = TextScreen[kesh::RowBytes * row + 2 * column + 1];
+      const std::uint8_t character = cells[kesh::RowBytes * row + 2 * column];
+      const std::uint8_t attribute = cells[kesh::RowBytes * row + 2 * column + 1];
       const std::uint8_t* foreground = TextColours[attribute & 15];
       const std::uint8_t* background = TextColours[attribute >> 4];
       const std::uint8_t* glyph = kesh::data::VgaFont[character];
@@ -73,12 +73,16 @@ void RenderDisplay(Picture& picture) {
     std::memset(picture.rgb, 0, sizeof picture.rgb);
     RenderGraphics(picture);
   } else {
-    RenderText(picture, 0, Rows);  // every pixel of the picture
+    RenderText(TextScreen, picture, 0, Rows);  // every pixel of the picture
   }
 }
 
-void RenderTextRows(Picture& picture, int first_row, int end_row) {
-  RenderText(picture, std::max(first_row, 0), std::min(end_row, Rows));
+void RenderTextRows(const std::uint8_t* cells, Picture& picture, int first_row, int end_row) {
+  RenderText(cells, picture, std::max(first_row, 0), std::min(end_row, Rows));
+}
+
+void RenderTextCells(const std::uint8_t* cells, Picture& picture) {
+  RenderText(cells, picture, 0, Rows);  // every pixel of the picture
 }
 
 }  // namespace machine
