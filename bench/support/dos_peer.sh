@@ -43,7 +43,8 @@ end_runs() {
 # A fresh X server for each run: XVFB is its process, DISPLAY its name.
 start_x() {
   rm -f "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
+  # A black root, so that a window shown before its first picture is one colour.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB=$!
   for _ in $(seq 50); do
     [ -s "$WORK/display" ] && break

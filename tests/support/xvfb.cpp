@@ -236,9 +236,19 @@ void VirtualDisplay::KillServer() {
 
 std::string FocusWindowOfClass(const VirtualDisplay& display, const std::string& window_class,
                                std::chrono::milliseconds timeout) {
-  const ToolRun found = RunTool(
-      display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", window_class}, timeout);
-  if (found.status != 0) return {};
+  // A search that ends at once (a server still busy taking its first clients, a
+  // window that went before it was looked at) is tried again until the time is up.
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  ToolRun found;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return {};
+    found = RunTool(
+        display, {"xdotool", "search", "--sync", "--onlyvisible", "--class", window_class}, left);
+    if (found.status == 0 && !found.out.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   const std::string window = found.out.substr(0, found.out.find('\n'));
   if (window.empty()) return {};
   RunTool(display, {"xdotool", "mousemove", "--window", window, "40", "40"});
