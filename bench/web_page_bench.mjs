@@ -354,7 +354,7 @@ for (const build of builds) {
     )}`,
   );
   console.log(
-    `  the tab's renderer over a blank tab ${Figure(
+    `  tab's renderer over a blank tab    ${Figure(
       r.map((x) => x.tab),
       Megabytes,
     )}`,
