@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
 .PHONY: run test build build-all build-asan build-fuzz fuzz-smoke format-check script-check issue web \
-	install package deps-build deps-test deps-web deps-package clean
+	install package publish deps-build deps-test deps-web deps-package clean
 
 # Every build of the project's own code treats warnings as errors: gcc for the
 # normal build, clang for the sanitizer and fuzzing builds.
@@ -81,6 +81,12 @@ web: deps-web build
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKESH_NATIVE_TOOLS_DIR=$(abspath $(BUILD_DIR))/tools >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR) -j$(JOBS)
+
+# The page as a folder to publish: hashed names, pre-compressed files, caching rules for
+# static hosts and nginx. `make publish OUT=DIR [ISSUE=DIR]` (the bundled issue by default).
+publish: web
+	@test -n "$(OUT)" || { echo "usage: make publish OUT=DIR [ISSUE=DIR]" >&2; exit 2; }
+	scripts/publish $(WEB_DIR)/src/hosts/web/page-files.txt "$(OUT)" $(if $(ISSUE),"$(ISSUE)")
 
 # Every C++ file of the project as clang-format would write it, no include that
 # leaves its folder, and no outside text quoted raw in a message.

@@ -10,10 +10,17 @@ using testing_support::RunKesh;
 TEST(CommandLine, HelpListsTheOptions) {
   auto result = RunKesh({"--help"});
   EXPECT_EQ(result.status, 0);
-  for (const char* option :
-       {"--terminal", "--window", "--headless", "--keys", "--script", "--snap-dir", "--no-vga",
-        "--record", "--scale", "--no-hints", "--exact-keys", "--list", "--cat",
-        "--terminal-graphics", "--contrast", "--help", "--version"}) {
+  for (const char* option : {"--terminal",   "--window",
+                             "--headless",   "--keys",
+                             "--script",     "--snap-dir",
+                             "--no-vga",     "--record",
+                             "--scale",      "--no-hints",
+                             "--exact-keys", "--list",
+                             "--cat",        "--terminal-graphics",
+                             "--contrast",   "--plain",
+                             "--speak",      "--served",
+                             "--idle-limit", "--session-limit",
+                             "--help",       "--version"}) {
     EXPECT_NE(result.out.find(option), std::string::npos) << option;
   }
 }
@@ -76,6 +83,16 @@ TEST(CommandLine, BadCommandLinesGiveOneLineAndStatusTwo) {
        "kesh: option --terminal-graphics needs the terminal host\n"},
       {{"--headless", "--keys", "esc", "--record", "x"},
        "kesh: option --record needs a terminal or a window\n"},
+      {{"--plain", "--window"}, "kesh: option --plain needs the terminal host\n"},
+      {{"--headless", "--keys", "esc", "--plain"},
+       "kesh: option --plain needs the terminal host\n"},
+      {{"--plain", "--terminal-graphics=sixel"},
+       "kesh: option --terminal-graphics shows a picture, which --plain never does\n"},
+      {{"--plain", "--scale=fit"}, "kesh: option --scale needs the window host\n"},
+      {{"--list", "--plain"}, "kesh: option --list takes no other option, only a folder\n"},
+      {{"--terminal", "--speak"}, "kesh: option --speak needs the window host\n"},
+      {{"--plain", "--speak"}, "kesh: option --speak needs the window host\n"},
+      {{"--cat", "1.1", "--speak"}, "kesh: option --cat takes no other option, only a folder\n"},
   };
   for (const Case& c : cases) {
     auto result = RunKesh(c.args);

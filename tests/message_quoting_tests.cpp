@@ -44,7 +44,7 @@ ProcessResult TerminalTypeMessage() {
   const int near = ::open(::ptsname(far), O_RDWR | O_NOCTTY);
   ::setenv("TERM", Hostile.c_str(), 1);
   std::string error;
-  const bool opened = hosts::TerminalSession::Open(near, near, false, &error) != nullptr;
+  const bool opened = hosts::TerminalSession::Open(near, near, false, true, &error) != nullptr;
   ::unsetenv("TERM");
   ::close(near);
   ::close(far);

@@ -411,6 +411,17 @@ TEST(TerminalColours, EveryAttributeShowsItsOwnForegroundAndBrightBackground) {
     EXPECT_EQ(look, (hosts::CellLook{-1, -1, (attribute & 8) != 0, (attribute >> 4) != 0}))
         << attribute;
   }
+  // No colour by the user's wish: the same, but reverse video only for a blue
+  // background, the menu's selection (19h to 1Dh); not for the bar (38h) or the logo.
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const hosts::CellLook look =
+        hosts::LookOf(Palette::NoColour, static_cast<std::uint8_t>(attribute));
+    EXPECT_EQ(look, (hosts::CellLook{-1, -1, (attribute & 8) != 0, (attribute >> 4) == 1}))
+        << attribute;
+    // With --contrast too there is no colour to raise: the look stays.
+    EXPECT_EQ(hosts::ReadableLookOf(Palette::NoColour, static_cast<std::uint8_t>(attribute)), look)
+        << attribute;
+  }
 }
 
 TEST(TerminalColours, PaletteFollowsWhatTheTerminalCanDo) {

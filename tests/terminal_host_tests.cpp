@@ -604,6 +604,64 @@ TEST_F(TerminalHost, FindsTheSizeAgainAfterAResizeWhileStopped) {
   EXPECT_EQ(Status(), 0);
 }
 
+// A served reader has no shell of theirs to stop to: Ctrl+Z goes to the program as
+// the key it is, and the reader goes on.
+TEST_F(TerminalHost, AServedReadersCtrlZIsAKey) {
+  options_ = "--served '" + articles_.path() + "'";
+  Start();
+  ExpectShown(Expected(""));
+  const pid_t pid = Pid();
+  tmux_->SendKeys({"C-z"});
+  tmux_->SendKeys({"Right"});
+  ExpectShown(Expected("right"));
+  EXPECT_NE(State(pid), 'T') << "kesh stopped";
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  ExpectTerminalRestored();
+}
+
+// The hint line warns of an idle end for the limit's last minute (its last half when
+// shorter); a key then takes the warning away and starts the time again.
+TEST_F(TerminalHost, AKeyWhileTheIdleWarningShowsKeepsTheReader) {
+  options_ = "--idle-limit 6s";
+  Start();
+  ExpectShown(Expected(""));
+  const char* warning = "No key for a while: the reader ends soon unless a key is pressed";
+  const auto warned = [&] { return tmux_->Text().find(warning) != std::string::npos; };
+  ASSERT_TRUE(Eventually(warned)) << tmux_->Text();
+  tmux_->SendKeys({"Right"});
+  ExpectShown(Expected("right"));
+  EXPECT_FALSE(warned());
+  ASSERT_TRUE(Eventually(warned)) << "warned again after the key";
+  EXPECT_EQ(Status(), 0);
+  EXPECT_NE(tmux_->Text().find("kesh: no key for 6 seconds: the reader has ended"),
+            std::string::npos)
+      << tmux_->Text();
+}
+
+// Keys keep an idle limit away but not the session's: it ends on time, with the
+// terminal given back and one line that says why.
+TEST_F(TerminalHost, ASessionLimitEndsTheRunAndSaysWhy) {
+  options_ = "--session-limit 2s --idle-limit 1m";
+  Start();
+  ExpectShown(Expected(""));
+  std::optional<int> status;
+  const bool ended = Eventually(
+      [&] {
+        tmux_->SendKeys({"Down"});
+        const std::string text = ReadFile(io_.path() + "/status");
+        if (!text.empty()) status = std::stoi(text);
+        return status.has_value();
+      },
+      400);
+  ASSERT_TRUE(ended) << tmux_->Text();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(tmux_->Text().find("kesh: the session has lasted its 2 seconds: the reader has ended"),
+            std::string::npos)
+      << tmux_->Text();
+  ExpectTerminalRestored();
+}
+
 TEST_F(TerminalHost, GivesTheTerminalBackHoweverTheRunEnds) {
   struct Case {
     const char* how;
@@ -1187,6 +1245,46 @@ TEST_F(TerminalHost, WithContrastEveryPairReadsIn256Colours) {
   EXPECT_TRUE(some_raised);
   tmux_->SendKeys({"Escape", "Escape"});
   EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(TerminalHost, NoColourKeepsTheTerminalsColoursWithTheSelectionInReverseVideo) {
+  palette_ = hosts::Palette::NoColour;
+  Start("export NO_COLOR=1");
+  const Step steps[] = {
+      {{}, ""},           {{"Right", "Right", "Right"}, "right right right"},
+      {{"Up"}, "up"},     {{"Enter"}, "enter"},
+      {{"PgDn"}, "pgdn"},
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    tmux_->SendKeys(step.tmux_keys);
+    script += std::string(" ") + step.script;
+    SCOPED_TRACE(script);
+    const Shown expected = Expected(script);
+    ExpectShown(expected);
+    const PaneScreen pane = tmux_->Screen();
+    for (int r = 0; r < 25; ++r) {
+      for (int col = 0; col < 80; ++col) {
+        const std::uint8_t attribute = expected.screen[160 * r + 2 * col + 1];
+        // The capture leaves out the plain blanks that end a row.
+        const auto& row = pane[r + 2];
+        const testing_support::PaneCell cell =
+            col + 10 < static_cast<int>(row.size()) ? row[col + 10] : testing_support::PaneCell{};
+        EXPECT_EQ(cell.foreground, -1) << "row " << r << " column " << col;
+        EXPECT_EQ(cell.background, -1) << "row " << r << " column " << col;
+        // The menu's item alone is marked on blue, 19h to 1Dh.
+        EXPECT_EQ(cell.reverse, (attribute >> 4) == 1)
+            << "row " << r << " column " << col << " attribute " << int{attribute};
+      }
+    }
+    // The progress bar is its shaded blocks, as they are.
+    if (expected.where == view::Screen::Pager) {
+      EXPECT_EQ(pane[23 + 2][1 + 10].glyph, "▓");
+    }
+  }
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
+  ExpectTerminalRestored();
 }
 
 TEST_F(TerminalHost, ClearsEveryCellWithoutTheStringThatClears) {

@@ -80,7 +80,7 @@ class TermType {
 std::unique_ptr<TerminalSession> OpenOn(const Pty& pty) {
   std::string error;
   std::unique_ptr<TerminalSession> session =
-      TerminalSession::Open(pty.slave(), pty.slave(), false, &error);
+      TerminalSession::Open(pty.slave(), pty.slave(), false, true, &error);
   EXPECT_NE(session, nullptr) << error;
   return session;
 }

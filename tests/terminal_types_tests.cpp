@@ -1,8 +1,9 @@
 // Terminals that cannot show the reader are refused with one line, and the terminal
-// is left as it was.
+// is left as it was. (A dumb terminal gets the plain terminal instead.)
 #include <gtest/gtest.h>
 
 #include "support/headless.h"
+#include "support/process.h"
 #include "support/tmux.h"
 
 namespace {
@@ -12,12 +13,21 @@ using testing_support::TmuxSession;
 
 TEST(TerminalTypes, UnusableTerminalsAreRefusedInOneLine) {
   if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  // A glass teletype, which cannot place its cursor, described here.
+  testing_support::TempDir terminfo;
+  terminfo.Write("glass.src",
+                 "kesh-glass|a glass teletype, am, cols#80, lines#24, bel=^G, cr=\\r, "
+                 "cud1=\\n, ind=\\n,\n");
+  testing_support::ProcessRun tic;
+  tic.argv = {"tic", "-o", terminfo.path(), terminfo.path() + "/glass.src"};
+  const testing_support::ProcessResult compiled = testing_support::RunProcess(tic);
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
   struct Case {
     const char* term;
     const char* message;
   } cases[] = {
       {"nosuchterm", "kesh: cannot use the terminal type 'nosuchterm'"},
-      {"dumb", "kesh: the terminal type 'dumb' cannot place its cursor"},
+      {"kesh-glass", "kesh: the terminal type 'kesh-glass' cannot place its cursor"},
   };
   for (const Case& c : cases) {
     TmuxSession tmux(90, 28);
@@ -25,7 +35,7 @@ TEST(TerminalTypes, UnusableTerminalsAreRefusedInOneLine) {
     tmux.Type(std::string("cd ") + dir.path() + "; clear");
     // The words to look for are put together by the shell, so the typed line
     // itself never matches them.
-    tmux.Type(std::string("TERM=") + c.term + " " + KESH_BINARY +
+    tmux.Type("TERMINFO='" + terminfo.path() + "' TERM=" + c.term + " " + KESH_BINARY +
               " --terminal; s=$?; echo \"ex\"\"it=$s\"");
     ASSERT_TRUE(Eventually([&] { return tmux.Text().find("exit=") != std::string::npos; }, 1000))
         << tmux.Text();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hosts/web/canvas_image.h"
-#include "hosts/web/screen_text.h"
+#include "hosts/web/screen_cells.h"
 #include "machine/machine.h"
 #include "support/headless.h"
 
@@ -107,46 +107,36 @@ TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
   EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
 }
 
-// The screen's text after a headless run, read as a screen reader would be told it.
-std::string TextAfter(const std::string& script, const view::ReaderView& reader) {
-  const auto run = testing_support::RunScript(script + " snap:here");
-  std::memcpy(machine::TextScreen, run["here"].screen.data(), machine::TextScreenBytes);
-  return hosts::ScreenText(reader);
-}
-
-view::ReaderView Menu(int category, int item) {
-  view::ReaderView reader{};
-  reader.screen = view::Screen::Menu;
-  reader.menu.category = static_cast<std::uint8_t>(category);
-  for (auto& i : reader.menu.item) i = 1;
-  reader.menu.item[category - 1] = static_cast<std::uint8_t>(item);
-  return reader;
-}
-
-TEST(ScreenText, AtTheMenuNamesTheCategoryAndTheItem) {
-  // Titles as the bundled issue's menu lists them.
-  EXPECT_EQ(TextAfter("right down", Menu(2, 2)), "Articles, item 2: Inside the VGA");
-  EXPECT_EQ(TextAfter("right right down down", Menu(3, 3)), "Misc, item 3: blank slot");
-}
-
-TEST(ScreenText, WhilePagingGivesTheTwentyOneRowsAsUnicode) {
-  const testing_support::TempDir dir;
-  // Box drawing and shades in code page 437: DA C4 BF, B3, B0 B1 B2.
-  dir.Write("article.1_1", "\xDA\xC4\xBF\r\n\xB3 caf\x82 \xB3\r\n\xB0\xB1\xB2\r\n");
-  const auto run = testing_support::RunScript("enter snap:here", {true, dir.path()});
-  std::memcpy(machine::TextScreen, run["here"].screen.data(), machine::TextScreenBytes);
-  view::ReaderView reader = Menu(1, 1);
-  reader.screen = view::Screen::Pager;
-  const std::string text = hosts::ScreenText(reader);
-  EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n', text.find('\n') + 1) + 1) + 1),
-            "┌─┐\n│ café │\n░▒▓\n");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21) << "one line for each text row";
-}
-
-TEST(ScreenText, InPlaySaysNothing) {
-  view::ReaderView reader = Menu(1, 1);
-  reader.screen = view::Screen::Game;
-  EXPECT_EQ(hosts::ScreenText(reader), "");
+// The text view's cells: every cell one code point, in its row, the NUL a blank, the
+// drawing characters as Unicode's, and each attribute as it is.
+TEST(ScreenCells, EveryCellIsOneCodePointOfItsRowWithItsAttribute) {
+  std::uint8_t screen[4000];
+  for (int i = 0; i < 2000; ++i) {
+    screen[2 * i] = static_cast<std::uint8_t>(i % 256);
+    screen[2 * i + 1] = static_cast<std::uint8_t>((i * 7) % 256);
+  }
+  const hosts::ScreenCells cells = hosts::CellsOf(screen);
+  ASSERT_EQ(cells.attributes.size(), 2000u);
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_EQ(static_cast<std::uint8_t>(cells.attributes[i]), (i * 7) % 256) << i;
+  }
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  for (std::size_t end; (end = cells.rows.find('\n', start)) != std::string::npos; start = end + 1)
+    rows.push_back(cells.rows.substr(start, end - start));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(start, cells.rows.size()) << "every row ended";
+  for (const std::string& row : rows) {
+    int code_points = 0;
+    for (unsigned char byte : row) code_points += (byte & 0xC0) != 0x80;
+    EXPECT_EQ(code_points, 80);
+  }
+  // Row 0 holds codes 00h to 4Fh: the NUL shows as a blank, 01h as the smiling face,
+  // 41h as A. Row 2 starts at code A0h: á.
+  EXPECT_EQ(rows[0].substr(0, 1), " ");
+  EXPECT_EQ(rows[0].substr(1, 3), "☺");
+  EXPECT_NE(rows[0].find("@ABC"), std::string::npos);
+  EXPECT_EQ(rows[2].substr(0, 2), "á");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // any font's stand-in is taken.
 //
 //   font_tool OUTPUT FONT.psf.gz... UNIFONT.hex
+//   font_tool --web-font OUTPUT.ttf FONT.psf.gz... UNIFONT.hex   (the same as a font file)
 #include <zlib.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "data/cp437.h"
 #include "text/utf8.h"
 #include "tool_support.h"
+#include "truetype_font.h"
 
 namespace {
 
@@ -173,8 +175,13 @@ std::string FontSource(const std::uint8_t font[256][GlyphRows]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool web_font = argc > 1 && std::string(argv[1]) == "--web-font";
+  if (web_font) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: font_tool OUTPUT FONT.psf.gz... UNIFONT.hex\n");
+    std::fprintf(stderr, "usage: font_tool [--web-font] OUTPUT FONT.psf.gz... UNIFONT.hex\n");
     return 2;
   }
   std::vector<std::string> sources(argv + 2, argv + argc);
@@ -209,6 +216,15 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (web_font) {
+      std::vector<tools::BitmapGlyph> glyphs;
+      for (int code = 1; code < 256; ++code) {
+        glyphs.push_back({kesh::data::Cp437ToUnicode[code],
+                          std::vector<std::uint8_t>(font[code], font[code] + 16)});
+      }
+      tools::WriteFileIfChanged(argv[1], tools::TrueTypeFont("KESH VGA", glyphs));
+      return 0;
+    }
     tools::WriteFileIfChanged(argv[1], FontSource(font));
   } catch (const std::exception& e) {
     tools::Fail(argv[1], 0, e.what());

@@ -68,12 +68,13 @@ bool HoldsArticles(const std::string& folder) {
   return Look(folder, &failure, ::stat) == Holding::Articles;
 }
 
-bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error) {
-  return FindIssueFolder(given, folder, error, ::stat);
+bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
+                     Where where) {
+  return FindIssueFolder(given, folder, error, ::stat, where);
 }
 
 bool FindIssueFolder(const std::string& given, std::string* folder, std::string* error,
-                     StatName stat_name) {
+                     StatName stat_name, Where where) {
   if (!given.empty()) {
     if (!CheckFolder(given, error, stat_name)) return false;
     int failure = 0;
@@ -89,11 +90,14 @@ bool FindIssueFolder(const std::string& given, std::string* folder, std::string*
         return false;
     }
   }
-  if (HoldsArticles(".")) {
-    *folder = ".";
-    return true;
+  std::vector<std::string> looked;
+  if (where == Where::HereFirst) {
+    if (HoldsArticles(".")) {
+      *folder = ".";
+      return true;
+    }
+    looked.push_back("the current folder");
   }
-  std::vector<std::string> looked = {"the current folder"};
   const std::string executable = ExecutablePath();
   if (!executable.empty()) {
     const fs::path beside = fs::path(executable).parent_path();
@@ -111,6 +115,7 @@ bool FindIssueFolder(const std::string& given, std::string* folder, std::string*
       looked.push_back(Quoted(place.string()));
     }
   }
+  if (looked.empty()) looked.push_back("the issue installed with kesh");
   *error = std::string("no ") + ArticleNames + " in ";
   for (std::size_t k = 0; k < looked.size(); ++k) {
     *error += (k == 0 ? "" : k + 1 == looked.size() ? " or in " : ", in ") + looked[k];

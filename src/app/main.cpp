@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/options.h"
 #include "app/quoted.h"
 #include "app/script_file.h"
+#include "app/served.h"
 #include "app/text_export.h"
 #include "app/version.h"
 
@@ -52,8 +54,13 @@ int main(int argc, char** argv) {
     std::printf("kesh %s\n", app::VersionText());
     return 0;
   }
+  if (options.served && !app::LockDownServed(&error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
   std::string folder;
-  if (!app::FindIssueFolder(options.issue_dir, &folder, &error)) {
+  if (!app::FindIssueFolder(options.issue_dir, &folder, &error,
+                            options.served ? app::Where::NotHere : app::Where::HereFirst)) {
     std::fprintf(stderr, "kesh: %s\n", error.c_str());
     return 1;
   }
@@ -92,6 +99,11 @@ int main(int argc, char** argv) {
   }
   const bool window = options.host == app::HostChoice::Window ||
                       (options.host == app::HostChoice::Automatic && app::WindowAvailable());
+  // A terminal that can do nothing but add lines gets them; a served reader keeps the
+  // full-screen terminal, whose limits and keys it was served with.
+  if (const char* type = std::getenv("TERM");
+      !window && !options.served && type != nullptr && std::strcmp(type, "dumb") == 0)
+    options.plain = true;
   if (!EnterFolder(folder, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -1,7 +1,10 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/quoted.h"
@@ -49,6 +52,12 @@ hosts::GraphicsRequest GraphicsNamed(std::string_view name) {
                            : GraphicsRequest::Auto;
 }
 
+// A time limit's value; a negative time where the text is none.
+std::chrono::seconds Limit(std::string_view text) {
+  std::chrono::seconds limit{-1};
+  return ParseDuration(std::string(text), &limit) ? limit : std::chrono::seconds(-1);
+}
+
 // In the order the help shows them.
 constexpr Option Table[] = {
     {"--list", nullptr, nullptr, nullptr, "list the menu's items: number, title, file size", 0,
@@ -82,6 +91,11 @@ constexpr Option Table[] = {
     {"--record", nullptr, "FILE", nullptr, "write the session as a headless script", 0,
      Scope::Display, Group::None, "a file name",
      [](Options& o, std::string_view file) { o.record_file = file; }},
+    {"--plain", nullptr, nullptr, nullptr,
+     "the terminal as lines that only get added, for screen\n"
+     "readers and braille (also where TERM is dumb)",
+     0, Scope::Terminal, Group::None, nullptr,
+     [](Options& o, std::string_view) { o.plain = true; }},
     {"--terminal-graphics", nullptr, nullptr, "auto|off|kitty|sixel",
      "mode 13h in the terminal: when it\n"
      "shows pictures and reports key releases (auto), never\n"
@@ -91,6 +105,9 @@ constexpr Option Table[] = {
     {"--scale", nullptr, nullptr, "fit|integer",
      "fill the window, or whole multiples only (window)", 0, Scope::Window, Group::None, nullptr,
      [](Options& o, std::string_view name) { o.conveniences.scale = ScaleNamed(name); }},
+    {"--speak", nullptr, nullptr, nullptr,
+     "say what the screen means through speech-dispatcher\n(window)", 0, Scope::Window, Group::None,
+     nullptr, [](Options& o, std::string_view) { o.conveniences.speak = true; }},
     {"--no-hints", nullptr, nullptr, nullptr, "no line naming the keys of each screen", 0,
      Scope::Display, Group::None, nullptr,
      [](Options& o, std::string_view) { o.conveniences.hints = false; }},
@@ -109,10 +126,31 @@ constexpr Option Table[] = {
      [](Options& o, std::string_view) { o.conveniences.contrast = true; }},
     {"--no-vga", nullptr, nullptr, nullptr, "the machine has no VGA", 0, Scope::Run, Group::None,
      nullptr, [](Options& o, std::string_view) { o.no_vga = true; }},
+    {"--served", nullptr, nullptr, nullptr,
+     "for readers served by SSH: the terminal only, Ctrl+Z a\n"
+     "key, no record, no folder but DIR or the installed issue",
+     0, Scope::Terminal, Group::None, nullptr,
+     [](Options& o, std::string_view) {
+       o.served = true;
+       o.host = HostChoice::Terminal;
+     }},
+    {"--idle-limit", nullptr, "TIME", nullptr, "end after TIME without a key (600, 90s, 10m, 2h)",
+     0, Scope::Terminal, Group::None, "a time",
+     [](Options& o, std::string_view time) { o.idle_limit = Limit(time); }},
+    {"--session-limit", nullptr, "TIME", nullptr, "end after TIME in all (terminal)", 0,
+     Scope::Terminal, Group::None, "a time",
+     [](Options& o, std::string_view time) { o.session_limit = Limit(time); }},
     {"--help", "-h", nullptr, nullptr, "show this help and exit", 0, Scope::Anywhere, Group::None,
      nullptr, [](Options& o, std::string_view) { o.help = true; }},
     {"--version", nullptr, nullptr, nullptr, "show the version and exit", 0, Scope::Anywhere,
      Group::None, nullptr, [](Options& o, std::string_view) { o.version = true; }},
+};
+
+// What a served reader may be given: the terminal's own conveniences and its limits.
+// Anything else, and any option added later until it is put here, is refused.
+constexpr std::string_view ServedMayTake[] = {
+    "--served", "--terminal",   "--terminal-graphics", "--no-hints", "--exact-keys", "--contrast",
+    "--no-vga", "--idle-limit", "--session-limit",     "--help",     "--version",
 };
 
 bool TakesValue(const Option& option) {
@@ -189,6 +227,24 @@ const char* NeedsOtherHost(Scope scope, HostChoice host) {
 // run beside the text export, and each where its host gives it a meaning.
 bool CheckTogether(const std::vector<const Option*>& given, const Options& options,
                    std::string* error) {
+  if (options.served) {
+    // A served reader gets the terminal it came in by and nothing else: no other
+    // host, nothing that writes a file or reads one but the issue's.
+    for (const Option* option : given) {
+      if (std::find(std::begin(ServedMayTake), std::end(ServedMayTake), option->name) ==
+          std::end(ServedMayTake)) {
+        return Fail(error, std::string("option ") + option->name +
+                               " is not for a served reader (--served)");
+      }
+    }
+  }
+  for (const auto& [name, limit] : {std::pair{"--idle-limit", options.idle_limit},
+                                    {"--session-limit", options.session_limit}}) {
+    if (limit.count() < 0) {
+      return Fail(error, std::string("option ") + name +
+                             " takes a time such as 600, 90s, 10m or 2h (at most 30 days)");
+    }
+  }
   for (std::size_t a = 0; a < given.size(); ++a) {
     for (std::size_t b = a + 1; b < given.size(); ++b) {
       if (given[a]->group != Group::None && given[a]->group == given[b]->group) {
@@ -212,9 +268,15 @@ bool CheckTogether(const std::vector<const Option*>& given, const Options& optio
   if (options.host == HostChoice::Headless && !options.have_keys && options.script_file.empty()) {
     return Fail(error, "option --headless needs --keys SCRIPT or --script FILE");
   }
+  // The plain terminal is the terminal's, and shows no picture.
+  const HostChoice host =
+      options.plain && options.host == HostChoice::Automatic ? HostChoice::Terminal : options.host;
   for (const Option* option : given) {
-    if (const char* needs = NeedsOtherHost(option->scope, options.host)) {
+    if (const char* needs = NeedsOtherHost(option->scope, host)) {
       return Fail(error, std::string("option ") + option->name + " " + needs);
+    }
+    if (options.plain && std::string_view(option->name) == "--terminal-graphics") {
+      return Fail(error, "option --terminal-graphics shows a picture, which --plain never does");
     }
   }
   return true;
@@ -272,7 +334,63 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     option->apply(*options, value);
     if (std::find(given.begin(), given.end(), option) == given.end()) given.push_back(option);
   }
-  return options->help || options->version || CheckTogether(given, *options, error);
+  if (options->help || options->version) return true;
+  if (!CheckTogether(given, *options, error)) return false;
+  if (options->plain && options->host == HostChoice::Automatic)
+    options->host = HostChoice::Terminal;
+  // Only the terminal reader is served to others, so the limits choose it.
+  if (options->idle_limit.count() > 0 || options->session_limit.count() > 0) {
+    options->host = HostChoice::Terminal;
+  }
+  return true;
+}
+
+bool ParseDuration(const std::string& text, std::chrono::seconds* duration) {
+  std::int64_t unit = 1;
+  std::string digits = text;
+  if (!digits.empty()) {
+    switch (digits.back()) {
+      case 's':
+        unit = 1;
+        digits.pop_back();
+        break;
+      case 'm':
+        unit = 60;
+        digits.pop_back();
+        break;
+      case 'h':
+        unit = 3600;
+        digits.pop_back();
+        break;
+      case 'd':
+        unit = 86400;
+        digits.pop_back();
+        break;
+      default:
+        break;
+    }
+  }
+  if (digits.empty() || digits.size() > 8) return false;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  const std::int64_t seconds = value * unit;
+  if (seconds < 1 || seconds > 30 * 86400) return false;
+  *duration = std::chrono::seconds(seconds);
+  return true;
+}
+
+std::string DurationText(std::chrono::seconds duration) {
+  const std::int64_t seconds = duration.count();
+  const auto Count = [](std::int64_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+  };
+  if (seconds % 86400 == 0) return Count(seconds / 86400, "day");
+  if (seconds % 3600 == 0) return Count(seconds / 3600, "hour");
+  if (seconds % 60 == 0) return Count(seconds / 60, "minute");
+  return Count(seconds, "second");
 }
 
 std::string HelpText() {

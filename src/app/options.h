@@ -1,6 +1,7 @@
 // The command line.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "hosts/common/conveniences.h"
@@ -19,16 +20,28 @@ struct Options {
   bool have_keys = false;
   std::string snap_dir;
   bool no_vga = false;
+  bool plain = false;       // --plain, or TERM=dumb: the terminal in lines that only get added
   std::string record_file;  // --record FILE: the session as a headless script
   // --terminal-graphics auto|off|kitty|sixel
   hosts::GraphicsRequest terminal_graphics = hosts::GraphicsRequest::Auto;
-  // --no-hints, --exact-keys (no reader keys, no mouse), --scale fit|integer
+  // --no-hints, --exact-keys (no reader keys, no mouse), --scale fit|integer, --speak
   hosts::Conveniences conveniences;
   std::string issue_dir;  // [DIR]: the folder of the article files; empty: look for one
   bool list = false;      // --list: the menu's items with their titles and file sizes
   std::string cat_item;   // --cat C.I: that article as UTF-8 text
   bool have_cat = false;
+  // --served: for readers who reach kesh through a server (an SSH ForceCommand), who
+  // must find no way to a shell, to a file or to another folder.
+  bool served = false;
+  std::chrono::seconds idle_limit{0};     // --idle-limit TIME
+  std::chrono::seconds session_limit{0};  // --session-limit TIME
 };
+
+// "90", "90s", "10m", "2h" or "1d" as a time of at least a second and at most 30
+// days; false when it is none of these.
+bool ParseDuration(const std::string& text, std::chrono::seconds* duration);
+// A time as the end of a session names it: "10 minutes", "1 hour", "90 seconds".
+std::string DurationText(std::chrono::seconds duration);
 
 // Fills `options`; on a bad command line returns false with a one-line message.
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);

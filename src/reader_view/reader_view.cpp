@@ -43,6 +43,8 @@ ReaderView Current() {
   view.pager.bottom_line = p.BottomLine;
   view.pager.text_pos = p.TextPos;
   view.pager.char_budget = p.CharBudget;
+  view.pager.buffer = view.pager.paging ? kesh::PagedText() : nullptr;
+  view.pager.text_end = view.pager.paging ? kesh::PagedTextEnd() : 0;
 
   const kesh::GameStateRecord& g = kesh::GameState;
   const GameVariable game[GameVariableCount] = {

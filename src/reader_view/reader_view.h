@@ -3,6 +3,7 @@
 // the reader through this alone, never its own variables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct PagerLines {
   std::uint16_t bottom_line;
   std::uint16_t text_pos;
   std::uint32_t char_budget;
+  // The TextBuffer being paged (its line count, then its text from offset 2) and the
+  // offset one past its text; to be read only while `paging`.
+  const std::uint8_t* buffer;
+  std::size_t text_end;
 };
 
 // The game's variables in the reader's order, by their names.

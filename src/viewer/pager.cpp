@@ -77,6 +77,14 @@ std::uint16_t LineOffset(std::uint16_t n) {
   }
 }
 
+const std::uint8_t* PagedText() {
+  return Text;
+}
+
+std::size_t PagedTextEnd() {
+  return TextEnd;
+}
+
 void ClearTextArea() {
   for (int position = 1 * RowBytes; position < AreaEnd; position += 2) PutCell(position, Blank);
 }

@@ -24,6 +24,11 @@ void ViewText(const std::uint8_t* buffer, std::size_t text_end);
 // Offset of the first byte of line n: 2 for line 0, else two past the n-th CR.
 std::uint16_t LineOffset(std::uint16_t n);
 
+// The text being paged, or last paged, and where it ends: for whoever reads it
+// along with the window.
+const std::uint8_t* PagedText();
+std::size_t PagedTextEnd();
+
 void RenderPage();
 void ClearTextArea();
 void DrawPagerFrame(std::uint16_t bottom, std::uint16_t count);

@@ -42,6 +42,10 @@ void ApplySgr(const std::string& params, PaneCell* pen) {
       pen->bold = true;
     } else if (code == 22) {
       pen->bold = false;
+    } else if (code == 7) {
+      pen->reverse = true;
+    } else if (code == 27) {
+      pen->reverse = false;
     } else if (code >= 30 && code <= 37) {
       pen->foreground = code - 30;
     } else if (code >= 40 && code <= 47) {

@@ -15,6 +15,7 @@ struct PaneCell {
   int foreground = -1;
   int background = -1;
   bool bold = false;
+  bool reverse = false;
 };
 using PaneScreen = std::vector<std::vector<PaneCell>>;
 

@@ -8,7 +8,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {test} from 'node:test';
 
-import {Matches, Settled, Tap} from './page_checks.mjs';
+import {Matches, Settled, Tap, Until} from './page_checks.mjs';
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from './support.mjs';
 
 const CachedFiles = (page) =>
@@ -50,14 +50,31 @@ test('the page offline', async (t) => {
   });
 
   await t.test('once the menu is up the service worker keeps everything', async () => {
-    await page.waitForFunction(async () => (await navigator.serviceWorker.ready).active !== null);
-    await page.waitForFunction(
-      async () => {
-        const names = await caches.keys();
-        return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 33 + 9;
-      },
-      null,
-      {timeout: 20000},
+    assert.ok(
+      await Until(
+        page,
+        async () => {
+          const names = await caches.keys();
+          return (
+            names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 33 + 9
+          );
+        },
+        null,
+        20000,
+      ),
+      'one cache holds the page and every article',
+    );
+    // Kept is not yet served: the worker answers the page once it is active and holds it.
+    assert.ok(
+      await Until(
+        page,
+        async () =>
+          navigator.serviceWorker.controller !== null &&
+          (await navigator.serviceWorker.ready).active.state === 'activated',
+        null,
+        20000,
+      ),
+      'the service worker answers for the page',
     );
     const {files} = await CachedFiles(page);
     for (const file of ['/', '/kesh.js', '/kesh.wasm', '/page.js', '/article.3_1']) {
@@ -93,13 +110,17 @@ test('the page offline', async (t) => {
     await page.reload();
     await Settled(page, 'key');
     assert.equal(await page.title(), 'KESH Magazine #2, newer');
-    await page.waitForFunction(
-      async () => {
-        const names = await caches.keys();
-        return names.length === 1 && names[0] === 'kesh-newer';
-      },
-      null,
-      {timeout: 20000},
+    assert.ok(
+      await Until(
+        page,
+        async () => {
+          const names = await caches.keys();
+          return names.length === 1 && names[0] === 'kesh-newer';
+        },
+        null,
+        20000,
+      ),
+      "the newer build's cache alone",
     );
   });
 });

@@ -24,6 +24,17 @@ export async function Settled(page, what) {
   );
 }
 
+// Until `predicate`, evaluated in the page, holds; whether it did within `timeoutMs`.
+// Playwright's own wait would take the promise an async predicate returns for true.
+export async function Until(page, predicate, arg, timeoutMs = 30000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(predicate, arg))) {
+    if (Date.now() > deadline) return false;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return true;
+}
+
 export async function Tap(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
 }

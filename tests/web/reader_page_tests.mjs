@@ -224,7 +224,10 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
   await t.test("the canvas has a name, and the hint names the menu's keys", async () => {
     await page.getByRole('img', {name: /KESH Magazine #2/}).waitFor();
     assert.match(await hint(), /Enter/);
-    assert.match(await region(), /^Editorial, item 1: /);
+    assert.match(
+      await region(),
+      /^KESH Magazine #2\. The menu\.\n.*\nEditorial, 1 of 7: Editorial\n$/,
+    );
   });
 
   await t.test(
@@ -235,7 +238,7 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
       await Settled(page, 'key');
       const menu = await Matches(page, 'click-category');
       assert.equal(menu.menu.CurrentCategory, 2);
-      assert.match(await region(), /^Articles, item 1: /);
+      assert.equal(await region(), 'Articles, 1 of 7: Text Mode Life\n');
       const item = await CellCentre(page, 15 + 2, 16 + 4); // its third item
       await page.mouse.click(item.x, item.y);
       await Settled(page, 'key');
@@ -247,7 +250,7 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
   );
 
   await t.test(
-    'the wheel scrolls three lines a notch, and the screen reader is given the rows',
+    'the wheel scrolls three lines a notch, and the screen reader is told the rows it brought',
     async () => {
       const box = await page.locator('#display').boundingBox();
       await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
@@ -257,11 +260,14 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
       const headless = Headless(canvas.script, 'wheel');
       AssertSamePicture(canvas, headless.picture, 'wheel');
       assert.equal(headless.json.pager.TopLine, 6);
+      // The six lines that came into view at the window's foot, then where it is.
       const lines = (await region()).split('\n');
-      assert.equal(lines.length, 22, 'twenty-one rows, each ended');
-      for (let row = 1; row <= 21; ++row) {
-        const text = RowText(headless.screen, row, 1, 78);
-        if (text !== null) assert.equal(lines[row - 1], text, `row ${row}`);
+      assert.equal(lines.pop(), '', 'each line ended');
+      assert.match(lines.pop(), /^lines 7 to 27 of \d+$/);
+      assert.equal(lines.length, 6);
+      for (let i = 0; i < lines.length; ++i) {
+        const text = RowText(headless.screen, 16 + i, 1, 78);
+        if (text !== null) assert.equal(lines[i].trim(), text, `row ${16 + i}`);
       }
     },
   );

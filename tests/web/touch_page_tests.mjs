@@ -187,6 +187,15 @@ test('the reader on a phone', async (t) => {
     assert.match((await Canvas(page)).script, /down:Space\s+frames:1\s+up:Space\s+frames:\d+\s*$/);
   });
 
+  await t.test('in play Where tells the screen reader where the ships are', async () => {
+    const where = await Centre(page, '#where');
+    await page.touchscreen.tap(where.x, where.y);
+    await page.waitForFunction(() =>
+      document.getElementById('screen-text').textContent.startsWith('You: '),
+    );
+    assert.equal((await Matches(page, 'where')).where, 'game');
+  });
+
   await t.test(
     'in landscape the picture fills the height, the pad on its left and Fire on its right',
     async () => {
@@ -206,7 +215,7 @@ test('the reader on a phone', async (t) => {
       for (const control of await page.locator('#pad button[data-make]').all()) {
         assert.equal(await Side(control), 'left', await control.getAttribute('aria-label'));
       }
-      for (const selector of ['#fire', '#leave', '#screenshot', '#fullscreen']) {
+      for (const selector of ['#fire', '#leave', '#where', '#screenshot', '#fullscreen']) {
         assert.equal(await Side(selector), 'right', selector);
       }
       assert.equal(await Side('#hint'), 'left', 'the hint');

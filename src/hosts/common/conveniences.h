@@ -19,6 +19,7 @@ struct Conveniences {
   bool help_card = true;    // F1 shows the keys of the screen over the picture
   bool contrast = false;    // colour pairs hard to read are drawn lighter
   Scale scale = Scale::Fit;
+  bool speak = false;  // the screen's words spoken, in the window (--speak)
 };
 
 }  // namespace hosts

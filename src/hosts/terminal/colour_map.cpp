@@ -109,6 +109,7 @@ int TerminalColour(Palette palette, int dos) {
     case Palette::Eight:
       return AnsiOrder(dos & 7);
     case Palette::Monochrome:
+    case Palette::NoColour:
       return -1;
   }
   return -1;
@@ -146,6 +147,13 @@ CellLook LookOf(Palette palette, std::uint8_t attribute) {
   if (palette == Palette::Monochrome) {
     look.bold = foreground >= 8;
     look.reverse = background != 0;
+  }
+  // The reader marks its one selection, the menu's item, on blue: that becomes the
+  // reverse video, while the progress bar and the logo's shaded cells keep their
+  // glyphs alone, which draw them well enough.
+  if (palette == Palette::NoColour) {
+    look.bold = foreground >= 8;
+    look.reverse = background == 1;
   }
   return look;
 }
@@ -202,6 +210,9 @@ CellLook ReadableLookOf(Palette palette, std::uint8_t attribute) {
     case Palette::Sixteen:
     case Palette::Eight:
     case Palette::Monochrome:
+    // Without colours of its own (NO_COLOR) there is nothing to raise: the terminal's
+    // own colours are the user's, and reverse video reads as they do.
+    case Palette::NoColour:
       break;
   }
   return look;

@@ -21,12 +21,14 @@ enum class Palette {
   Eight,       // the terminal's 8 colours, bold for the bright foregrounds; a bright
                // colour on its own dark one in the nearest other of the 8
   Monochrome,  // bold and reverse video
+  NoColour,    // as the user asked (NO_COLOR): the terminal's own colours, bold for the
+               // bright foregrounds, reverse video for the menu's selection alone
 };
 
 Palette ChoosePalette(const ColourAbilities& abilities);
 
 // The terminal's colour number that shows text colour `dos` (0 to 15, DOS order:
-// 1 is blue, 4 is red), or -1 under Monochrome.
+// 1 is blue, 4 is red), or -1 under Monochrome and NoColour.
 int TerminalColour(Palette palette, int dos);
 
 // How one attribute byte shows: bits 0-3 the foreground, 4-7 the background, bit 7

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -52,7 +53,11 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->conveniences_ = options.conveniences;
   host->graphics_ = options.graphics;
   host->vga_allowed_ = options.vga_allowed;
-  host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse, error);
+  host->served_ = options.served;
+  host->idle_limit_ = options.idle_limit;
+  host->session_limit_ = options.session_limit;
+  host->session_ = TerminalSession::Open(STDIN_FILENO, out_fd, options.conveniences.mouse,
+                                         !options.served, error);
   if (!host->session_) return nullptr;
   host->painter_ = std::make_unique<ScreenPainter>(*host->session_, host->session_->Strings());
   if (options.conveniences.contrast) host->painter_->RaiseContrast();
@@ -117,7 +122,11 @@ void TerminalHost::Present() {
   const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
   const view::ReaderView reader = view::Current();
   painter_->KeepMargins(reader.pager.paging);
-  painter_->Present(conveniences_.hints ? Hint(reader, style) : "");
+  if (!limit_notice_.empty()) {
+    painter_->Present(limit_notice_);
+  } else {
+    painter_->Present(conveniences_.hints ? Hint(reader, style) : "");
+  }
   if (vga_) {
     vga_->Present(Clock::now());
     painter_->OthersWrote();
@@ -255,8 +264,8 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
         break;
       case KeyboardEvent::Kind::Suspend:
         // The terminal sends Ctrl+Z as a key now: the stop is ours to make, for the
-        // whole job as the terminal would.
-        ::kill(0, SIGTSTP);
+        // whole job as the terminal would. A served reader has no job to stop.
+        if (!served_) ::kill(0, SIGTSTP);
         break;
       case KeyboardEvent::Kind::Acknowledged:
         break;
@@ -337,16 +346,56 @@ bool TerminalHost::Point() {
   return taps.count > 0;
 }
 
+// A limit is announced on the hint line for its last minute (the last half of a
+// shorter one), so that a reader who is still there can stay.
+std::optional<TerminalHost::Clock::duration> TerminalHost::CheckLimits(Clock::time_point now) {
+  std::optional<Clock::duration> left;
+  const char* notice = nullptr;
+  const auto Check = [&](std::chrono::seconds limit, Clock::time_point from, LimitReached which,
+                         const char* text) {
+    if (limit.count() <= 0) return;
+    const Clock::duration remaining = from + limit - now;
+    if (remaining <= Clock::duration::zero()) {
+      limit_reached_ = which;
+      throw machine::ProgramEnd{0, false};
+    }
+    const Clock::duration lead = std::min<Clock::duration>(std::chrono::minutes(1), limit / 2);
+    Clock::duration wake = remaining;
+    if (remaining <= lead) {
+      if (notice == nullptr) notice = text;
+    } else {
+      wake = remaining - lead;
+    }
+    if (!left || wake < *left) left = wake;
+  };
+  Check(session_limit_, started_, LimitReached::Session,
+        "The session is nearly over: the reader ends within a minute");
+  Check(idle_limit_, last_key_, LimitReached::Idle,
+        "No key for a while: the reader ends soon unless a key is pressed");
+  limit_notice_ = notice != nullptr ? notice : "";
+  return left;
+}
+
 void TerminalHost::Pump() {
   for (;;) {
     HandleSignals();
+    const std::optional<Clock::duration> left = CheckLimits(Clock::now());
     PassDueRefreshes();
     Present();
     if (ReadInput(true)) {
+      last_key_ = Clock::now();
+      CheckLimits(last_key_);
       if (machine::KeyAvailable()) return;
       continue;  // a resize, a key that is not queued: shown before the next wait
     }
-    switch (signals_->Wait(STDIN_FILENO, nullptr)) {
+    // With a limit the wait ends when it passes; without one only input or a signal
+    // ends it, so an idle reader costs no processor time at all.
+    timespec timeout{};
+    if (left) {
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*left).count() + 1;
+      timeout = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    }
+    switch (signals_->Wait(STDIN_FILENO, left ? &timeout : nullptr)) {
       case TerminalSignals::Woken::HungUp:
         EndByHangup();
       case TerminalSignals::Woken::Timeout:
@@ -393,9 +442,10 @@ void TerminalHost::AwaitRetrace() {
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {
     HandleSignals();
+    CheckLimits(Clock::now());
     Present();
     // Keys typed in this refresh are let go in the next: until then no more are read.
-    if (first || late_releases_.empty()) ReadInput(false);
+    if ((first || late_releases_.empty()) && ReadInput(false)) last_key_ = Clock::now();
     now = Clock::now();
     if (now >= deadline) break;
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,17 @@ struct TerminalOptions {
   bool vga_allowed = true;                           // not --no-vga
   Recorder* record = nullptr;                        // receives every key event, when given
   Conveniences conveniences;  // the hint line, the pager's reader keys, the mouse
+  // For readers who reach kesh through a server, with no shell of theirs to go back
+  // to: Ctrl+Z is a key like Ctrl+C, never a stop.
+  bool served = false;
+  // The run ends after this long without a key, or after this long in all; zero:
+  // no limit.
+  std::chrono::seconds idle_limit{0};
+  std::chrono::seconds session_limit{0};
 };
+
+// Which limit ended the run, if one did.
+enum class LimitReached { None, Idle, Session };
 
 class TerminalHost : public machine::Host {
  public:
@@ -50,6 +61,7 @@ class TerminalHost : public machine::Host {
   bool IsVga() const { return vga_ != nullptr; }
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  LimitReached Limit() const { return limit_reached_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -79,6 +91,8 @@ class TerminalHost : public machine::Host {
   bool ReadProtocolKeys(bool until_key);
   void HandleSignals();
   [[noreturn]] void EndByHangup();
+  // Ends the run once a limit has passed; otherwise the time left until one may.
+  std::optional<Clock::duration> CheckLimits(Clock::time_point now);
   void Present();
   void RepaintAll();
 
@@ -99,6 +113,13 @@ class TerminalHost : public machine::Host {
   std::uint64_t final_refreshes_ = 0;
   int end_signal_ = 0;
   bool terminal_gone_ = false;
+  bool served_ = false;
+  std::chrono::seconds idle_limit_{0};
+  std::chrono::seconds session_limit_{0};
+  Clock::time_point started_ = Clock::now();
+  Clock::time_point last_key_ = started_;
+  LimitReached limit_reached_ = LimitReached::None;
+  std::string limit_notice_;  // on the hint line while a limit draws near
 };
 
 }  // namespace hosts

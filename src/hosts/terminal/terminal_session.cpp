@@ -37,21 +37,11 @@ std::vector<std::string> KeyCapabilityNames() {
   return names;
 }
 
-// The user's ESCDELAY, in milliseconds, as terminal programs take it; 25 otherwise:
-// Esc alone is known once this long has passed with no more bytes.
-int EscapeDelay() {
-  const char* value = std::getenv("ESCDELAY");
-  if (value == nullptr || *value == '\0') return 25;
-  char* end = nullptr;
-  const long delay = std::strtol(value, &end, 10);
-  if (*end != '\0' || delay < 0 || delay > 60'000) return 25;
-  return static_cast<int>(delay);
-}
-
 // Keys as they are typed, unechoed; Ctrl+C and Ctrl+\ are keys, as on a PC, while
-// Ctrl+Z still stops the program the shell's way; Enter arrives as the CR the BIOS
-// gives for it, and a line feed written moves straight down.
-termios ProgramModes(termios modes) {
+// Ctrl+Z still stops the program the shell's way unless there is no shell to go back
+// to; Enter arrives as the CR the BIOS gives for it, and a line feed written moves
+// straight down.
+termios ProgramModes(termios modes, bool stop_key) {
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN | ECHO | ECHONL);
   modes.c_lflag |= ISIG | NOFLSH;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
@@ -60,6 +50,7 @@ termios ProgramModes(termios modes) {
   modes.c_cc[VTIME] = 0;
   modes.c_cc[VINTR] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  if (!stop_key) modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   return modes;
 }
 
@@ -83,8 +74,17 @@ std::string MouseModes(bool on) {
 
 }  // namespace
 
+int EscapeDelay() {
+  const char* value = std::getenv("ESCDELAY");
+  if (value == nullptr || *value == '\0') return 25;
+  char* end = nullptr;
+  const long delay = std::strtol(value, &end, 10);
+  if (*end != '\0' || delay < 0 || delay > 60'000) return 25;
+  return static_cast<int>(delay);
+}
+
 std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bool mouse,
-                                                       std::string* error) {
+                                                       bool stop_key, std::string* error) {
   std::unique_ptr<TerminalSession> session(new TerminalSession);
   session->in_fd_ = in_fd;
   session->out_fd_ = out_fd;
@@ -102,7 +102,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bo
     description::Unload();
     return nullptr;
   }
-  session->program_modes_ = ProgramModes(session->shell_modes_);
+  session->program_modes_ = ProgramModes(session->shell_modes_, stop_key);
   session->escape_delay_ms_ = EscapeDelay();
   session->FindSize();
 
@@ -116,6 +116,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(int in_fd, int out_fd, bo
         description::Flag("RGB")};
     session->palette_ = ChoosePalette(abilities);
   }
+  // NO_COLOR, when set and not empty, asks every program for no colour of its own.
+  if (const char* no_colour = std::getenv("NO_COLOR"); no_colour != nullptr && *no_colour != '\0')
+    session->palette_ = Palette::NoColour;
   // Terminals of xterm's kind report the mouse though their description may not say.
   const char* type = std::getenv("TERM");
   session->mouse_ = mouse && (!description::String("kmous").empty() ||

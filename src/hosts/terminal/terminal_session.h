@@ -15,13 +15,17 @@
 
 namespace hosts {
 
+// The user's ESCDELAY, in milliseconds, as terminal programs take it; 25 otherwise:
+// Esc alone is known once this long has passed with no more bytes.
+int EscapeDelay();
+
 class TerminalSession {
  public:
   // Reads the description of the terminal behind `in_fd` and `out_fd`; Enter puts it
   // in raw mode (no echo, keys as they are typed), the alternate screen, no cursor,
-  // and the mouse's buttons and wheel reported if `mouse`. Null with a one-line
-  // reason when it cannot.
-  static std::unique_ptr<TerminalSession> Open(int in_fd, int out_fd, bool mouse,
+  // and the mouse's buttons and wheel reported if `mouse`; Ctrl+Z stops the program
+  // if `stop_key`, and is a key otherwise. Null with a one-line reason when it cannot.
+  static std::unique_ptr<TerminalSession> Open(int in_fd, int out_fd, bool mouse, bool stop_key,
                                                std::string* error);
   ~TerminalSession();  // the terminal as it was
   TerminalSession(const TerminalSession&) = delete;

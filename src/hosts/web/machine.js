@@ -25,6 +25,7 @@ let requests = 0;
 let told = () => {};
 
 // Where the rest of what the machine side tells goes: {hint}, {screen}, {screenText},
+// {cells},
 // {size}, {ended}, {failed}, and {begun} when a new machine starts.
 export function OnTold(handler) {
   told = handler;
@@ -124,7 +125,15 @@ function Begin() {
   ended = false;
   told({begun: true});
   const flags = [...new URLSearchParams(location.search).keys()];
-  machineSide.postMessage({start: {generation, flags, touch: IsTouchDevice()}});
+  const articles = PublishedArticles();
+  machineSide.postMessage({start: {generation, flags, touch: IsTouchDevice(), articles}});
+}
+
+// A published page serves its articles under names of their contents; its table maps
+// the names the program opens to those.
+function PublishedArticles() {
+  const table = document.getElementById('articles');
+  return table ? JSON.parse(table.textContent) : null;
 }
 
 export function Start() {

@@ -41,6 +41,7 @@ const KeshHost = (() => {
   let image = null; // ImageData over the module's picture
   let flags = []; // what the page's address asks for
   let touch = false;
+  let articles = null; // a published page's article names and the names they are served by
   let events = [];
   let consumed = 0; // events taken by the program or dropped, for the page's count
   let wake = null;
@@ -212,6 +213,7 @@ const KeshHost = (() => {
     generation = start.generation;
     flags = start.flags;
     touch = start.touch;
+    articles = start.articles || null;
     events = [];
     dropped.clear();
     down.clear();
@@ -320,17 +322,20 @@ const KeshHost = (() => {
       return new Promise((resolve) => requestAnimationFrame(resolve));
     },
 
-    // An article file by its name beside the page, as much of it as the loader reads;
-    // null when it cannot be had, in time or at all.
+    // An article file by its name beside the page, or by the name a published page
+    // serves it under, as much of it as the loader reads; null when it cannot be had,
+    // in time or at all.
     async fetchFile(name) {
       if (fetched.has(name)) return fetched.get(name);
+      const served = articles ? articles[name] : name;
+      if (served === undefined) return null;
       waiting = 'file';
       Report();
       const stop = new AbortController();
       const timer = setTimeout(() => stop.abort(), FetchTimeoutMs);
       cancelFetch = () => stop.abort();
       try {
-        const response = await fetch(encodeURIComponent(name), {signal: stop.signal});
+        const response = await fetch(encodeURIComponent(served), {signal: stop.signal});
         if (!response.ok) return null;
         const bytes = await ReadAtMost(response.body, ArticleCapacity);
         fetched.set(name, bytes);
@@ -351,6 +356,9 @@ const KeshHost = (() => {
     },
     showScreenText(text) {
       port.postMessage({screenText: text});
+    },
+    showCells(rows, attributes) {
+      port.postMessage({cells: rows === null ? null : {rows, attributes}});
     },
     showCard(text) {
       port.postMessage({card: text});

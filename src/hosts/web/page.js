@@ -14,6 +14,7 @@ import {InstallPad} from './pad.js';
 import {InstallScreenshot, ScreenshotName} from './screenshot.js';
 import {InstallSmoothing} from './smoothing.js';
 import {Show} from './status.js';
+import {InstallTextView} from './text_view.js';
 import {InstallTouch} from './touch.js';
 import {InstallTyping} from './typing.js';
 import {InstallWheel} from './wheel.js';
@@ -34,6 +35,7 @@ InstallFullscreen();
 InstallContrast();
 InstallScreenshot();
 InstallSmoothing(canvas);
+InstallTextView();
 OnTold(Show);
 document.getElementById('restart').addEventListener('click', Start);
 

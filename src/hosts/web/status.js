@@ -1,9 +1,11 @@
 // What the machine side tells of the reader, shown around the picture: the hint, the
 // screen the reader is on (which touch controls show), the screen's text for a
-// screen reader, F1's card of keys over the picture, whether colours are raised for
-// contrast, and the panel once the reader has ended.
+// screen reader, the text screen's cells for the text view, F1's card of keys over the
+// picture, whether colours are raised for contrast, and the panel once the reader has
+// ended.
 import {ReleasePad} from './pad.js';
 import {PictureSized} from './smoothing.js';
+import {ShowCells} from './text_view.js';
 import {LetGoOfTyping} from './typing.js';
 
 export function Show(data) {
@@ -21,6 +23,8 @@ export function Show(data) {
     body.dataset.screen = data.screen;
     if (data.screen === 'game') LetGoOfTyping();
     if (data.screen !== 'game') ReleasePad();
+  } else if (data.cells !== undefined) {
+    ShowCells(data.cells);
   } else if (data.card !== undefined) {
     const card = document.getElementById('card');
     card.textContent = data.card;

@@ -10,7 +10,8 @@
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
-#include "hosts/web/screen_text.h"
+#include "hosts/common/screen_words.h"
+#include "hosts/web/screen_cells.h"
 #include "reader_view/reader_view.h"
 #include "text/utf8.h"
 
@@ -36,6 +37,10 @@ EM_JS(void, TakeFetchedFile, (std::uint8_t* into), {
 EM_JS(void, ShowHint, (const char* text), { KeshHost.showHint(UTF8ToString(text)); });
 EM_JS(void, ShowScreen, (const char* name), { KeshHost.showScreen(UTF8ToString(name)); });
 EM_JS(void, ShowScreenText, (const char* text), { KeshHost.showScreenText(UTF8ToString(text)); });
+EM_JS(void, ShowCells, (const char* rows, const std::uint8_t* attributes, int count), {
+  KeshHost.showCells(UTF8ToString(rows), HEAPU8.slice(attributes, attributes + count));
+});
+EM_JS(void, ShowNoCells, (), { KeshHost.showCells(null, null); });
 EM_JS(void, ShowEnd, (int status), { KeshHost.ended(status); });
 EM_JS(void, ShowCard, (const char* text), { KeshHost.showCard(UTF8ToString(text)); });
 EM_JS(void, ShowContrast, (int raised), { KeshHost.showContrast(raised !== 0); });
@@ -78,15 +83,21 @@ void WebHost::Present() {
   const std::vector<CanvasRect>* changed = nullptr;
   if (machine::VideoMode() == machine::GraphicsMode) {
     changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
+    // The text view has nothing to show of a picture.
+    if (text_shown_) ShowNoCells();
     text_shown_ = false;
   } else if (!text_shown_ ||
              std::memcmp(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_) != 0) {
-    // Text mode's picture is drawn only when its memory changed.
+    // Text mode's picture is drawn only when its memory changed; the page's text view
+    // gets the same cells as text.
     std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
     text_shown_ = true;
     machine::RenderDisplay(*picture_);
     if (conveniences_.contrast) RaiseContrast(machine::TextScreen, *picture_);
     changed = &canvas_.Update(*picture_);
+    const ScreenCells cells = CellsOf(machine::TextScreen);
+    ShowCells(cells.rows.c_str(), reinterpret_cast<const std::uint8_t*>(cells.attributes.data()),
+              static_cast<int>(cells.attributes.size()));
   }
   if (changed != nullptr && !changed->empty()) {
     static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
@@ -105,16 +116,25 @@ void WebHost::Present() {
     shown_hint_ = hint;
     ShowHint(std::string(hint).c_str());
   }
-  // In play the screen reader is told nothing, and the frame is not read twice.
-  if (reader.screen == view::Screen::Game) return;
-  std::string text = ScreenText(reader);
-  if (text != shown_text_) {
-    shown_text_ = std::move(text);
-    ShowScreenText(shown_text_.c_str());
-  }
+  // The screen reader is told what changed, in the words every host says.
+  ReaderMoment moment;
+  moment.reader = reader;
+  moment.text_screen = machine::TextScreen;
+  moment.reader_keys = conveniences_.reader_keys;
+  moment.tell_keys = conveniences_.hints;
+  Say(words_.Follow(moment, asked_));
+  asked_ = false;
+}
+
+void WebHost::Say(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  ShowScreenText(text.c_str());
 }
 
 void WebHost::Press(std::uint8_t make_code, std::uint8_t character) {
+  asked_ = true;
   machine::KeyPress(make_code, character);
   record_->Press(make_code, character, machine::Refreshes(), waits_);
   pressed_since_refresh_[make_code] = 1;
@@ -202,6 +222,14 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
     return;
   }
   const std::uint8_t character = machine::BiosCharacter(make_code, shift);
+  // In play W asks where the ships are; it never reaches the game.
+  if (AsksWhere(view::Current(), character)) {
+    translated_[make_code] = true;
+    ReaderMoment moment;
+    moment.reader = view::Current();
+    Say(words_.Where(moment));
+    return;
+  }
   const auto reader_key =
       conveniences_.reader_keys ? ReaderKey(view::Current(), character) : std::optional<KeyTap>();
   translated_[make_code] = reader_key.has_value();

@@ -15,6 +15,7 @@
 #include "hosts/common/held_course.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
+#include "hosts/common/screen_words.h"
 #include "hosts/common/session_script.h"
 #include "hosts/web/canvas_image.h"
 #include "machine/display.h"
@@ -37,6 +38,8 @@ class WebHost : public machine::Host {
   using Clock = RefreshPacer::Clock;
 
   void Present();
+  // Tells the screen reader these lines, through the page's live region.
+  void Say(const std::vector<std::string>& lines);
   // Hands the page's oldest event to the machine; false when there is none, or when
   // it must wait for a refresh to pass first.
   bool DeliverNextEvent(bool retrace_wait);
@@ -63,7 +66,8 @@ class WebHost : public machine::Host {
   std::optional<std::string_view> shown_hint_;  // one of Hint's own texts
   bool text_shown_ = false;
   std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
-  std::string shown_text_;
+  ScreenWords words_;
+  bool asked_ = false;  // a key went to the program since the last words
   // Make codes pressed since the last refresh passed: their release waits for one,
   // so that a press shorter than a frame is still seen by a program that reads the
   // keyboard controller once a frame.

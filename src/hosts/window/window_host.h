@@ -21,9 +21,11 @@
 #include "hosts/common/pointer.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
+#include "hosts/common/screen_words.h"
 #include "hosts/window/display_wait.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/shown_picture.h"
+#include "hosts/window/speech.h"
 #include "hosts/window/typematic.h"
 #include "hosts/window/window_signals.h"
 #include "machine/display.h"
@@ -75,6 +77,8 @@ class WindowHost : public machine::Host {
   };
 
   void Present();
+  // Speaks what changed on the screen, with --speak.
+  void Speak();
   void TakeEvent(const SDL_Event& event);
   bool CloseCard();
   void TakeKey(const SDL_KeyboardEvent& key);
@@ -143,6 +147,9 @@ class WindowHost : public machine::Host {
   bool needs_present_ = false;
   std::optional<Clock::time_point> title_back_at_;
   std::uint64_t final_refreshes_ = 0;
+  std::unique_ptr<Speech> speech_;
+  ScreenWords words_;
+  bool asked_ = false;  // a key went to the program since the screen was last spoken
 };
 
 }  // namespace hosts

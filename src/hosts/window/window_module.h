@@ -13,7 +13,7 @@ namespace hosts {
 
 // Bumped whenever what follows changes, so that a module from another build is
 // refused rather than trusted.
-constexpr int WindowModuleVersion = 1;
+constexpr int WindowModuleVersion = 2;
 
 // The module's file, found beside the program (as in the build folder) or in the
 // library folder where it is installed.

@@ -1,0 +1,243 @@
+#include "hosts/terminal/plain_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "hosts/common/reader_keys.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/terminal_session.h"
+#include "hosts/terminal/terminal_signals.h"
+#include "machine/machine.h"
+
+namespace hosts {
+namespace {
+
+// Keys as they are typed, unechoed, Enter as the CR the BIOS gives; Ctrl+C and
+// Ctrl+Z do what they do in any line-by-line program. What is written goes out as
+// the terminal's own output modes have it, so a line feed starts a new line.
+termios PlainModes(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN | ECHO | ECHONL);
+  modes.c_lflag |= ISIG;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | PARMRK | ICRNL | INLCR | IGNCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
+}  // namespace
+
+PlainHost::PlainHost() = default;
+
+PlainHost::~PlainHost() {
+  GiveModes();
+}
+
+std::unique_ptr<PlainHost> PlainHost::Open(const PlainOptions& options, std::string* error) {
+  if (!::isatty(STDIN_FILENO)) {
+    *error = "kesh: standard input is not a terminal";
+    return nullptr;
+  }
+  std::unique_ptr<PlainHost> host(new PlainHost);
+  host->signals_ = std::make_unique<TerminalSignals>(STDIN_FILENO);
+  host->conveniences_ = options.conveniences;
+  host->record_ = options.record;
+  host->escape_delay_ms_ = EscapeDelay();
+  if (::tcgetattr(STDIN_FILENO, &host->shell_modes_) != 0) {
+    *error = std::string("kesh: cannot set the terminal's modes: ") + std::strerror(errno);
+    return nullptr;
+  }
+  // Every byte is read as it comes; the cursor and function keys are known by the
+  // sequences all terminals of ANSI's kind send, whatever TERM says.
+  host->reader_.Recognise({});
+  host->TakeModes();
+  return host;
+}
+
+void PlainHost::TakeModes() {
+  if (modes_taken_) return;
+  const termios modes = PlainModes(shell_modes_);
+  ::tcsetattr(in_fd_, TCSADRAIN, &modes);
+  modes_taken_ = true;
+}
+
+void PlainHost::GiveModes() {
+  if (!modes_taken_) return;
+  ::tcsetattr(in_fd_, TCSADRAIN, &shell_modes_);
+  modes_taken_ = false;
+}
+
+ReaderMoment PlainHost::Moment() const {
+  ReaderMoment moment;
+  moment.reader = view::Current();
+  moment.text_screen = machine::TextScreen;
+  moment.reader_keys = conveniences_.reader_keys;
+  moment.tell_keys = conveniences_.hints;
+  return moment;
+}
+
+void PlainHost::Say(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{out_fd_, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && errno != EINTR) return;
+      continue;
+    }
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void PlainHost::Present() {
+  Say(words_.Follow(Moment(), asked_));
+  asked_ = false;
+}
+
+void PlainHost::TakeSignals() {
+  signals_->Collect();
+  if (const int signal = signals_->EndSignal(); signal != 0) {
+    end_signal_ = signal;
+    throw machine::ProgramEnd{128 + signal, false};
+  }
+  if (signals_->TakeStop()) {
+    {
+      BackgroundRestore anyway;
+      GiveModes();
+    }
+    signals_->StopHere();
+    TakeModes();
+  }
+  signals_->TakeContinue();
+  signals_->TakeResize();
+}
+
+// Nobody is left to read anything: the run ends as a hangup ends a process, unless
+// hangups were ignored when it started, when the run ends with status 1 instead.
+void PlainHost::EndByHangup() {
+  if (signals_->Handles(SIGHUP)) {
+    end_signal_ = SIGHUP;
+    throw machine::ProgramEnd{128 + SIGHUP, false};
+  }
+  terminal_gone_ = true;
+  throw machine::ProgramEnd{1, false};
+}
+
+bool PlainHost::Fill(int timeout_ms) {
+  pollfd input{in_fd_, POLLIN, 0};
+  if (::poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) return false;
+  char bytes[4096];
+  const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
+  if (n <= 0) return false;
+  reader_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+  return true;
+}
+
+std::optional<TerminalInput> PlainHost::Read() {
+  if (reader_.Empty()) Fill(0);
+  return reader_.Next([this] { return Fill(escape_delay_ms_); });
+}
+
+void PlainHost::Tap(const KeyTap& tap) {
+  machine::KeyPress(tap.make_code, tap.character);
+  if (record_) record_->Press(tap.make_code, tap.character, machine::Refreshes(), waits_);
+  machine::KeyRelease(tap.make_code);
+  if (record_) record_->Release(tap.make_code, machine::Refreshes(), waits_);
+}
+
+// One key at a time while the program waits for one, as typed; in play every key
+// that came, each let go at the next refresh so that the game sees it.
+bool PlainHost::TakeInput(bool until_key) {
+  for (std::uint8_t make : late_releases_) {
+    machine::KeyRelease(make);
+    if (record_) record_->Release(make, machine::Refreshes(), waits_);
+  }
+  late_releases_.clear();
+  bool happened = false;
+  while (std::optional<TerminalInput> input = Read()) {
+    const std::optional<PcKey> key = DecodeKey(*input, {});
+    if (!key) continue;
+    const ReaderMoment moment = Moment();
+    if (AsksWhere(moment.reader, key->character)) {
+      Say(words_.Where(moment));
+      continue;
+    }
+    happened = true;
+    asked_ = true;
+    const std::optional<KeyTap> tap =
+        conveniences_.reader_keys ? ReaderKey(moment.reader, key->character) : std::nullopt;
+    if (tap) {
+      Tap(*tap);
+    } else {
+      machine::KeyPress(key->make_code, key->character);
+      if (record_) record_->Press(key->make_code, key->character, machine::Refreshes(), waits_);
+      // In play the release waits for the next refresh, so that the game sees the tap.
+      if (!until_key) {
+        late_releases_.push_back(key->make_code);
+        continue;
+      }
+      machine::KeyRelease(key->make_code);
+      if (record_) record_->Release(key->make_code, machine::Refreshes(), waits_);
+    }
+    if (until_key) return true;
+  }
+  return happened;
+}
+
+void PlainHost::PassDueRefreshes() {
+  const std::uint64_t due = pacer_.Due(Clock::now());
+  for (std::uint64_t i = 0; i < due; ++i) machine::RefreshPassed();
+  pacer_.Pass(due);
+}
+
+void PlainHost::AwaitKey() {
+  ++waits_;
+  if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
+  for (;;) {
+    TakeSignals();
+    PassDueRefreshes();
+    Present();
+    if (TakeInput(true)) {
+      if (machine::KeyAvailable()) return;
+      continue;
+    }
+    if (signals_->Wait(in_fd_, nullptr) == TerminalSignals::Woken::HungUp) EndByHangup();
+  }
+}
+
+void PlainHost::AwaitRetrace() {
+  ++waits_;
+  auto now = Clock::now();
+  if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
+  pacer_.CatchUp(now);
+  const auto deadline = pacer_.NextDeadline();
+  for (bool first = true;; first = false) {
+    TakeSignals();
+    if (first) Present();
+    if (first || late_releases_.empty()) TakeInput(false);
+    now = Clock::now();
+    if (now >= deadline) break;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                           static_cast<long>(left.count() % 1'000'000'000)};
+    const int watched = late_releases_.empty() ? in_fd_ : -1;
+    if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) EndByHangup();
+  }
+  pacer_.Pass();
+  machine::RefreshPassed();
+}
+
+void PlainHost::Shutdown(const machine::ProgramEnd&) {
+  final_refreshes_ = machine::Refreshes();
+  BackgroundRestore anyway;
+  GiveModes();
+}
+
+}  // namespace hosts
