@@ -268,7 +268,7 @@ def main():
         kinds = ["vt100", "xterm"] if args.answer_as == "both" else [args.answer_as]
         programs = {}
         for kind in kinds:
-            programs[f"kesh ({kind})"] = ([kesh, "--terminal"], os.path.abspath(args.issue),
+            programs[f"kesh ({kind})"] = ([kesh, "--terminal", "--fresh"], os.path.abspath(args.issue),
                                           ANSWERS[kind], menu_keys, ESC + ESC)
         programs["less"] = ([less, plain], folder, ANSWERS["vt100"], [], b"q")
         results = {name: [] for name in programs}

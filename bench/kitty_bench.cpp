@@ -102,7 +102,8 @@ TerminalRound RunInKitty(const std::string& kesh, const std::string& issue,
   const std::string typescript = scratch + "/typescript", pid_file = scratch + "/pid";
   fs::remove(typescript);
   fs::remove(pid_file);
-  const std::string command = "sh -c 'echo $$ > " + pid_file + "; exec " + kesh + " --terminal'";
+  const std::string command =
+      "sh -c 'echo $$ > " + pid_file + "; exec " + kesh + " --terminal --fresh'";
   const pid_t kitty = Spawn(
       {"kitty", "--config", "NONE", "-o", "remember_window_size=no", "-o",
        "initial_window_width=100c", "-o", "initial_window_height=30c", "--class", "kesh-bench",
@@ -144,7 +145,7 @@ struct WindowRound {
 
 WindowRound RunInWindow(const std::string& kesh, const std::string& issue) {
   WindowRound round;
-  const pid_t pid = Spawn({kesh, "--window"}, issue);
+  const pid_t pid = Spawn({kesh, "--window", "--fresh"}, issue);
   if (Xdotool("search --sync --onlyvisible --name 'KESH Magazine' windowfocus --sync") != 0) {
     Stop(pid);
     return round;

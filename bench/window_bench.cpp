@@ -70,7 +70,10 @@ std::string StatusLine(pid_t pid, const std::string& key) {
 
 // The duel in this process, under the window host: one game frame per refresh.
 void MeasurePacing() {
-  hosts::WindowHost host(nullptr, hosts::Conveniences{});
+  // Every run starts as the first: nothing is kept of where one left off.
+  hosts::Conveniences conveniences;
+  conveniences.resume = false;
+  hosts::WindowHost host(nullptr, conveniences);
   machine::AttachHost(&host);
   machine::PowerOn();
   kesh::LoadProgram();
@@ -113,7 +116,7 @@ void MeasurePacing() {
 }
 
 void MeasureProgram(const std::string& kesh) {
-  const pid_t pid = Spawn({kesh, "--window"});
+  const pid_t pid = Spawn({kesh, "--window", "--fresh"});
   if (Xdotool("search --sync --onlyvisible --name 'KESH Magazine' windowfocus --sync") != 0) {
     std::printf("the program's window did not show\n");
     Stop(pid);

@@ -33,7 +33,8 @@ using Lines = std::vector<std::string>;
 class PlainTerminal {
  public:
   PlainTerminal(const std::vector<std::string>& args, const std::string& directory,
-                const std::string& term = "dumb") {
+                const std::string& term = "dumb",
+                const std::vector<std::pair<std::string, std::string>>& env = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -43,6 +44,7 @@ class PlainTerminal {
       ::setenv("TERM", term.c_str(), 1);
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
+      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(KESH_BINARY)};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -426,6 +428,49 @@ TEST(PlainTerminal, ADumbTerminalGetsThePlainModeByItself) {
     EXPECT_EQ(plain.End("\x1b"), 0) << c.term;
     ExpectPlainStream(plain.Transcript());
   }
+}
+
+// Search, as the other terminals have it, said in lines: the prompt as it opens,
+// what the search found and the row that holds the match; and the next reading is
+// offered where this one stopped.
+TEST(PlainTerminal, SearchIsSaidAndTheNextReadingIsOfferedWhereThisOneStopped) {
+  TempDir issue, state;
+  std::string article;
+  for (int n = 1; n <= 60; ++n)
+    article += n == 5 || n == 50 ? "line " + std::to_string(n) + " has a zebra\r\n"
+                                 : "line " + std::to_string(n) + "\r\n";
+  issue.Write("article.1_1", article);
+  const std::vector<std::pair<std::string, std::string>> env{{"XDG_STATE_HOME", state.path()}};
+  {
+    PlainTerminal plain({}, issue.path(), "dumb", env);
+    // A line said by now, or within a few seconds.
+    auto said = [&plain](const std::string& line) {
+      return plain.Transcript().find(line + "\r\n") != std::string::npos ||
+             !plain.WaitFor(line, 10).empty();
+    };
+    plain.Send("");
+    plain.Send("\r");
+    plain.Send("/");
+    EXPECT_TRUE(said("search: type the words, Enter to search, Esc to give up"));
+    plain.Send("zebra\r");
+    EXPECT_TRUE(said("/zebra: 1/2")) << plain.Transcript();
+    EXPECT_TRUE(said("found: line 5 has a zebra")) << plain.Transcript();
+    plain.Send("n");
+    EXPECT_TRUE(said("2/2")) << plain.Transcript();
+    EXPECT_TRUE(said("found: line 50 has a zebra")) << plain.Transcript();
+    plain.Send("/");
+    plain.Send("\x1b");
+    EXPECT_TRUE(said("search given up")) << plain.Transcript();
+    EXPECT_EQ(plain.End("\x1b\x1b"), 0);
+    ExpectPlainStream(plain.Transcript());
+  }
+  PlainTerminal again({}, issue.path(), "dumb", env);
+  const Lines start = again.Send("");
+  const bool offered = std::any_of(start.begin(), start.end(), [](const std::string& line) {
+    return line.rfind("Enter: continue \"Editorial\" at line ", 0) == 0;
+  });
+  EXPECT_TRUE(offered) << again.Transcript();
+  EXPECT_EQ(again.End("\x1b"), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -153,11 +154,15 @@ class TerminalHost : public ::testing::Test {
     const std::string waiter = "perl -e 'system {$ARGV[0]} @ARGV; open my $f, \">\", \"" + io +
                                "/signal\"; print $f $? & 127; exit($? & 127 ? 128 + ($? & 127) "
                                ": $? >> 8)' ";
-    io_.Write("run.sh", "export TERM=" + term_ + "\n" + prelude + "\ncd '" + articles_.path() +
-                            "'\nstty -a > " + io + "/before\n" + waiter + "sh -c 'echo $$ > " + io +
-                            "/pid; exec " + launcher_ + KESH_BINARY + " --terminal " + options_ +
-                            "'\necho $? > " + io + "/status.part\nstty -a > " + io + "/after\nmv " +
-                            io + "/status.part " + io + "/status\n");
+    // Each run starts with nothing kept of where the last one left off.
+    if (!same_state_) ++runs_;
+    const std::string state = io + "/state-" + std::to_string(runs_);
+    io_.Write("run.sh", "export TERM=" + term_ + " XDG_STATE_HOME=" + state + "\n" + prelude +
+                            "\ncd '" + articles_.path() + "'\nstty -a > " + io + "/before\n" +
+                            waiter + "sh -c 'echo $$ > " + io + "/pid; exec " + launcher_ +
+                            KESH_BINARY + " --terminal " + options_ + "'\necho $? > " + io +
+                            "/status.part\nstty -a > " + io + "/after\nmv " + io + "/status.part " +
+                            io + "/status\n");
     tmux_->Type("sh " + io + "/run.sh");
   }
 
@@ -166,7 +171,9 @@ class TerminalHost : public ::testing::Test {
   void ExpectShown(const Shown& shown_now, int width = 0, int height = 0) {
     if (width == 0) width = width_;
     if (height == 0) height = height_;
-    const std::string hint = hints_ ? std::string(hosts::Hint(shown_now.where, hint_style_)) : "";
+    const std::string hint = hint_text_ ? *hint_text_
+                             : hints_   ? std::string(hosts::Hint(shown_now.where, hint_style_))
+                                        : "";
     std::string why;
     const bool shown = Eventually([&] {
       return Shows(tmux_->Screen(), shown_now.screen, hint, width, height, palette_, &why);
@@ -212,11 +219,14 @@ class TerminalHost : public ::testing::Test {
   std::string options_;   // more of kesh's options
   std::string launcher_;  // the command that runs kesh, if any
   bool hints_ = true;
-  hosts::HintStyle hint_style_;
+  hosts::HintStyle hint_style_{false, true, true, true};
   TempDir articles_;
   TempDir io_;
   std::optional<TmuxSession> tmux_;
   std::string modes_before_;
+  int runs_ = 0;
+  bool same_state_ = false;               // the next run finds what the last one kept
+  std::optional<std::string> hint_text_;  // the hint line, when not the screen's own
 };
 
 TEST_F(TerminalHost, MenuShowsTheStoredImageInItsGlyphsAndColours) {
@@ -548,7 +558,8 @@ TEST_F(TerminalHost, F1ShowsACardOfTheKeysUntilTheNextKey) {
   for (const bool exact : {false, true}) {
     SCOPED_TRACE(exact ? "--exact-keys" : "by default");
     options_ = exact ? "--exact-keys" : "";
-    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    hint_style_ =
+        exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{false, true, true, true};
     Start();
     ExpectShown(Expected(""));
     std::string script;
@@ -957,9 +968,9 @@ TEST_F(TerminalHost, HintLineNamesTheKeysOfEachScreenWhereThereIsARowForIt) {
     bool hints;
     hosts::HintStyle style;
   } cases[] = {
-      {"", 26, true, {false, true, true}},
-      {"", 25, true, {false, true, true}},  // no row to spare: no line
-      {"--no-hints", 30, false, {false, true, true}},
+      {"", 26, true, {false, true, true, true}},
+      {"", 25, true, {false, true, true, true}},  // no row to spare: no line
+      {"--no-hints", 30, false, {false, true, true, true}},
       {"--exact-keys", 30, true, {false, false, false}},
   };
   for (const Case& c : cases) {
@@ -1016,7 +1027,8 @@ TEST_F(TerminalHost, ReaderKeysPageWhileEveryOtherScreenKeepsTheOriginalsKeys) {
   for (bool exact : {false, true}) {
     SCOPED_TRACE(exact ? "--exact-keys" : "reader keys");
     options_ = exact ? "--exact-keys" : "";
-    hint_style_ = exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{};
+    hint_style_ =
+        exact ? hosts::HintStyle{false, false, false} : hosts::HintStyle{false, true, true, true};
     Start();
     ExpectShown(Expected(""));
     std::string script;
@@ -1373,3 +1385,191 @@ TEST(TerminalHostWithoutTerminal, SaysSoInOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row `row` of the pane as glyphs; and whether the cells of row `row` from `column`
+// on are drawn in the reverse of the row's first text cell.
+std::string PaneRow(const PaneScreen& pane, int row) {
+  std::string text;
+  for (const auto& cell : pane[static_cast<std::size_t>(row)]) text += cell.glyph;
+  return text;
+}
+
+bool ShownReversed(const PaneScreen& pane, int row, int column, int count) {
+  const auto& cells = pane[static_cast<std::size_t>(row)];
+  if (static_cast<int>(cells.size()) < column + count || column < 1) return false;
+  // The row's first text cell holds a letter in the text's own colours.
+  const auto& before = cells[1];
+  for (int c = column; c < column + count; ++c) {
+    const auto& cell = cells[static_cast<std::size_t>(c)];
+    if (cell.background != before.foreground || cell.foreground != before.background) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(TerminalHost, SearchMarksAndOpenBecomeThePagersKeysWithTheMatchDrawnInReverse) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back("line " + std::to_string(i));
+  lines[250] = "where the palette is";
+  articles_.Write("article.1_1", testing_support::CrLfLines(lines));
+  articles_.Write("article.2_3", testing_support::CrLfLines({"one", "two", "Palette here"}));
+  // From line 0 of 300: End, then PgUp to 258 and eight Ups; any way as short
+  // shows the same.
+  const std::string to_250 = "enter end pgup up up up up up up up up";
+  for (int height : {26, 25}) {
+    SCOPED_TRACE(std::to_string(height) + " rows");
+    width_ = 80;
+    height_ = height;
+    Start();
+    ExpectShown(Expected(""));
+    tmux_->SendKeys({"Enter", "/", "p", "a", "l"});
+    // The prompt goes where the hint line is, or over the bottom row without one.
+    const int prompt_row = height == 26 ? 25 : 24;
+    EXPECT_TRUE(Eventually([&] {
+      return PaneRow(tmux_->Screen(), prompt_row).find("/pal") != std::string::npos;
+    })) << tmux_->Text();
+    tmux_->SendKeys({"Enter"});
+    // Line 250 is brought to the top, "pal" in reverse at row 1, column 11.
+    EXPECT_TRUE(Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      return PaneRow(pane, prompt_row).find("1/1") != std::string::npos &&
+             PaneRow(pane, 1).find("where the palette is") != std::string::npos &&
+             ShownReversed(pane, 1, 11, 3);
+    })) << tmux_->Text();
+    // The next key takes the highlight away; a mark, Home and '' come back.
+    tmux_->SendKeys({"m", "a", "Home"});
+    EXPECT_TRUE(Eventually(
+        [&] { return PaneRow(tmux_->Screen(), 1).find("line 0") != std::string::npos; }));
+    tmux_->SendKeys({"'", "a"});
+    EXPECT_TRUE(Eventually([&] {
+      const PaneScreen pane = tmux_->Screen();
+      return PaneRow(pane, 1).find("where the palette is") != std::string::npos &&
+             !ShownReversed(pane, 1, 11, 3);
+    })) << tmux_->Text();
+    // The screen is the machine's, the bottom row too.
+    ExpectShown(Expected(to_250));
+    // From the menu the search goes over the issue, and the capital keeps its case;
+    // x, which the pager ignores, takes the message away.
+    tmux_->SendKeys({"Escape"});
+    ExpectShown(Expected(to_250 + " esc"));
+    tmux_->SendKeys({"/", "P", "a", "l", "Enter"});
+    EXPECT_TRUE(Eventually([&] { return tmux_->Text().find("Palette here") != std::string::npos; }))
+        << tmux_->Text();
+    tmux_->SendKeys({"x"});
+    ExpectShown(Expected(to_250 + " esc right down down enter"));
+    tmux_->SendKeys({"q", "Escape"});
+    EXPECT_EQ(Status(), 0);
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+  }
+}
+
+TEST_F(TerminalHost, OpenStartsInTheArticleWithTheLineAtTheTop) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(300));
+  width_ = 80;
+  height_ = 26;
+  options_ = "--open 1.1:101";
+  Start();
+  // Line 101 counts from 1: line 100 from 0. Five PgDn reach 105 and five Ups
+  // settle on 100; any other way as short shows the same.
+  const auto expected = Expected("enter pgdn pgdn pgdn pgdn pgdn up up up up up");
+  ExpectShown(expected);
+  tmux_->SendKeys({"Escape", "Escape"});
+  EXPECT_EQ(Status(), 0);
+}
+
+TEST_F(TerminalHost, TheNextRunOffersToGoOnWhereTheLastLeftOff) {
+  articles_.Write("article.2_3", testing_support::NumberedLines(100));
+  width_ = 80;
+  height_ = 26;
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Right", "Down", "Down", "Enter", "Down", "Down", "Down", "Down", "Down"});
+  const std::string read = "right down down enter down down down down down";
+  ExpectShown(Expected(read));
+  tmux_->SendKeys({"Escape"});
+  ExpectShown(Expected(read + " esc"));
+  tmux_->SendKeys({"Escape"});
+  ASSERT_EQ(Status(), 0);
+  auto again = [&](const std::string& options) {
+    for (const char* name : {"/status", "/pid", "/signal"}) ::unlink((io_.path() + name).c_str());
+    options_ = options;
+    same_state_ = true;
+    Start();
+  };
+
+  // The selection moves to the article by arrow keys, and the hint says what Enter does.
+  again("");
+  hint_text_ = "Enter: continue \"Mode 13h Magic\" at line 6";
+  ExpectShown(Expected("right down down"));
+  hint_text_.reset();
+  tmux_->SendKeys({"Enter"});
+  ExpectShown(Expected("right down down enter down down down down down"));
+  tmux_->SendKeys({"Escape"});
+  ExpectShown(Expected("right down down enter down down down down down esc"));
+  tmux_->SendKeys({"Escape"});
+  ASSERT_EQ(Status(), 0);
+
+  // --fresh starts at the first item and keeps nothing.
+  again("--fresh");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Escape"});
+  ASSERT_EQ(Status(), 0);
+
+  // A file that is not one of ours is left alone, said in one line at the end.
+  std::string state_file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(io_.path() + "/state-" +
+                                                                         std::to_string(runs_))) {
+    if (entry.is_regular_file()) state_file = entry.path().string();
+  }
+  ASSERT_FALSE(state_file.empty());
+  std::ofstream(state_file) << "not a state\n";
+  again("");
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Escape"});
+  EXPECT_EQ(Status(), 0);
+  // The line wraps at the pane's width.
+  auto unwrapped = [&] {
+    std::string text = tmux_->Text();
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
+  };
+  EXPECT_TRUE(Eventually([&] {
+    return unwrapped().find("kesh: where you left off is not kept: " + state_file +
+                            " is corrupt") != std::string::npos;
+  })) << tmux_->Text();
+  EXPECT_EQ(ReadFile(state_file), "not a state\n");
+}
+
+TEST_F(TerminalHost, ARecordedSessionWithSearchesAndMarksReplaysHeadlessToTheSameScreen) {
+  articles_.Write("article.1_1", testing_support::NumberedLines(300, {7, 120}));
+  width_ = 80;
+  height_ = 26;
+  const std::string record = io_.path() + "/session.txt";
+  options_ = "--record " + record;
+  Start();
+  ExpectShown(Expected(""));
+  tmux_->SendKeys({"Enter", "/", "l", "i", "n", "e", " ", "2", "0", "Enter", "n", "m", "b"});
+  tmux_->SendKeys({"Home", "'", "b", "N", "'", "'", "/", "z"});
+  // The prompt shows once every key before it has been taken; it is the host's
+  // alone, and the screen above it the program's.
+  EXPECT_TRUE(Eventually([&] {
+    return PaneRow(tmux_->Screen(), 25).find("/z") != std::string::npos;
+  })) << tmux_->Text();
+  {
+    const PaneScreen pane = tmux_->Screen();
+    ASSERT_EQ(::kill(Pid(), SIGTERM), 0);
+    EXPECT_TRUE(Eventually([&] { return !ReadFile(io_.path() + "/status").empty(); }));
+    const std::string script = ReadFile(record);
+    ASSERT_FALSE(script.empty());
+    testing_support::RunOptions run;
+    run.directory = articles_.path();
+    run.vga = false;
+    const auto replay = testing_support::RunScript(script, run)["final"];
+    std::string why;
+    EXPECT_TRUE(Shows(pane, replay.screen, "/z", 80, 26, palette_, &why)) << why << "\n" << script;
+    EXPECT_EQ(replay.json["where"], "pager");
+  }
+}

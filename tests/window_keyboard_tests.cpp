@@ -213,6 +213,7 @@ TEST(WindowKeyboard, KeysTypedOnTheDesktopReachTheProgramAsAPcKeyboardSendsThem)
   if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
   testing_support::TempDir home;
   const std::string record_file = home.path() + "/session.txt";
+  // Every key goes to the program as it is: / at the menu would open the search, and
   // F1 is the program's too with --exact-keys, as on a PC.
   KeshWindow kesh(display, home.path(), {"--record", record_file, "--exact-keys"});
   ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();

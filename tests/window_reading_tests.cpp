@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "data/menu_shape.h"
 #include "hosts/common/hints.h"
+#include "hosts/common/issue_search.h"
+#include "hosts/common/key_names.h"
 #include "hosts/common/key_tap.h"
+#include "hosts/common/line_keys.h"
+#include "machine/display.h"
 #include "support/headless.h"
 #include "support/xvfb.h"
 
@@ -71,7 +77,7 @@ TEST_F(WindowReading, TheTitleNamesTheKeysOfTheScreenTheReaderIsOn) {
   using hosts::Hint;
   using view::Screen;
   const std::string name = "KESH Magazine #2";
-  const hosts::HintStyle all{false, true, true};
+  const hosts::HintStyle all{false, true, true, true};
   const hosts::HintStyle exact{false, false, false};
   struct Case {
     const char* what;
@@ -391,7 +397,7 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
   const std::string record_file = home_.path() + "/session.txt";
   KeshWindow kesh(display, home_.path(), {"--record", record_file});
   ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
-  const hosts::HintStyle style{false, true, true};
+  const hosts::HintStyle style{false, true, true, true};
   auto title = [&](Screen screen) {
     return "KESH Magazine #2 — " + std::string(hosts::Hint(screen, style));
   };
@@ -427,3 +433,151 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pager's state and text memory after `keys` in the bundled issue.
+testing_support::Snapshot BundledAfter(const std::string& keys) {
+  testing_support::RunOptions options;
+  options.directory = std::string(KESH_SOURCE_DIR) + "/issue";
+  return testing_support::RunScript(keys + " snap:after", options)["after"];
+}
+
+std::string Tokens(const std::vector<std::uint8_t>& keys) {
+  std::string out;
+  for (std::uint8_t key : keys) out += " " + hosts::KeyName(key);
+  return out;
+}
+
+}  // namespace
+
+// The search's prompt and its count are in the title, the match is drawn in reverse
+// over the program's picture, and everything else is the keys it stands for, which
+// the record keeps and replays.
+TEST_F(WindowReading, SearchFromTheMenuOpensTheFirstHitWithTheMatchDrawnInReverse) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  const std::string record_file = home_.path() + "/session.txt";
+  KeshWindow kesh(display, home_.path(), {"--record", record_file});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const std::string name = "KESH Magazine #2 — ";
+  kesh.Xdotool({"key", "--delay", "30", "slash", "p", "a", "l"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "/pal"), name + "/pal");
+  kesh.Xdotool({"key", "--delay", "30", "e", "t", "t", "e", "Return"});
+
+  // The first "palette" of the issue is on line 16 of 1.3, counted from 0.
+  const std::string issue = std::string(KESH_SOURCE_DIR) + "/issue";
+  const auto hits = hosts::SearchIssue(
+      [&](int c, int i, std::vector<std::uint8_t>* bytes) {
+        return hosts::ReadArticleFile(issue, c, i, bytes);
+      },
+      U"palette");
+  ASSERT_FALSE(hits.empty());
+  ASSERT_EQ(hits[0].category, 1);
+  ASSERT_EQ(hits[0].item, 3);
+  const std::string count = "1/" + std::to_string(hits.size()) + " in 1.3";
+  EXPECT_EQ(WaitForTitle(display, kesh, name + count), name + count);
+
+  const auto opened = BundledAfter("down down enter");
+  view::PagerLines pager{};
+  pager.line_count = opened.json["pager"]["LineCount"];
+  pager.top_line = opened.json["pager"]["TopLine"];
+  pager.bottom_line = opened.json["pager"]["BottomLine"];
+  const std::string keys =
+      "down down enter" + Tokens(hosts::KeysToLine(pager, true, hits[0].match.line));
+  const auto there = BundledAfter(keys);
+  EXPECT_EQ(there.json["pager"]["TopLine"], hits[0].match.line);
+  // The window shows the program's cells with the match's in reverse; the machine's
+  // memory holds none of it.
+  std::vector<std::uint8_t> lit = there.screen;
+  const int first = 1 + hits[0].match.column;
+  for (int c = first; c < first + hits[0].match.length; ++c) {
+    std::uint8_t& attribute = lit[160 + 2 * c + 1];
+    attribute = static_cast<std::uint8_t>((attribute & 0x0F) << 4 | attribute >> 4);
+  }
+  auto picture = std::make_unique<machine::Picture>();
+  machine::RenderTextCells(lit.data(), *picture);
+  const Size window{WindowWidth, WindowHeight};
+  const Area all{0, 0, WindowWidth, WindowHeight};
+  EXPECT_EQ(WaitUntilShown(display, kesh, *picture, window, all), "");
+  // The next key takes the highlight away; x means nothing to the pager.
+  kesh.Xdotool({"key", "x"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(keys), window, all), "");
+  EXPECT_EQ(
+      WaitForTitle(display, kesh,
+                   name + std::string(hosts::Hint(view::Screen::Pager, {false, true, true, true}))),
+      name + std::string(hosts::Hint(view::Screen::Pager, {false, true, true, true})));
+
+  ::kill(kesh.Pid(), SIGTERM);
+  kesh.Wait(std::chrono::seconds(10));
+  int status = -1;
+  auto replayed = testing_support::HeadlessPictures(ReadText(record_file), &status);
+  ASSERT_TRUE(replayed["final"]);
+  const auto expected = AfterKeys(keys);
+  EXPECT_EQ(std::memcmp(replayed["final"]->rgb, expected->rgb, sizeof expected->rgb), 0)
+      << ReadText(record_file);
+}
+
+TEST_F(WindowReading, OpenStartsInTheArticleWithTheLineAtTheTop) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  KeshWindow kesh(display, home_.path(), {"--open", "2.3:41"});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const auto opened = BundledAfter("right down down enter");
+  view::PagerLines pager{};
+  pager.line_count = opened.json["pager"]["LineCount"];
+  pager.bottom_line = opened.json["pager"]["BottomLine"];
+  const std::string keys = "right down down enter" + Tokens(hosts::KeysToLine(pager, true, 40));
+  EXPECT_EQ(BundledAfter(keys).json["pager"]["TopLine"], 40);
+  EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys(keys), {WindowWidth, WindowHeight},
+                           {0, 0, WindowWidth, WindowHeight}),
+            "");
+  kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+// With no title to show it in, the prompt goes over the picture's bottom row, and the
+// row comes back as the program drew it once the prompt closes.
+TEST_F(WindowReading, WithoutHintsThePromptShowsOverTheBottomRow) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  KeshWindow kesh(display, home_.path(), {"--no-hints"});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  kesh.Xdotool({"key", "--delay", "30", "Return", "slash", "p", "a", "l"});
+  std::vector<std::uint8_t> cells = BundledAfter("enter").screen;
+  // Row 24: "/pal" and blanks, black on grey.
+  const std::string prompt = "/pal";
+  for (int c = 0; c < 80; ++c) {
+    cells[160 * 24 + 2 * c] = c < static_cast<int>(prompt.size()) ? prompt[c] : ' ';
+    cells[160 * 24 + 2 * c + 1] = 0x70;
+  }
+  auto picture = std::make_unique<machine::Picture>();
+  machine::RenderTextCells(cells.data(), *picture);
+  const Size window{WindowWidth, WindowHeight};
+  const Area all{0, 0, WindowWidth, WindowHeight};
+  EXPECT_EQ(WaitUntilShown(display, kesh, *picture, window, all), "");
+  kesh.Xdotool({"key", "Escape"});
+  EXPECT_EQ(WaitUntilShown(display, kesh, *AfterKeys("enter"), window, all), "");
+  kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}
+
+// A character no PC key types reaches the prompt as the desktop's text: é finds the
+// byte the pager shows as é.
+TEST_F(WindowReading, ThePromptTakesTheDesktopsTextBeyondAscii) {
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  testing_support::TempDir issue;
+  issue.Write("article.1_1", std::string("plain\r\ncaf\x82 au lait\r\n"));
+  KeshWindow kesh(display, home_.path(), {issue.path()});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const std::string name = "KESH Magazine #2 — ";
+  kesh.Xdotool({"key", "--delay", "30", "Return", "slash"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "/"), name + "/");
+  kesh.Xdotool({"type", "--delay", "30", "café"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "/café"), name + "/café");
+  kesh.Xdotool({"key", "Return"});
+  EXPECT_EQ(WaitForTitle(display, kesh, name + "1/1"), name + "1/1");
+  kesh.Xdotool({"key", "--delay", "30", "Escape", "Escape"});
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 0) << kesh.Output();
+}

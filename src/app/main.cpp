@@ -12,6 +12,7 @@
 #include "app/headless_run.h"
 #include "app/interactive.h"
 #include "app/issue_folder.h"
+#include "app/issue_grep.h"
 #include "app/options.h"
 #include "app/quoted.h"
 #include "app/script_file.h"
@@ -63,6 +64,18 @@ int main(int argc, char** argv) {
                             options.served ? app::Where::NotHere : app::Where::HereFirst)) {
     std::fprintf(stderr, "kesh: %s\n", error.c_str());
     return 1;
+  }
+  if (options.have_grep) {
+    const char* no_colour = std::getenv("NO_COLOR");
+    const bool colour = ::isatty(STDOUT_FILENO) && (no_colour == nullptr || *no_colour == '\0');
+    std::string text;
+    const bool found = app::GrepIssue(options.grep_pattern, folder, colour, &text);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "kesh: cannot write the lines: %s\n", std::strerror(errno));
+      return 2;
+    }
+    return found ? 0 : 1;
   }
   if (options.list || options.have_cat) {
     std::string text = options.list ? app::ListItems(folder) : std::string();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/issue_grep.h"
 #include "app/quoted.h"
 #include "hosts/common/printable.h"
 
@@ -69,6 +70,24 @@ constexpr Option Table[] = {
        o.cat_item = item;
        o.have_cat = true;
      }},
+    {"--grep", nullptr, "PATTERN", nullptr,
+     "print every line that holds PATTERN as C.I:LINE: text\n"
+     "(case ignored unless PATTERN holds a capital)",
+     0, Scope::TextExport, Group::TextExport, "a pattern",
+     [](Options& o, std::string_view pattern) {
+       o.grep_pattern = pattern;
+       o.have_grep = true;
+     }},
+    {"--open", nullptr, "C.I[:LINE]", nullptr, "start in item C.I with line LINE at the top", 0,
+     Scope::Display, Group::None, "a place",
+     [](Options& o, std::string_view place) { o.open_place = place; }},
+    {"--fresh", nullptr, nullptr, nullptr,
+     "start at the menu's first item, and keep nothing\nof where the reading leaves off", 0,
+     Scope::Display, Group::None, nullptr,
+     [](Options& o, std::string_view) {
+       o.fresh = true;
+       o.conveniences.resume = false;
+     }},
     {"--terminal", nullptr, nullptr, nullptr, "run in this terminal", 0, Scope::Run, Group::Host,
      nullptr, [](Options& o, std::string_view) { o.host = HostChoice::Terminal; }},
     {"--window", nullptr, nullptr, nullptr, "run in a window on the desktop", 0, Scope::Run,
@@ -118,6 +137,7 @@ constexpr Option Table[] = {
      [](Options& o, std::string_view) {
        o.conveniences.reader_keys = false;
        o.conveniences.mouse = false;
+       o.conveniences.resume = false;
        o.conveniences.held_course = false;
        o.conveniences.help_card = false;
      }},
@@ -133,6 +153,8 @@ constexpr Option Table[] = {
      [](Options& o, std::string_view) {
        o.served = true;
        o.host = HostChoice::Terminal;
+       // A served reader writes no file: nothing is kept of where one left off.
+       o.conveniences.resume = false;
      }},
     {"--idle-limit", nullptr, "TIME", nullptr, "end after TIME without a key (600, 90s, 10m, 2h)",
      0, Scope::Terminal, Group::None, "a time",
@@ -334,6 +356,14 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     option->apply(*options, value);
     if (std::find(given.begin(), given.end(), option) == given.end()) given.push_back(option);
   }
+  if (!options->open_place.empty()) {
+    if (!ParsePlace(options->open_place, &options->open_category, &options->open_item,
+                    &options->open_line, error))
+      return false;
+    options->conveniences.open = {static_cast<std::uint8_t>(options->open_category),
+                                  static_cast<std::uint8_t>(options->open_item),
+                                  static_cast<std::uint16_t>(options->open_line)};
+  }
   if (options->help || options->version) return true;
   if (!CheckTogether(given, *options, error)) return false;
   if (options->plain && options->host == HostChoice::Automatic)
@@ -398,6 +428,7 @@ std::string HelpText() {
       "Usage: kesh [OPTION]... [DIR]\n"
       "  or:  kesh --list [DIR]\n"
       "  or:  kesh --cat C.I [DIR]\n"
+      "  or:  kesh --grep PATTERN [DIR]\n"
       "Reads KESH Magazine #2 from the article files in DIR: without DIR, in the\n"
       "current folder when it holds any, else in the issue installed with kesh.\n"
       "\n";

@@ -30,6 +30,11 @@ struct Options {
   bool list = false;      // --list: the menu's items with their titles and file sizes
   std::string cat_item;   // --cat C.I: that article as UTF-8 text
   bool have_cat = false;
+  std::string grep_pattern;  // --grep PATTERN: the lines that hold it
+  bool have_grep = false;
+  std::string open_place;  // --open C.I[:LINE]: start in that article at that line
+  int open_category = 0, open_item = 0, open_line = 0;  // the line from 0
+  bool fresh = false;  // --fresh: neither read nor write where the last reading was
   // --served: for readers who reach kesh through a server (an SSH ForceCommand), who
   // must find no way to a shell, to a file or to another folder.
   bool served = false;

@@ -25,6 +25,9 @@ TerminalEnd RunOn(std::unique_ptr<Host> host, bool vga_present, std::string* err
   end.signal = host->EndSignal();
   end.refreshes = host->FinalRefreshes();
   if constexpr (requires { host->Limit(); }) end.limit = host->Limit();
+  // Where the reading left off could not be kept: said once the terminal is given
+  // back, and never a failure of the run.
+  if constexpr (requires { host->ResumeNote(); }) *error = host->ResumeNote();
   if (host->TerminalGone()) *error = "kesh: the terminal went away";
   host.reset();
   return end;

@@ -28,13 +28,13 @@ bool ExtendsIntoNinthColumn(std::uint8_t character) {
   return character >= 0xC0 && character <= 0xDF;
 }
 
-void RenderText(Picture& picture) {
+void RenderText(const std::uint8_t* cells, Picture& picture) {
   picture.width = TextPictureWidth;
   picture.height = TextPictureHeight;
   for (int row = 0; row < Rows; ++row) {
     for (int column = 0; column < Columns; ++column) {
-      const std::uint8_t character = TextScreen[kesh::RowBytes * row + 2 * column];
-      const std::uint8_t attribute = TextScreen[kesh::RowBytes * row + 2 * column + 1];
+      const std::uint8_t character = cells[kesh::RowBytes * row + 2 * column];
+      const std::uint8_t attribute = cells[kesh::RowBytes * row + 2 * column + 1];
       const std::uint8_t* foreground = TextColours[attribute & 15];
       const std::uint8_t* background = TextColours[attribute >> 4];
       const std::uint8_t* glyph = kesh::data::VgaFont[character];
@@ -72,8 +72,13 @@ void RenderDisplay(Picture& picture) {
   if (VideoMode() == GraphicsMode) {
     RenderGraphics(picture);
   } else {
-    RenderText(picture);
+    RenderText(TextScreen, picture);
   }
+}
+
+void RenderTextCells(const std::uint8_t* cells, Picture& picture) {
+  std::memset(picture.rgb, 0, sizeof picture.rgb);
+  RenderText(cells, picture);
 }
 
 }  // namespace machine

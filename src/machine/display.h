@@ -22,6 +22,10 @@ struct Picture {
 // the DAC.
 void RenderDisplay(Picture& picture);
 
+// Text mode's picture of 80x25 cells (4000 bytes) held elsewhere, as RenderDisplay
+// shows the text screen: for a host that draws its own copy of it.
+void RenderTextCells(const std::uint8_t* cells, Picture& picture);
+
 // A six-bit DAC value as an 8-bit colour component, 0 -> 0 and 63 -> 255.
 std::uint8_t SixBitToEightBit(std::uint8_t v);
 

@@ -332,14 +332,18 @@ KeshWindow::KeshWindow(const VirtualDisplay& display, const std::string& home,
                        const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env)
     : display_(display), output_file_(home + "/kesh-output.txt") {
+  static int runs = 0;
   std::vector<std::string> argv{KESH_BINARY, "--window"};
   argv.insert(argv.end(), args.begin(), args.end());
   // SDL loads and unloads the X libraries itself, so what they keep until the end
   // cannot be told from a leak; the sanitizers' other checks stay on.
-  std::map<std::string, std::string> all_env{{"DISPLAY", display.Name()},
-                                             {"HOME", home},
-                                             {"XDG_CONFIG_HOME", home + "/.config"},
-                                             {"LSAN_OPTIONS", "detect_leaks=0"}};
+  std::map<std::string, std::string> all_env{
+      {"DISPLAY", display.Name()},
+      {"HOME", home},
+      {"XDG_CONFIG_HOME", home + "/.config"},
+      // Each run starts with nothing kept.
+      {"XDG_STATE_HOME", home + "/state-" + std::to_string(++runs)},
+      {"LSAN_OPTIONS", "detect_leaks=0"}};
   all_env.insert(env.begin(), env.end());
   child_ =
       std::make_unique<Child>(argv, all_env, std::string(KESH_SOURCE_DIR) + "/issue", output_file_);

@@ -6,11 +6,18 @@ std::string_view Hint(view::Screen screen, HintStyle style) {
   switch (screen) {
     case view::Screen::Menu:
       if (style.touch) return "Tap a category · tap an item to read it";
+      if (style.find) {
+        return style.mouse ? "←→ category · ↑↓ item · Enter or click: read · / find · Esc quit"
+                           : "←→ category · ↑↓ item · Enter read · / find · Esc quit";
+      }
       return style.mouse ? "←→ category · ↑↓ item · Enter or click: read · Esc quit"
                          : "←→ category · ↑↓ item · Enter read · Esc quit";
     case view::Screen::Pager:
     case view::Screen::Reward:
       if (style.touch) return "Swipe to scroll · fling to page · Back to the menu";
+      // The reward text is no article: nothing to search there.
+      if (style.find && style.reader_keys && screen == view::Screen::Pager)
+        return "↑↓ j k line · PgUp PgDn b Space page · Home End g G · / n N find · Esc q back";
       return style.reader_keys ? "↑↓ j k line · PgUp PgDn b Space page · Home End g G · Esc q back"
                                : "↑↓ line · PgUp PgDn page · Home End start, end · Esc back";
     case view::Screen::Briefing:

@@ -13,6 +13,7 @@ struct HintStyle {
   bool touch = false;       // a touch screen: taps and swipes instead of keys
   bool reader_keys = true;  // the pager's extra keys are on
   bool mouse = true;        // clicks and the wheel are on
+  bool find = false;        // / searches (in the pager, and the issue from the menu)
 };
 
 std::string_view Hint(view::Screen screen, HintStyle style);

@@ -7,6 +7,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "data/cp437.h"
+#include "data/text_screen.h"
+#include "hosts/common/issue_search.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_session.h"
@@ -30,7 +33,11 @@ termios PlainModes(termios modes) {
 
 }  // namespace
 
-PlainHost::PlainHost() = default;
+PlainHost::PlainHost()
+    : finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
+        // The reader runs in the issue's folder.
+        return ReadArticleFile("", category, item, bytes);
+      }) {}
 
 PlainHost::~PlainHost() {
   GiveModes();
@@ -46,6 +53,7 @@ std::unique_ptr<PlainHost> PlainHost::Open(const PlainOptions& options, std::str
   host->conveniences_ = options.conveniences;
   host->record_ = options.record;
   host->escape_delay_ms_ = EscapeDelay();
+  if (options.conveniences.resume) host->resume_ = OpenResumeKeeper();
   if (::tcgetattr(STDIN_FILENO, &host->shell_modes_) != 0) {
     *error = std::string("kesh: cannot set the terminal's modes: ") + std::strerror(errno);
     return nullptr;
@@ -164,6 +172,11 @@ bool PlainHost::TakeInput(bool until_key) {
   while (std::optional<TerminalInput> input = Read()) {
     const std::optional<PcKey> key = DecodeKey(*input, {});
     if (!key) continue;
+    if (TypeForFinder(key->make_code, key->character)) {
+      happened = true;
+      if (until_key) return true;
+      continue;
+    }
     const ReaderMoment moment = Moment();
     if (AsksWhere(moment.reader, key->character)) {
       Say(words_.Where(moment));
@@ -191,6 +204,64 @@ bool PlainHost::TakeInput(bool until_key) {
   return happened;
 }
 
+bool PlainHost::TypeForFinder(std::uint8_t make_code, char32_t character) {
+  if (!conveniences_.reader_keys) return false;
+  const bool was_prompting = finder_.Prompting();
+  const std::string pattern = finder_.Prompt();
+  if (!finder_.Type(view::Current(), TypedKey{make_code, character})) return false;
+  burst_.Add(finder_.Keys(view::Current()));
+  // Typed characters are not echoed by the terminal: the prompt is said as it opens
+  // and as it closes, with what the search found.
+  if (!was_prompting && finder_.Prompting()) {
+    Say({std::string(finder_.Prompt().rfind('?', 0) == 0 ? "search back" : "search") +
+         ": type the words, Enter to search, Esc to give up"});
+  } else if (was_prompting && !finder_.Prompting()) {
+    const bool cancelled = make_code == 0x01;
+    Say({cancelled ? "search given up" : pattern + ": " + finder_.Message()});
+    match_to_say_ = !cancelled;
+  } else if (!finder_.Prompting() && !finder_.Message().empty()) {
+    Say({finder_.Message()});
+    match_to_say_ = true;
+  }
+  return true;
+}
+
+bool PlainHost::TapBurst() {
+  if (resume_) resume_->Follow(view::Current(), finder_);
+  if (!opened_) {
+    opened_ = true;
+    if (resume_) resume_->Start(view::Current(), &finder_);
+    const StartPlace& open = conveniences_.open;
+    if (open.category != 0)
+      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+}
+
+void PlainHost::SayOffer() {
+  const std::string offer = finder_.OfferHint(view::Current());
+  if (offer != offer_said_ && !offer.empty()) Say({offer});
+  offer_said_ = offer;
+}
+
+void PlainHost::SayMatch() {
+  if (!match_to_say_) return;
+  match_to_say_ = false;
+  const std::vector<CellSpan> spans = finder_.Highlight(view::Current());
+  if (spans.empty()) return;
+  const int row = spans.front().row;
+  if (row < 0 || row >= kesh::ScreenRows) return;
+  // The row as the pager shows it, inside the frame's borders.
+  std::string text;
+  const std::uint8_t* cells = machine::TextScreen + row * kesh::RowBytes;
+  for (int column = 1; column + 1 < kesh::ScreenColumns; ++column)
+    kesh::data::AppendGlyph(cells[2 * column], &text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  std::size_t start = text.find_first_not_of(' ');
+  Say({"found: " + (start == std::string::npos ? std::string() : text.substr(start))});
+}
+
 void PlainHost::PassDueRefreshes() {
   const std::uint64_t due = pacer_.Due(Clock::now());
   for (std::uint64_t i = 0; i < due; ++i) machine::RefreshPassed();
@@ -203,7 +274,15 @@ void PlainHost::AwaitKey() {
   for (;;) {
     TakeSignals();
     PassDueRefreshes();
+    // The keys a search or a place typed for the program go first, and nothing is
+    // said until they are through, so that only where they lead is heard.
+    if (TapBurst()) {
+      if (machine::KeyAvailable()) return;
+      continue;
+    }
     Present();
+    SayMatch();
+    SayOffer();
     if (TakeInput(true)) {
       if (machine::KeyAvailable()) return;
       continue;
@@ -236,6 +315,7 @@ void PlainHost::AwaitRetrace() {
 
 void PlainHost::Shutdown(const machine::ProgramEnd&) {
   final_refreshes_ = machine::Refreshes();
+  if (resume_) resume_note_ = resume_->Finish(finder_);
   BackgroundRestore anyway;
   GiveModes();
 }

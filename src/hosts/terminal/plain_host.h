@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/screen_words.h"
+#include "hosts/files/resume_file.h"
 #include "hosts/terminal/key_reader.h"
 #include "machine/host.h"
 
@@ -46,6 +49,8 @@ class PlainHost : public machine::Host {
   // Whether the run ended because the terminal went away while hangups were ignored.
   bool TerminalGone() const { return terminal_gone_; }
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // At most one line on where the reading was kept, for the end; empty when all went well.
+  const std::string& ResumeNote() const { return resume_note_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -65,6 +70,15 @@ class PlainHost : public machine::Host {
   bool Fill(int timeout_ms);
   void Tap(const KeyTap& tap);
   ReaderMoment Moment() const;
+  // A key for search, marks and places; true when the finder took it, and then says
+  // what came of it.
+  bool TypeForFinder(std::uint8_t make_code, char32_t character);
+  // Taps the keys the finder typed for the program, a queue's worth; false for none.
+  bool TapBurst();
+  // The offer to go on where the last reading left off, once, while it stands.
+  void SayOffer();
+  // The row that holds the match a search found, once its keys are through.
+  void SayMatch();
 
   Conveniences conveniences_;
   std::unique_ptr<TerminalSignals> signals_;
@@ -78,6 +92,13 @@ class PlainHost : public machine::Host {
   bool asked_ = false;  // a key went to the program since the last moment
   RefreshPacer pacer_{Clock::now()};
   Recorder* record_ = nullptr;
+  Finder finder_;
+  KeyBurst burst_;
+  bool opened_ = false;  // the place given at start, and the resume state, taken up
+  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  std::string resume_note_;
+  std::string offer_said_;
+  bool match_to_say_ = false;
   std::uint64_t waits_ = 0;
   std::vector<std::uint8_t> late_releases_;  // keys typed in play, let go at the next refresh
   std::uint64_t final_refreshes_ = 0;

@@ -25,7 +25,13 @@ constexpr std::uint8_t CardAttribute = 0x1F;
 ScreenPainter::ScreenPainter(TerminalSession& session, TerminalStrings strings)
     : session_(session), palette_(session.palette()), writer_(std::move(strings)) {}
 
-void ScreenPainter::Present(std::string_view hint) {
+// The line goes under the screen, which takes 25 rows when the terminal has more.
+bool ScreenPainter::HasHintRow() const {
+  return session_.Lines() > Rows;
+}
+
+void ScreenPainter::Present(std::string_view hint, const std::uint8_t* screen) {
+  screen_ = screen;
   if (session_.Lines() != lines_ || session_.Columns() != columns_) {
     lines_ = session_.Lines();
     columns_ = session_.Columns();
@@ -186,7 +192,7 @@ void ScreenPainter::DrawNotice(const char* first, const char* second, const char
 
 void ScreenPainter::DrawCells(bool all) {
   const int top = origin_row_, left = (columns_ - Columns) / 2;
-  const std::uint8_t* screen = machine::TextScreen;
+  const std::uint8_t* screen = screen_;
   if (!all && std::memcmp(shown_, screen, sizeof shown_) == 0) return;
   std::optional<RowShift> shift;
   const bool within_columns = writer_.CanScrollColumns();
@@ -238,7 +244,7 @@ bool ScreenPainter::WriteRows(CellWriter& writer, int top, int left, std::size_t
 }
 
 bool ScreenPainter::WriteCells(CellWriter& writer, int top, int left, std::size_t at_most) {
-  const std::uint8_t* screen = machine::TextScreen;
+  const std::uint8_t* screen = screen_;
   for (int r = first_row_; r < Rows; ++r) {
     if (writer.PendingBytes() > at_most) return false;
     char32_t glyphs[Columns];

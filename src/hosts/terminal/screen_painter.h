@@ -25,8 +25,11 @@ class ScreenPainter {
   ScreenPainter(TerminalSession& session, TerminalStrings strings);
 
   // Brings the terminal up to the display as it is now, and the line under the
-  // screen to `hint` (UTF-8, at most 80 columns), sending only what changed.
-  void Present(std::string_view hint);
+  // screen to `hint` (UTF-8, at most 80 columns), sending only what changed. The
+  // text screen's cells come from `screen`, the machine's or a copy drawn over.
+  void Present(std::string_view hint, const std::uint8_t* screen = machine::TextScreen);
+  // Whether the terminal has a row under the screen for the hint.
+  bool HasHintRow() const;
   // The next Present draws everything again, the terminal cleared first (after a
   // resize, or when the terminal comes back from a stop).
   void Repaint() { repaint_ = true; }
@@ -93,6 +96,7 @@ class ScreenPainter {
   Look looks_[256];
   bool look_known_[256] = {};
   std::uint8_t shown_[machine::TextScreenBytes] = {};
+  const std::uint8_t* screen_ = machine::TextScreen;  // the cells the present shows
   Showing showing_ = Showing::Nothing;
   bool repaint_ = true;
   bool pictures_elsewhere_ = false;

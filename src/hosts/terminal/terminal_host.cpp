@@ -10,6 +10,7 @@
 #include "hosts/common/hints.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/screen_overlay.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
 #include "hosts/terminal/terminal_session.h"
@@ -27,7 +28,11 @@ constexpr auto RefreshPeriod =
 
 }  // namespace
 
-TerminalHost::TerminalHost() = default;
+TerminalHost::TerminalHost()
+    : finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
+        // The reader runs in the folder.
+        return ReadArticleFile("", category, item, bytes);
+      }) {}
 
 TerminalHost::~TerminalHost() {
   ForgetQuestions();
@@ -51,6 +56,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
   host->record_ = options.record;
   host->conveniences_ = options.conveniences;
+  if (options.conveniences.resume) host->resume_ = OpenResumeKeeper();
   host->graphics_ = options.graphics;
   host->vga_allowed_ = options.vga_allowed;
   host->served_ = options.served;
@@ -119,13 +125,20 @@ void TerminalHost::ForgetQuestions() {
 
 void TerminalHost::Present() {
   if (vga_ && vga_->TakePictureOff()) painter_->Repaint();
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
+                        conveniences_.reader_keys};
   const view::ReaderView reader = view::Current();
   painter_->KeepMargins(reader.pager.paging);
   if (!limit_notice_.empty()) {
     painter_->Present(limit_notice_);
   } else {
-    painter_->Present(conveniences_.hints ? Hint(reader, style) : "");
+    const std::string hint = AidedHint(finder_, reader, Hint(reader, style));
+    // Without a row under the screen the prompt and the message go over its last row.
+    const bool own_row = painter_->HasHintRow() && conveniences_.hints;
+    const std::string over = own_row ? "" : FinderLine(finder_);
+    const bool overlaid =
+        OverlayScreen(machine::TextScreen, finder_.Highlight(reader), over, overlaid_);
+    painter_->Present(conveniences_.hints ? hint : "", overlaid ? overlaid_ : machine::TextScreen);
   }
   if (vga_) {
     vga_->Present(Clock::now());
@@ -197,6 +210,14 @@ bool TerminalHost::ReadInput(bool until_key) {
       continue;
     }
     const std::optional<PcKey> key = DecodeKey(*input, name_of);
+    // A character no PC key types may still be part of a pattern.
+    if (!key && input->kind == TerminalInput::Kind::Character &&
+        input->token.kind == Token::Kind::Text && finder_.Prompting() &&
+        TypeForFinder(0, input->token.character)) {
+      if (until_key) return true;
+      happened = true;
+      continue;
+    }
     if (!key) continue;
     if (notice) {
       QuitOnEsc(key->make_code);
@@ -207,7 +228,7 @@ bool TerminalHost::ReadInput(bool until_key) {
       if (until_key) return true;  // shown before the next wait
       continue;
     }
-    if (TypeReaderKey(key->character)) {
+    if (TypeForFinder(key->make_code, key->character) || TypeReaderKey(key->character)) {
       if (until_key) return true;
       continue;
     }
@@ -230,7 +251,8 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
   bool happened = false;
   vga_->Feed(session_->AvailableBytes(), Clock::now(), !until_key);
   KeyboardEvent event;
-  while ((!until_key || !machine::KeyAvailable()) && vga_->NextKey(&event, !until_key)) {
+  while ((!until_key || !machine::KeyAvailable()) && !burst_.Pending() &&
+         vga_->NextKey(&event, !until_key)) {
     happened = true;
     switch (event.kind) {
       case KeyboardEvent::Kind::Press:
@@ -244,7 +266,7 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
-        if (TypeReaderKey(event.character)) {
+        if (TypeForFinder(event.make_code, event.character) || TypeReaderKey(event.character)) {
           translated_[event.make_code & 0x7F] = true;
           break;
         }
@@ -272,6 +294,26 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
     }
   }
   return happened;
+}
+
+bool TerminalHost::TypeForFinder(std::uint8_t make_code, char32_t character) {
+  if (!conveniences_.reader_keys) return false;
+  if (!finder_.Type(view::Current(), TypedKey{make_code, character})) return false;
+  burst_.Add(finder_.Keys(view::Current()));
+  return true;
+}
+
+bool TerminalHost::TapBurst() {
+  if (resume_) resume_->Follow(view::Current(), finder_);
+  if (!opened_) {
+    opened_ = true;
+    if (resume_) resume_->Start(view::Current(), &finder_);
+    const StartPlace& open = conveniences_.open;
+    if (open.category != 0)
+      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
 }
 
 void TerminalHost::PressCourseAgain(std::uint8_t released) {
@@ -385,7 +427,7 @@ void TerminalHost::Pump() {
     if (ReadInput(true)) {
       last_key_ = Clock::now();
       CheckLimits(last_key_);
-      if (machine::KeyAvailable()) return;
+      if (machine::KeyAvailable() || TapBurst()) return;
       continue;  // a resize, a key that is not queued: shown before the next wait
     }
     // With a limit the wait ends when it passes; without one only input or a signal
@@ -427,6 +469,8 @@ void TerminalHost::PassDueRefreshes() {
 void TerminalHost::AwaitKey() {
   ++waits_;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
+  // Only the end of a burst is shown.
+  if (TapBurst()) return;
   Pump();
 }
 
@@ -459,6 +503,7 @@ void TerminalHost::AwaitRetrace() {
 }
 
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
+  if (resume_) resume_note_ = resume_->Finish(finder_);
   ForgetQuestions();
   final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;

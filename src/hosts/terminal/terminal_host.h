@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
 #include "hosts/common/held_course.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
+#include "hosts/files/resume_file.h"
 #include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
@@ -61,6 +64,8 @@ class TerminalHost : public machine::Host {
   bool IsVga() const { return vga_ != nullptr; }
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // The one line to say at the end about where the reading left off, or empty.
+  const std::string& ResumeNote() const { return resume_note_; }
   LimitReached Limit() const { return limit_reached_; }
 
  private:
@@ -86,6 +91,10 @@ class TerminalHost : public machine::Host {
   void PressCourseAgain(std::uint8_t released);
   bool TypeReaderKey(std::uint8_t character);
   void Tap(const KeyTap& tap);
+  // A key for the finder (search, marks) first; whether it took it.
+  bool TypeForFinder(std::uint8_t make_code, char32_t character);
+  // Keys the finder types for the program, a queue's worth; whether any went.
+  bool TapBurst();
   // The keys a mouse report stands for; whether there were any.
   bool Point();
   bool ReadProtocolKeys(bool until_key);
@@ -97,6 +106,12 @@ class TerminalHost : public machine::Host {
   void RepaintAll();
 
   Conveniences conveniences_;
+  Finder finder_;
+  KeyBurst burst_;
+  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  std::string resume_note_;
+  bool opened_ = false;  // the place to start at has been set out for
+  std::uint8_t overlaid_[machine::TextScreenBytes];
   bool translated_[128] = {};  // keys whose press went to the pager as another key
   HeldCourse course_;
   std::unique_ptr<TerminalSignals> signals_;

@@ -38,16 +38,24 @@ function ReleaseAll() {
 
 export function InstallKeys() {
   const typing = document.getElementById('typing');
+  // The search field's keys are its own.
+  const finding = (event) => event.target instanceof Element && event.target.closest('#find');
   window.addEventListener('keydown', (event) => {
-    if (event.target === typing || HasEnded()) return;
+    if (event.target === typing || finding(event) || HasEnded()) return;
     const make = MakeCodeOf(event.code);
+    // What the layout types beyond ASCII, for the search's prompt.
+    const beyond = [...event.key].length === 1 && event.key.codePointAt(0) >= 0x80;
+    if (beyond) {
+      const text = event.key.codePointAt(0) | (make === undefined ? 0 : 1 << 23);
+      Queue(Kind.PromptText, text >> 16, text >> 8, text);
+    }
     if (make === undefined) return;
     if (!KeepsDefault(event)) event.preventDefault();
     held.add(make);
     Queue(Kind.Press, ShiftOf(event, event.code), 0, make);
   });
   window.addEventListener('keyup', (event) => {
-    if (event.target === typing || HasEnded()) return;
+    if (event.target === typing || finding(event) || HasEnded()) return;
     const make = MakeCodeOf(event.code);
     if (make === undefined) return;
     if (!KeepsDefault(event)) event.preventDefault();

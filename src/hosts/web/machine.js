@@ -5,6 +5,7 @@
 // worker, here on the page.
 import {IsTouchDevice} from './device.js';
 import {Pack} from './events.js';
+import {StartPlace} from './place.js';
 import {RegisterServiceWorker} from './offline.js';
 
 // What index.html and kesh.js leave in the page's scope.
@@ -126,7 +127,15 @@ function Begin() {
   told({begun: true});
   const flags = [...new URLSearchParams(location.search).keys()];
   const articles = PublishedArticles();
-  machineSide.postMessage({start: {generation, flags, touch: IsTouchDevice(), articles}});
+  machineSide.postMessage({
+    start: {
+      generation,
+      flags,
+      place: StartPlace(location.hash, generation === 1),
+      touch: IsTouchDevice(),
+      articles,
+    },
+  });
 }
 
 // A published page serves its articles under names of their contents; its table maps

@@ -40,6 +40,7 @@ const KeshHost = (() => {
   let generation = 0; // which machine of the page's this is
   let image = null; // ImageData over the module's picture
   let flags = []; // what the page's address asks for
+  let place = 0; // the place its #C.I:LINE names, packed for the host; 0 for none
   let touch = false;
   let articles = null; // a published page's article names and the names they are served by
   let events = [];
@@ -212,6 +213,7 @@ const KeshHost = (() => {
   function Start(start) {
     generation = start.generation;
     flags = start.flags;
+    place = start.place || 0;
     touch = start.touch;
     articles = start.articles || null;
     events = [];
@@ -357,6 +359,12 @@ const KeshHost = (() => {
     showScreenText(text) {
       port.postMessage({screenText: text});
     },
+    showPlace(text) {
+      port.postMessage({place: text});
+    },
+    showHits(json) {
+      port.postMessage(JSON.parse(json));
+    },
     showCells(rows, attributes) {
       port.postMessage({cells: rows === null ? null : {rows, attributes}});
     },
@@ -378,6 +386,9 @@ const KeshHost = (() => {
 
     flag(name) {
       return flags.includes(name);
+    },
+    place() {
+      return place;
     },
     touchDevice() {
       return touch;

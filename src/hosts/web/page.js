@@ -6,11 +6,13 @@
 // a tap stands for is decided inside the machine's module, from the reader's state.
 import {InstallClicks} from './clicks.js';
 import {InstallContrast} from './contrast.js';
+import {InstallFind} from './find.js';
 import {IsTouchDevice} from './device.js';
 import {InstallFullscreen} from './fullscreen.js';
 import {InstallKeys} from './keys.js';
 import {Ask, OnTold, Start, State} from './machine.js';
 import {InstallPad} from './pad.js';
+import {InstallCopyLink} from './place.js';
 import {InstallScreenshot, ScreenshotName} from './screenshot.js';
 import {InstallSmoothing} from './smoothing.js';
 import {Show} from './status.js';
@@ -34,6 +36,8 @@ for (const button of document.querySelectorAll('button')) {
 InstallFullscreen();
 InstallContrast();
 InstallScreenshot();
+InstallCopyLink();
+InstallFind();
 InstallSmoothing(canvas);
 InstallTextView();
 OnTold(Show);

@@ -4,6 +4,8 @@
 // picture, whether colours are raised for contrast, and the panel once the reader has
 // ended.
 import {ReleasePad} from './pad.js';
+import {ShowHits} from './find.js';
+import {ShowPlace} from './place.js';
 import {PictureSized} from './smoothing.js';
 import {ShowCells} from './text_view.js';
 import {LetGoOfTyping} from './typing.js';
@@ -23,6 +25,10 @@ export function Show(data) {
     body.dataset.screen = data.screen;
     if (data.screen === 'game') LetGoOfTyping();
     if (data.screen !== 'game') ReleasePad();
+  } else if (data.hits !== undefined) {
+    ShowHits(data);
+  } else if (data.place !== undefined) {
+    ShowPlace(data.place);
   } else if (data.cells !== undefined) {
     ShowCells(data.cells);
   } else if (data.card !== undefined) {

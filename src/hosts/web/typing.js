@@ -12,8 +12,12 @@ export function InstallTyping() {
   });
   typing.addEventListener('input', () => {
     for (const character of typing.value) {
-      const code = character.charCodeAt(0);
-      if (code < 0x80) Queue(Kind.Character, 0, 0, code);
+      const code = character.codePointAt(0);
+      if (code < 0x80) {
+        Queue(Kind.Character, 0, 0, code);
+      } else {
+        Queue(Kind.PromptText, code >> 16, code >> 8, code);
+      }
     }
     typing.value = '';
   });

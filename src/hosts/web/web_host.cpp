@@ -3,13 +3,20 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "data/cp437.h"
+#include "data/menu_shape.h"
 #include "hosts/common/contrast.h"
 #include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
+#include "hosts/common/issue_search.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/screen_overlay.h"
 #include "hosts/common/screen_words.h"
 #include "hosts/web/screen_cells.h"
 #include "reader_view/reader_view.h"
@@ -47,17 +54,38 @@ EM_JS(void, ShowContrast, (int raised), { KeshHost.showContrast(raised !== 0); }
 EM_ASYNC_JS(void, UntilNever, (), { await new Promise(() => {}); });
 EM_JS(int, AskFlag, (const char* name), { return KeshHost.flag(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(int, AskTouch, (), { return KeshHost.touchDevice() ? 1 : 0; });
+// The place the address names (#2.3:41): category << 20 | item << 16 | line from 0;
+// 0 for none. With 1 << 24 it is where the last reading left off, only offered.
+EM_JS(int, AskPlace, (), { return KeshHost.place(); });
+EM_JS(void, ShowPlace, (const char* place), { KeshHost.showPlace(UTF8ToString(place)); });
+EM_JS(void, ShowHits, (const char* json), { KeshHost.showHits(UTF8ToString(json)); });
 // clang-format on
 
 namespace hosts {
 namespace {
 
 // How the page packs an event: kind << 24 | a << 16 | b << 8 | c.
-enum class EventKind : int { Press = 1, Release, Click, Wheel, Character, Scroll, Contrast };
+enum class EventKind : int {
+  Press = 1,
+  Release,
+  Click,
+  Wheel,
+  Character,
+  Scroll,
+  Contrast,
+  FindCharacter,
+  Find,
+  OpenHit,
+  PromptText
+};
 //   Press: a = machine::Shift, c = make code.  Release: c = make code.
 //   Click: a = text row, b = text column, c = Button.  Wheel: a = notches + 128.
 //   Character: c = a printable character typed on a phone's keyboard.
 //   Scroll: a = ScrollBy, c = a signed count of lines or pages (touch gestures).
+//   FindCharacter: a character of the search field's pattern, in a, b and c.
+//   Find: search the issue for that pattern.  OpenHit: open hit number a, b, c.
+//   PromptText: a character beyond ASCII for the search's prompt in the low 21 bits;
+//   bit 23 when the key's press follows, which the prompt then takes.
 enum class ScrollBy : int { Lines, Pages, Back };
 
 bool Paging(const view::ReaderView& reader) {
@@ -72,6 +100,9 @@ int Field(int event, int shift) {
 
 WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
     : conveniences_(conveniences),
+      finder_([this](int category, int item, std::vector<std::uint8_t>* bytes) {
+        return ReadArticle(category, item, bytes);
+      }),
       record_(record),
       pacer_(Clock::now()),
       picture_(new machine::Picture),  // filled by each rendering
@@ -86,18 +117,24 @@ void WebHost::Present() {
     // The text view has nothing to show of a picture.
     if (text_shown_) ShowNoCells();
     text_shown_ = false;
-  } else if (!text_shown_ ||
-             std::memcmp(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_) != 0) {
-    // Text mode's picture is drawn only when its memory changed; the page's text view
-    // gets the same cells as text.
-    std::memcpy(shown_text_screen_, machine::TextScreen, sizeof shown_text_screen_);
-    text_shown_ = true;
-    machine::RenderDisplay(*picture_);
-    if (conveniences_.contrast) RaiseContrast(machine::TextScreen, *picture_);
-    changed = &canvas_.Update(*picture_);
-    const ScreenCells cells = CellsOf(machine::TextScreen);
-    ShowCells(cells.rows.c_str(), reinterpret_cast<const std::uint8_t*>(cells.attributes.data()),
-              static_cast<int>(cells.attributes.size()));
+  } else {
+    // The match found last is drawn in reverse in the page's copy of the cells.
+    const bool overlaid =
+        OverlayScreen(machine::TextScreen, finder_.Highlight(view::Current()), "", overlaid_);
+    const std::uint8_t* cells = overlaid ? overlaid_ : machine::TextScreen;
+    // Text mode's picture is drawn only when its cells changed; the page's text view
+    // gets the program's cells as text.
+    if (!text_shown_ || std::memcmp(shown_text_screen_, cells, sizeof shown_text_screen_) != 0) {
+      std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
+      text_shown_ = true;
+      machine::RenderTextCells(cells, *picture_);
+      if (conveniences_.contrast) RaiseContrast(cells, *picture_);
+      changed = &canvas_.Update(*picture_);
+      const ScreenCells text_cells = CellsOf(machine::TextScreen);
+      ShowCells(text_cells.rows.c_str(),
+                reinterpret_cast<const std::uint8_t*>(text_cells.attributes.data()),
+                static_cast<int>(text_cells.attributes.size()));
+    }
   }
   if (changed != nullptr && !changed->empty()) {
     static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
@@ -110,11 +147,27 @@ void WebHost::Present() {
     ShowScreen(view::ScreenName(reader.screen));
   }
   // The hint changes with the screen, and in play with how the game stands.
-  const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse};
-  const std::string_view hint = conveniences_.hints ? Hint(reader, style) : "";
+  const HintStyle style{touch_, conveniences_.reader_keys, conveniences_.mouse,
+                        conveniences_.reader_keys && !touch_};
+  std::string hint =
+      conveniences_.hints ? AidedHint(finder_, reader, Hint(reader, style)) : FinderLine(finder_);
   if (hint != shown_hint_) {
-    shown_hint_ = hint;
-    ShowHint(std::string(hint).c_str());
+    shown_hint_ = std::move(hint);
+    ShowHint(shown_hint_.c_str());
+  }
+  // The address follows the article and its top line.
+  if (reader.screen != view::Screen::Pager && !shown_place_.empty()) {
+    shown_place_.clear();
+    ShowPlace("");
+  } else if (reader.screen == view::Screen::Pager) {
+    const int category = reader.menu.category;
+    std::string place = std::to_string(category) + "." +
+                        std::to_string(reader.menu.item[category - 1]) + ":" +
+                        std::to_string(reader.pager.top_line + 1);
+    if (place != shown_place_) {
+      shown_place_ = std::move(place);
+      ShowPlace(shown_place_.c_str());
+    }
   }
   // The screen reader is told what changed, in the words every host says.
   ReaderMoment moment;
@@ -199,6 +252,21 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
       for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
       break;
     }
+    case EventKind::FindCharacter:
+      find_pattern_ += static_cast<char32_t>(event & 0xFFFFFF);
+      break;
+    case EventKind::Find:
+      FindInIssue();
+      break;
+    case EventKind::OpenHit:
+      OpenHit(event & 0xFFFFFF);
+      break;
+    case EventKind::PromptText:
+      if (conveniences_.reader_keys && finder_.Prompting()) {
+        finder_.Type(view::Current(), TypedKey{0, static_cast<char32_t>(event & 0x1FFFFF)});
+        prompt_takes_press_ = (event >> 23 & 1) != 0;
+      }
+      break;
     case EventKind::Scroll:
       if (conveniences_.mouse && Paging(view::Current())) {
         Scroll(Field(event, 16), static_cast<std::int8_t>(Field(event, 0)));
@@ -228,6 +296,16 @@ void WebHost::PressKey(std::uint8_t make_code, machine::Shift shift) {
     ReaderMoment moment;
     moment.reader = view::Current();
     Say(words_.Where(moment));
+    return;
+  }
+  // The key whose text the prompt took already.
+  if (std::exchange(prompt_takes_press_, false)) {
+    translated_[make_code] = true;
+    return;
+  }
+  if (conveniences_.reader_keys && finder_.Type(view::Current(), TypedKey{make_code, character})) {
+    translated_[make_code] = true;
+    burst_.Add(finder_.Keys(view::Current()));
     return;
   }
   const auto reader_key =
@@ -268,6 +346,102 @@ void WebHost::Scroll(int by, int count) {
   for (int i = 0; i < taps.count; ++i) Tap(taps.taps[i]);
 }
 
+namespace {
+
+// Text for JSON's strings.
+void AppendJson(std::string_view text, std::string* out) {
+  *out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      *out += '\\';
+      *out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      *out += escaped;
+    } else {
+      *out += c;
+    }
+  }
+  *out += '"';
+}
+
+constexpr std::size_t HitsShown = 200;
+
+}  // namespace
+
+void WebHost::FindInIssue() {
+  const std::u32string pattern = std::exchange(find_pattern_, {});
+  std::vector<std::uint8_t> bytes;
+  const ArticleSource source = [this](int category, int item, std::vector<std::uint8_t>* out) {
+    return ReadArticle(category, item, out);
+  };
+  page_hits_ = SearchIssue(source, pattern);
+  // One line of a hit as the pager shows it, for the list.
+  std::string json = "{\"hits\":[";
+  for (std::size_t k = 0; k < page_hits_.size() && k < HitsShown; ++k) {
+    const IssueHit& hit = page_hits_[k];
+    if (!ReadArticle(hit.category, hit.item, &bytes)) continue;
+    std::size_t start = 0;
+    for (std::size_t line = 0, at = 0; line < hit.match.line && at < bytes.size(); ++at) {
+      if (bytes[at] == 0x0D) {
+        ++line;
+        start = at + 2;
+      }
+    }
+    std::string text;
+    for (std::size_t at = start; at < bytes.size() && bytes[at] != 0x0D; ++at)
+      kesh::data::AppendGlyph(bytes[at] == 0x09 ? ' ' : bytes[at], &text);
+    if (k > 0) json += ',';
+    json += "{\"category\":" + std::to_string(hit.category) +
+            ",\"item\":" + std::to_string(hit.item) +
+            ",\"line\":" + std::to_string(hit.match.line + 1) + ",\"title\":";
+    AppendJson(ItemTitle(hit.category, hit.item), &json);
+    json += ",\"text\":";
+    AppendJson(text, &json);
+    json += '}';
+  }
+  json += "],\"more\":";
+  json += page_hits_.size() > HitsShown ? "true}" : "false}";
+  ShowHits(json.c_str());
+}
+
+void WebHost::OpenHit(int index) {
+  const view::ReaderView reader = view::Current();
+  if (index < 0 || static_cast<std::size_t>(index) >= page_hits_.size()) return;
+  if (reader.screen != view::Screen::Menu && reader.screen != view::Screen::Pager) return;
+  const IssueHit& hit = page_hits_[static_cast<std::size_t>(index)];
+  finder_.Open(reader, ItemPlace{hit.category, hit.item}, hit.match.line);
+}
+
+bool WebHost::ReadArticle(int category, int item, std::vector<std::uint8_t>* bytes) {
+  // The page fetches each article once, as the reader's own opening does.
+  const std::string name = "article." + std::to_string(category) + "_" + std::to_string(item);
+  machine::HostFile file;
+  if (kesh::IsBlankSlot(category, item) || !FindFile(name.c_str(), &file)) return false;
+  bytes->assign(file.bytes, file.bytes + std::min<std::size_t>(file.size, 65520));
+  return true;
+}
+
+bool WebHost::TapBurst() {
+  if (!opened_) {
+    opened_ = true;
+    if (const int place = AskPlace(); place != 0) {
+      const ItemPlace item{static_cast<std::uint8_t>(place >> 20 & 7),
+                           static_cast<std::uint8_t>(place >> 16 & 15)};
+      const auto line = static_cast<std::uint16_t>(place & 0xFFFF);
+      if (place >> 24 & 1) {
+        // ?exact-keys keeps the original menu alone.
+        if (conveniences_.reader_keys) finder_.Offer(view::Current(), item, line);
+      } else {
+        finder_.Open(view::Current(), item, line);
+      }
+    }
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+}
+
 void WebHost::PassDueRefreshes(Clock::time_point now) {
   const std::uint64_t due = pacer_.Due(now);
   for (std::uint64_t i = 0; i < due; ++i) RefreshPassed();
@@ -284,10 +458,13 @@ void WebHost::AwaitKey() {
   // the wait and leaves the later events for the next one. Refreshes go on meanwhile
   // and are counted as they come, before whatever woke us.
   ++waits_;
+  // Only the end of a burst is shown.
+  if (TapBurst()) return;
   Present();
   for (;;) {
     PassDueRefreshes(Clock::now());
     while (!machine::KeyAvailable() && DeliverNextEvent(false)) {
+      if (TapBurst()) return;
     }
     if (machine::KeyAvailable()) return;
     // What an event changed of the host's own drawing (the colours) shows at once.

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
 #include "hosts/common/held_course.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/screen_words.h"
@@ -51,10 +53,25 @@ class WebHost : public machine::Host {
   void ReleaseKey(std::uint8_t make_code);
   // A touch gesture in a paged text: lines or pages (count > 0 down the text), or back.
   void Scroll(int by, int count);
+  // Keys the finder types for the program, a queue's worth; whether any went.
+  bool TapBurst();
+  // The search field's: every article searched, the hits listed on the page.
+  void FindInIssue();
+  void OpenHit(int index);
+  bool ReadArticle(int category, int item, std::vector<std::uint8_t>* bytes);
   void PassDueRefreshes(Clock::time_point now);
   void RefreshPassed();
 
   Conveniences conveniences_;
+  Finder finder_;  // search and marks, and going to the address's place
+  KeyBurst burst_;
+  bool opened_ = false;
+  bool prompt_takes_press_ = false;  // the next press typed the text the prompt took
+  std::string shown_hint_;
+  std::u32string find_pattern_;      // the search field's, as it comes
+  std::vector<IssueHit> page_hits_;  // what it found last
+  std::string shown_place_;          // "2.3:41", the address's place while an article is paged
+  std::uint8_t overlaid_[machine::TextScreenBytes] = {};
   SessionRecord* record_;
   RefreshPacer pacer_;
   std::uint64_t waits_ = 0;
@@ -63,7 +80,6 @@ class WebHost : public machine::Host {
   bool touch_;
   // What the page shows beside the picture, sent again only when it changes.
   std::optional<view::Screen> shown_screen_;
-  std::optional<std::string_view> shown_hint_;  // one of Hint's own texts
   bool text_shown_ = false;
   std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
   ScreenWords words_;

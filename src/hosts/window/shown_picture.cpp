@@ -85,10 +85,10 @@ void ShownPicture::Look() {
 }
 
 void ShownPicture::LookAtText(bool whole) {
-  const std::uint8_t* cells = machine::TextScreen;
+  const std::uint8_t* cells = cells_;
   if (!whole && std::memcmp(text_.data(), cells, text_.size()) == 0) return;
   // The cells that changed, row by row; the picture is the VGA's own scan-out.
-  machine::RenderDisplay(*rgb_);
+  machine::RenderTextCells(cells, *rgb_);
   if (contrast_) RaiseContrast(cells, *rgb_);
   for (int row = 0; row < Rows; ++row) {
     int first = Columns, last = -1;

@@ -44,6 +44,10 @@ class ShownPicture {
   // Whether the last look changed the picture's size or everything in it.
   bool ChangedWhole() const { return whole_; }
 
+  // In text mode, the cells to show: the machine's text screen (the default) or a
+  // host's copy of it drawn over.
+  void ShowCells(const std::uint8_t* cells) { cells_ = cells; }
+
   // The next look changes everything, in this format.
   void SetFormat(PixelFormat format);
   // A card drawn over the middle of the picture from the next look on, until it is
@@ -68,6 +72,7 @@ class ShownPicture {
   void DrawCard();
 
   PixelFormat format_;
+  const std::uint8_t* cells_ = machine::TextScreen;
   bool looked_ = false;
   bool whole_ = false;
   std::uint8_t mode_ = 0;

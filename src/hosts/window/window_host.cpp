@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "hosts/common/hints.h"
 #include "hosts/common/printable.h"
 #include "hosts/common/reader_keys.h"
+#include "hosts/common/screen_overlay.h"
 #include "hosts/files/png_file.h"
 #include "hosts/files/snapshot.h"
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
 #include "hosts/window/sharp_scaler.h"
+#include "text/utf8.h"
 
 namespace hosts {
 namespace {
@@ -45,13 +48,19 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
       shown_(display_.GetPainter().Format()),
       pacer_(Clock::now()),
       record_(record),
-      conveniences_(conveniences) {
+      conveniences_(conveniences),
+      finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
+        // The reader runs in the folder.
+        return ReadArticleFile("", category, item, bytes);
+      }) {
   shown_.SetContrast(conveniences.contrast);
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+  if (conveniences_.resume) resume_ = OpenResumeKeeper();
   titled_hint_ = CurrentHint();
-  display_.SetTitle(TitleWithHint());
+  title_ = TitleWithHint();
+  display_.SetTitle(title_);
   if (conveniences.speak) {
     std::string why;
     speech_ = Speech::Open(&why);
@@ -72,18 +81,34 @@ void WindowHost::Speak() {
 }
 
 std::string_view WindowHost::CurrentHint() const {
-  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse};
+  const HintStyle style{false, conveniences_.reader_keys, conveniences_.mouse,
+                        conveniences_.reader_keys};
   return Hint(view::Current(), style);
 }
 
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
-  return std::string(Title) + " — " + std::string(titled_hint_);
+  return std::string(Title) + " — " + AidedHint(finder_, view::Current(), CurrentHint());
 }
 
 void WindowHost::Present() {
   // The window keeps what it shows; only what changed in the machine's memory, or
   // all of it after a change to the window, is drawn again.
+  const view::ReaderView reader = view::Current();
+  // The desktop's text, for characters no PC key types, only while the prompt wants it.
+  if (finder_.Prompting() != text_input_) {
+    text_input_ = finder_.Prompting();
+    if (text_input_) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  }
+  // Without a title in sight the prompt and the message go over the bottom row.
+  const bool titled = conveniences_.hints && !full_screen_;
+  const bool overlaid = OverlayScreen(machine::TextScreen, finder_.Highlight(reader),
+                                      titled ? "" : FinderLine(finder_), overlaid_);
+  shown_.ShowCells(overlaid ? overlaid_ : machine::TextScreen);
   display_.SettleFullScreen();
   shown_.SetCard(card_shown_ ? &card_ : nullptr);
   shown_.Look();
@@ -93,10 +118,10 @@ void WindowHost::Present() {
   // with it.
   desktop_may_have_sent_ = true;
   Speak();
-  const std::string_view hint = CurrentHint();
-  if (hint != titled_hint_) {
-    titled_hint_ = hint;
-    if (!title_back_at_) display_.SetTitle(TitleWithHint());
+  titled_hint_ = CurrentHint();
+  if (const std::string title = TitleWithHint(); title != title_) {
+    title_ = title;
+    if (!title_back_at_) display_.SetTitle(title_);
   }
 }
 
@@ -108,7 +133,8 @@ void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_lon
 void WindowHost::RestoreTitleIfDue(Clock::time_point now) {
   if (title_back_at_ && now >= *title_back_at_) {
     title_back_at_.reset();
-    display_.SetTitle(TitleWithHint());
+    title_ = TitleWithHint();
+    display_.SetTitle(title_);
   }
 }
 
@@ -201,7 +227,11 @@ void WindowHost::TakeKey(const SDL_KeyboardEvent& key) {
     held_.push_back(scancode);
     typematic_.Press({make, character}, Clock::now());
     if (limit_.AdmitPress(make, WaitingPresses())) {
-      pending_.push_back({Pending::Kind::Press, make, character});
+      Pending press{Pending::Kind::Press, make, character};
+      // What the desktop's layout says the key types, beyond ASCII for some.
+      if (key.keysym.sym >= 0x80 && (key.keysym.sym & SDLK_SCANCODE_MASK) == 0)
+        press.text = static_cast<char32_t>(key.keysym.sym);
+      pending_.push_back(press);
     }
     return;
   }
@@ -239,6 +269,13 @@ void WindowHost::TakeEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       TakeKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      // Text is asked for only while the prompt is open; ASCII comes as keys.
+      for (char32_t ch : kesh::utf8::Decode(event.text.text)) {
+        if (ch >= 0x80)
+          pending_.push_back({Pending::Kind::Text, 0, 0, -1, -1, Button::Left, 0, ch});
+      }
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (CloseCard() || !conveniences_.mouse) break;
@@ -335,6 +372,29 @@ void WindowHost::Tap(const KeyTap& tap) {
   Release(tap.make_code);
 }
 
+bool WindowHost::TypeForFinder(const Pending& key) {
+  if (!conveniences_.reader_keys) return false;
+  // A key whose layout types a character beyond ASCII gives it as text to the prompt.
+  if (finder_.Prompting() && key.text != 0) return true;
+  if (!finder_.Type(view::Current(), TypedKey{key.make_code, key.character})) return false;
+  burst_.Add(finder_.Keys(view::Current()));
+  finder_changed_ = true;
+  return true;
+}
+
+bool WindowHost::TapBurst() {
+  if (resume_) resume_->Follow(view::Current(), finder_);
+  if (!opened_) {
+    opened_ = true;
+    if (resume_) resume_->Start(view::Current(), &finder_);
+    const StartPlace& open = conveniences_.open;
+    if (open.category != 0)
+      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
+  }
+  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
+  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+}
+
 void WindowHost::PressKey(const Pending& key) {
   // In play W asks where the ships are, when they are spoken; it never reaches the game.
   if (speech_ && AsksWhere(view::Current(), key.character)) {
@@ -347,6 +407,11 @@ void WindowHost::PressKey(const Pending& key) {
     return;
   }
   asked_ = true;
+  if (TypeForFinder(key)) {
+    // Its release is the finder's too.
+    translated_[key.make_code] = true;
+    return;
+  }
   // Decided as the key reaches the program, on the screen it reaches it on.
   const auto reader_key = conveniences_.reader_keys ? ReaderKey(view::Current(), key.character)
                                                     : std::optional<KeyTap>();
@@ -410,17 +475,25 @@ void WindowHost::Deliver(bool until_key) {
       case Pending::Kind::Close:
         pending_.clear();
         throw machine::ProgramEnd{0, false};
+      case Pending::Kind::Text:
+        if (conveniences_.reader_keys && finder_.Prompting()) {
+          finder_.Type(view::Current(), TypedKey{0, event.text});
+          finder_changed_ = true;
+        }
+        break;
       case Pending::Kind::Screenshot:
         SaveScreenshot();
         break;
       case Pending::Kind::Fullscreen:
         display_.ToggleFullscreen();
+        full_screen_ = !full_screen_;
         needs_present_ = true;
         desktop_may_have_sent_ = true;
         break;
       case Pending::Kind::Press:
       case Pending::Kind::Repeat:
         PressKey(event);
+        if (until_key && burst_.Pending() && TapBurst()) return;
         break;
       case Pending::Kind::Release:
         ReleaseKey(event.make_code);
@@ -460,6 +533,8 @@ void WindowHost::AwaitKey() {
   ++waits_;
   in_play_ = false;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
+  // Only the end of a burst is shown.
+  if (TapBurst()) return;
   Present();
   for (;;) {
     const auto now = Clock::now();
@@ -471,7 +546,8 @@ void WindowHost::AwaitKey() {
     TakeRepeats(now);
     Deliver(true);
     if (machine::KeyAvailable()) return;
-    if (needs_present_) Present();
+    // The prompt, the message and the highlight are the host's to show.
+    if (needs_present_ || std::exchange(finder_changed_, false)) Present();
     Sleep(NextTimer());
   }
 }
@@ -501,6 +577,7 @@ void WindowHost::AwaitRetrace() {
 }
 
 void WindowHost::Shutdown(const machine::ProgramEnd&) {
+  if (resume_) resume_note_ = resume_->Finish(finder_);
   final_refreshes_ = machine::Refreshes();
   pending_.clear();
 }

@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "hosts/common/conveniences.h"
+#include "hosts/common/finder.h"
 #include "hosts/common/held_course.h"
 #include "hosts/common/help_card.h"
+#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/screen_words.h"
+#include "hosts/files/resume_file.h"
 #include "hosts/window/display_wait.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/shown_picture.h"
@@ -49,6 +52,8 @@ class WindowHost : public machine::Host {
 
   // The machine's refresh count when the run ended.
   std::uint64_t FinalRefreshes() const { return final_refreshes_; }
+  // The one line to say at the end about where the reading left off, or empty.
+  const std::string& ResumeNote() const { return resume_note_; }
   // The signal that ended the run (SIGTERM, SIGHUP, SIGINT), or 0.
   int EndSignal() const { return signals_.EndSignal(); }
 
@@ -67,13 +72,15 @@ class WindowHost : public machine::Host {
       Wheel,  // `notches`
       Screenshot,
       Fullscreen,
-      Close
+      Close,
+      Text  // a character beyond ASCII typed for the search's prompt, in `text`
     } kind;
     std::uint8_t make_code = 0;
     std::uint8_t character = 0;
     int row = -1, column = -1;
     Button button = Button::Left;
     int notches = 0;
+    char32_t text = 0;  // Text: the character; Press: what the layout types, beyond ASCII
   };
 
   void Present();
@@ -100,6 +107,10 @@ class WindowHost : public machine::Host {
   // A key going down: the pager's reader key it stands for, if any, as a tap.
   void PressKey(const Pending& key);
   void ReleaseKey(std::uint8_t make_code);
+  // A key for the finder (search, marks) first; whether it took it.
+  bool TypeForFinder(const Pending& key);
+  // Keys the finder types for the program, a queue's worth; whether any went.
+  bool TapBurst();
   void Point(const Pending& event);
   void PassDueRefreshes(Clock::time_point now);
   // Ends the run when one of the ending signals has come.
@@ -133,6 +144,16 @@ class WindowHost : public machine::Host {
   std::vector<SDL_Scancode> held_;  // in the order they went down
   Recorder* record_;
   Conveniences conveniences_;
+  Finder finder_;
+  KeyBurst burst_;
+  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  std::string resume_note_;
+  bool opened_ = false;  // the place to start at has been set out for
+  bool full_screen_ = false;
+  bool finder_changed_ = false;  // it took a key since the last present
+  bool text_input_ = false;      // SDL's text input is on, for the prompt
+  std::string title_;            // the title shown, but for a notice
+  std::uint8_t overlaid_[machine::TextScreenBytes] = {};
   std::array<bool, 128> translated_{};  // by make code: went down as a reader key
   HeldCourse course_;
   CardPicture card_;  // F1's, while card_shown_

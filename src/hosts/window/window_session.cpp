@@ -35,6 +35,9 @@ WindowEnd RunWindowSession(const WindowRequest& request) {
   if (!record.Finish(host->FinalRefreshes(), &error)) {
     end.error = "kesh: " + error;
     if (end.status == 0) end.status = 1;
+  } else {
+    // Never a failure of the run: the reading went on whatever became of it.
+    end.error = host->ResumeNote();
   }
   host.reset();
   return end;
