@@ -163,6 +163,25 @@ TEST_F(Display, ModesOtherThan13hShowText) {
   }
 }
 
+// A kept picture scanned again in some rows is the whole scan-out there and what it
+// was elsewhere.
+TEST_F(Display, RowsScannedAgainMatchAWholeScanAndLeaveTheRest) {
+  for (int column = 0; column < 80; ++column) PutCell(3, column, 'a' + column % 26, 0x1E);
+  const auto before = std::make_unique<Picture>(Render());
+  PutCell(3, 5, 0xC4, 0x4F);
+  PutCell(20, 7, 'Z', 0x70);
+  const auto after = std::make_unique<Picture>(Render());
+  auto kept = std::make_unique<Picture>(*before);
+  machine::RenderTextRows(machine::TextScreen, *kept, 3, 4);
+  const std::size_t line = 720 * 3;
+  for (int y = 0; y < 400; ++y) {
+    const Picture& expected = y / 16 == 3 ? *after : *before;
+    ASSERT_EQ(std::memcmp(kept->rgb + line * y, expected.rgb + line * y, line), 0) << "line " << y;
+  }
+  machine::RenderTextRows(machine::TextScreen, *kept, 20, 99);  // rows past the last are none
+  EXPECT_EQ(std::memcmp(kept->rgb, after->rgb, sizeof after->rgb), 0);
+}
+
 class GraphicsDisplay : public Display {
  protected:
   void SetUp() override {

@@ -73,7 +73,8 @@ class DisplayNamed {
 };
 
 std::string WaitUntilShown(const VirtualDisplay& display, const std::string& window,
-                           const machine::Picture& picture) {
+                           const machine::Picture& picture,
+                           testing_support::Area area = {0, 0, Width, Height}) {
   std::string difference = "no capture";
   for (int tries = 0; tries < 30; ++tries) {
     SDL_PumpEvents();
@@ -82,7 +83,7 @@ std::string WaitUntilShown(const VirtualDisplay& display, const std::string& win
     if (!testing_support::CaptureWindow(display, window, &capture, &error)) {
       difference = error;
     } else {
-      difference = testing_support::CompareShown(capture, picture, {0, 0, Width, Height});
+      difference = testing_support::CompareShown(capture, picture, area);
       if (difference.empty()) return "";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -161,6 +162,61 @@ TEST(WindowPainting, EitherWayShowsThePictureAndThenWhatChanged) {
     painter.reset();
     SDL_DestroyWindow(window);
   }
+}
+
+// In whole lines the text and the frame fill areas of their own sizes; changing
+// mode leaves nothing of the other's picture in the bars around the new one.
+TEST(WindowPainting, WholeLinesLeaveOnlyBlackAroundThePicture) {
+  if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  VirtualDisplay display(1280, 1024, false);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  DisplayNamed named(display.Name());
+  ::unsetenv("WAYLAND_DISPLAY");
+  LeaksIgnored leaks_ignored;
+  hosts::SdlVideo video;
+  const std::string title = "painting in whole lines";
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, Width, 700, SDL_WINDOW_SHOWN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  auto painter = std::make_unique<hosts::SurfacePainter>(window, hosts::Scale::Integer);
+  const testing_support::ToolRun found =
+      testing_support::RunTool(display, {"xdotool", "search", "--sync", "--name", title});
+  const std::string id = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(id.empty()) << found.out;
+
+  machine::PowerOn();
+  hosts::ShownPicture shown(painter->Format());
+  auto picture = std::make_unique<machine::Picture>();
+  struct Step {
+    const char* what;
+    std::uint8_t mode;
+    testing_support::Area area;  // 700 lines hold three of the frame's, one of the text's
+  } steps[] = {
+      {"mode 13h", machine::GraphicsMode, {133, 50, 800, 600}},
+      {"back to text", 3, {267, 150, 533, 400}},
+      {"mode 13h again", machine::GraphicsMode, {133, 50, 800, 600}},
+  };
+  for (const Step& step : steps) {
+    machine::SetVideoMode(step.mode);
+    if (step.mode != machine::GraphicsMode) {
+      for (int i = 0; i < 4000; i += 2) {
+        machine::TextScreen[i] = std::uint8_t('a' + (i / 2) % 26);
+        machine::TextScreen[i + 1] = std::uint8_t((i / 2) % 127 + 1);
+      }
+    } else {
+      std::uint8_t palette[768];
+      for (int i = 0; i < 768; ++i) palette[i] = std::uint8_t((i * 5) % 63 + 1);
+      machine::LoadPalette(palette);
+      for (int i = 0; i < 64000; ++i) machine::GraphicsFrame[i] = std::uint8_t(i % 251 + 1);
+    }
+    shown.Look();
+    painter->Paint(shown, false);
+    machine::RenderDisplay(*picture);
+    EXPECT_EQ(WaitUntilShown(display, id, *picture, step.area), "") << step.what;
+  }
+  painter.reset();
+  SDL_DestroyWindow(window);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "machine/display.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/font.h"
@@ -28,10 +29,10 @@ bool ExtendsIntoNinthColumn(std::uint8_t character) {
   return character >= 0xC0 && character <= 0xDF;
 }
 
-void RenderText(const std::uint8_t* cells, Picture& picture) {
+void RenderText(const std::uint8_t* cells, Picture& picture, int first_row, int end_row) {
   picture.width = TextPictureWidth;
   picture.height = TextPictureHeight;
-  for (int row = 0; row < Rows; ++row) {
+  for (int row = first_row; row < end_row; ++row) {
     for (int column = 0; column < Columns; ++column) {
       const std::uint8_t character = cells[kesh::RowBytes * row + 2 * column];
       const std::uint8_t attribute = cells[kesh::RowBytes * row + 2 * column + 1];
@@ -68,17 +69,20 @@ void RenderGraphics(Picture& picture) {
 }  // namespace
 
 void RenderDisplay(Picture& picture) {
-  std::memset(picture.rgb, 0, sizeof picture.rgb);
   if (VideoMode() == GraphicsMode) {
+    std::memset(picture.rgb, 0, sizeof picture.rgb);
     RenderGraphics(picture);
   } else {
-    RenderText(TextScreen, picture);
+    RenderText(TextScreen, picture, 0, Rows);  // every pixel of the picture
   }
 }
 
+void RenderTextRows(const std::uint8_t* cells, Picture& picture, int first_row, int end_row) {
+  RenderText(cells, picture, std::max(first_row, 0), std::min(end_row, Rows));
+}
+
 void RenderTextCells(const std::uint8_t* cells, Picture& picture) {
-  std::memset(picture.rgb, 0, sizeof picture.rgb);
-  RenderText(cells, picture);
+  RenderText(cells, picture, 0, Rows);  // every pixel of the picture
 }
 
 }  // namespace machine

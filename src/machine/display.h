@@ -21,6 +21,10 @@ struct Picture {
 // attribute bit 7 gives a bright background, no cursor. Mode 13h: 320x200 through
 // the DAC.
 void RenderDisplay(Picture& picture);
+// Text rows [first_row, end_row) of a text-mode picture of `cells`, the rest of it
+// as it was: for a host that keeps the picture and draws again only the rows that
+// changed.
+void RenderTextRows(const std::uint8_t* cells, Picture& picture, int first_row, int end_row);
 
 // Text mode's picture of 80x25 cells (4000 bytes) held elsewhere, as RenderDisplay
 // shows the text screen: for a host that draws its own copy of it.

@@ -19,13 +19,14 @@ int WaylandConnection(wl_display* display) {
   return fd;
 }
 
-int ConnectionOf(SDL_Window* window) {
+int ConnectionOf(SDL_Window* window, void** x_display) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return -1;
   switch (info.subsystem) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     case SDL_SYSWM_X11:
+      *x_display = info.info.x11.display;
       return ConnectionNumber(info.info.x11.display);
 #endif
 #if defined(SDL_VIDEO_DRIVER_WAYLAND)
@@ -39,8 +40,17 @@ int ConnectionOf(SDL_Window* window) {
 
 }  // namespace
 
-DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals)
-    : fd_(ConnectionOf(window)), signals_(signals) {}
+DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals) : signals_(signals) {
+  fd_ = ConnectionOf(window, &x_display_);
+}
+
+bool DisplayWait::LibraryHoldsEvents() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x_display_ != nullptr)
+    return XEventsQueued(static_cast<Display*>(x_display_), QueuedAfterReading) > 0;
+#endif
+  return true;
+}
 
 bool DisplayWait::Wait(std::optional<Clock::time_point> until) {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;

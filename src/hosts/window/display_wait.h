@@ -33,8 +33,14 @@ class DisplayWait {
   // wait serves there.
   int Connection() const { return fd_; }
 
+  // After drawing, which waits for the server's answer: whether the library read
+  // events with it that SDL has yet to take. Reading the connection once tells on
+  // X, where SDL's pumping would read it several times; elsewhere it is assumed.
+  bool LibraryHoldsEvents() const;
+
  private:
   int fd_ = -1;
+  void* x_display_ = nullptr;  // an X display's Display, when the window is on one
   const WindowSignals& signals_;
 };
 

@@ -42,6 +42,11 @@ bool StartVideo(std::string* why) {
   // had to bring up itself, so it asks for none.
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  // The window takes keys by their scan codes and never composed text, so X's input
+  // method is given no server and no compose sequences: parsing the locale's table
+  // alone would take longer than the rest of the library's start.
+  ::setenv("XMODIFIERS", "@im=none", 1);
+  ::setenv("XCOMPOSEFILE", "/dev/null", 1);
   const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   // Only the desktops the environment names are tried, so that a missing one is
   // not probed (and complained about) on the terminal.

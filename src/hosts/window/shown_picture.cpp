@@ -87,8 +87,11 @@ void ShownPicture::Look() {
 void ShownPicture::LookAtText(bool whole) {
   const std::uint8_t* cells = cells_;
   if (!whole && std::memcmp(text_.data(), cells, text_.size()) == 0) return;
-  // The cells that changed, row by row; the picture is the VGA's own scan-out.
-  machine::RenderTextCells(cells, *rgb_);
+  // The cells that changed, row by row; the picture is the VGA's own scan-out. It is
+  // kept, and only its rows that changed are scanned again, unless the contrast is
+  // raised, which is done over the whole picture.
+  const bool all_rows = whole || contrast_;
+  if (all_rows) machine::RenderTextCells(cells, *rgb_);
   if (contrast_) RaiseContrast(cells, *rgb_);
   for (int row = 0; row < Rows; ++row) {
     int first = Columns, last = -1;
@@ -100,6 +103,7 @@ void ShownPicture::LookAtText(bool whole) {
       }
     }
     if (last < 0) continue;
+    if (!all_rows) machine::RenderTextRows(cells, *rgb_, row, row + 1);
     const int left = first * CellWidth, right = (last + 1) * CellWidth;
     for (int y = row * CellHeight; y < (row + 1) * CellHeight; ++y) {
       const std::uint8_t* in = rgb_->rgb + 3 * (std::size_t(y) * width_ + left);

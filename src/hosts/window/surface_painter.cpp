@@ -1,5 +1,9 @@
 #include "hosts/window/surface_painter.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +20,21 @@ bool Direct(const SDL_PixelFormat* format, PixelFormat* direct) {
   direct->blue_shift = format->Bshift;
   direct->always = format->Amask;
   return true;
+}
+
+// A new surface's memory is given its pages in one call, rather than one fault at a
+// time as the first picture reaches them, which takes half as long again.
+void MapAtOnce(const SDL_Surface* surface) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(surface->pixels);
+  const std::uintptr_t start = (first + page - 1) & ~(page - 1);
+  const std::uintptr_t end = first + std::size_t(surface->pitch) * std::size_t(surface->h);
+  // Where the kernel cannot, the pages come as they are touched.
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)surface;
+#endif
 }
 
 }  // namespace
@@ -39,6 +58,7 @@ bool SurfacePainter::TakeSurface() {
   converted_.reset();
   if (Direct(surface->format, &format_)) {
     drawn_ = surface;
+    MapAtOnce(drawn_);
     return true;
   }
   converted_.reset(
@@ -54,9 +74,21 @@ void SurfacePainter::PaintEverything(const ShownPicture& shown) {
   picture_height_ = shown.Height();
   area_ = LayOutPicture(picture_width_, picture_height_, drawn_->w, drawn_->h, scale_);
   scaler_.SetSizes(picture_width_, picture_height_, area_.width, area_.height);
-  SDL_FillRect(drawn_, nullptr, SDL_MapRGB(drawn_->format, 0, 0, 0));
   updated_.assign(1, SDL_Rect{0, 0, drawn_->w, drawn_->h});
-  if (area_.width <= 0 || area_.height <= 0) return;
+  const std::uint32_t black = SDL_MapRGB(drawn_->format, 0, 0, 0);
+  if (area_.width <= 0 || area_.height <= 0) {
+    SDL_FillRect(drawn_, nullptr, black);
+    return;
+  }
+  // Only the bars around the picture are black: the picture covers the rest.
+  const int right = area_.x + area_.width, bottom = area_.y + area_.height;
+  const SDL_Rect bars[] = {{0, 0, drawn_->w, area_.y},
+                           {0, bottom, drawn_->w, drawn_->h - bottom},
+                           {0, area_.y, area_.x, area_.height},
+                           {right, area_.y, drawn_->w - right, area_.height}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(drawn_, &bar, black);
+  }
   auto* origin = static_cast<std::uint32_t*>(drawn_->pixels) +
                  std::size_t(area_.y) * (drawn_->pitch / 4) + area_.x;
   scaler_.Draw(shown.Pixels(), {0, 0, area_.width, area_.height}, origin, drawn_->pitch / 4);

@@ -66,6 +66,9 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
     speech_ = Speech::Open(&why);
     if (!speech_) std::fprintf(stderr, "kesh: no speech: %s\n", why.c_str());
   }
+  // What the desktop said of the window's first showing is answered by the first
+  // picture, which comes after it: taken now, it does not ask for a second one.
+  TakeAllEvents();
 }
 
 void WindowHost::Speak() {
@@ -114,15 +117,15 @@ void WindowHost::Present() {
   shown_.Look();
   display_.GetPainter().Paint(shown_, needs_present_);
   needs_present_ = false;
-  // Drawing waits for the server's answer, and the library keeps whatever events came
-  // with it.
-  desktop_may_have_sent_ = true;
   Speak();
   titled_hint_ = CurrentHint();
   if (const std::string title = TitleWithHint(); title != title_) {
     title_ = title;
     if (!title_back_at_) display_.SetTitle(title_);
   }
+  // Drawing waits for the server's answer, and the library keeps whatever events came
+  // with it.
+  if (!desktop_may_have_sent_) desktop_may_have_sent_ = wait_.LibraryHoldsEvents();
 }
 
 void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_long) {
