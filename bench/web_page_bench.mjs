@@ -2,7 +2,8 @@
 // share while the game runs, against a blank page, and while the reader idles at the
 // menu; the processor time of all of Chromium's processes in play (browser, GPU,
 // renderer and the rest, the page's worker included) with a direction and Space held,
-// and what the browser's memory (its processes' own pages) grew by from a blank tab; the refresh rate
+// and what the browser's memory (its processes' own pages) grew by from a blank tab, and
+// the memory footprint of the renderer that hosts the page over the blank tab's; the refresh rate
 // the game gets; what the first load transfers (gzipped, as a server that compresses
 // would send it) until the menu is drawn, and the time to that first painted menu. With --against DIR, another build of the page (an older one) is
 // measured in the same run, interleaved with this one. With --latency MS the server
@@ -79,19 +80,51 @@ function BrowserProcesses(profile) {
   return [...found];
 }
 
-// Nanoseconds on a processor of all the processes' threads.
+// Nanoseconds on a processor of each process's threads, by process.
 function ProcessorNs(pids) {
-  let total = 0;
+  const times = new Map();
   for (const pid of pids) {
     try {
+      let total = 0;
       for (const task of readdirSync(`/proc/${pid}/task`)) {
         total += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
       }
+      times.set(pid, total);
     } catch {
       // Gone meanwhile.
     }
   }
-  return total;
+  return times;
+}
+
+function IsRenderer(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+  } catch {
+    return false;
+  }
+}
+
+// What Chromium's task manager counts as a process's memory footprint on Linux: its
+// anonymous resident pages and what of them is swapped out. The code of Chromium's
+// own binary, private to a process only while no other process runs the same part
+// of it, is left out.
+function FootprintBytes(pid) {
+  try {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    let total = 0;
+    for (const field of ['RssAnon', 'VmSwap']) {
+      const found = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
+      if (found) total += Number(found[1]) * 1024;
+    }
+    return total;
+  } catch {
+    return 0;
+  }
+}
+
+function Footprints(pids) {
+  return new Map(pids.filter(IsRenderer).map((pid) => [pid, FootprintBytes(pid)]));
 }
 
 // The pages of the processes' own (private, clean or dirty), in bytes, all of them
@@ -111,14 +144,26 @@ function MemoryBytes(pids) {
   return total;
 }
 
-// All the processes' processor time over `seconds` as a share of the wall-clock time.
+// All the processes' processor time over `seconds` as a share of the wall-clock time,
+// and the renderer that was busiest meanwhile: the one that hosts the page.
 async function AllProcessesShare(page, profile, seconds) {
   const pids = BrowserProcesses(profile);
   const before = ProcessorNs(pids);
   const started = performance.now();
   await page.waitForTimeout(seconds * 1000);
   const wall = (performance.now() - started) / 1000;
-  return (ProcessorNs(pids) - before) / 1e9 / wall;
+  let total = 0;
+  let renderer = null;
+  let most = -1;
+  for (const [pid, ns] of ProcessorNs(pids)) {
+    const spent = ns - (before.get(pid) ?? ns);
+    total += spent;
+    if (spent > most && IsRenderer(pid)) {
+      most = spent;
+      renderer = pid;
+    }
+  }
+  return {share: total / 1e9 / wall, renderer};
 }
 
 // The pattern of play, until stopped: each round of 2.5 s moves the ship one way then
@@ -177,6 +222,7 @@ async function Measure(playwright, build) {
     await page.goto('about:blank');
     await page.waitForTimeout(1000);
     const blankMemory = MemoryBytes(BrowserProcesses(chromium.profile));
+    const blankFootprints = Footprints(BrowserProcesses(chromium.profile));
     const served = build.server.served.length;
     await page.goto(`${build.server.url}?no-offline`);
     await UntilMenu(page);
@@ -201,10 +247,17 @@ async function Measure(playwright, build) {
     const play = await CpuShare(page, Seconds);
     const refreshes = Refreshes(await page.evaluate(() => KeshPage.sessionScript())) - first;
     const rate = refreshes / ((performance.now() - started) / 1000);
-    const all = await AllProcessesShare(page, chromium.profile, Seconds);
+    const {share: all, renderer} = await AllProcessesShare(page, chromium.profile, Seconds);
     const memory = MemoryBytes(BrowserProcesses(chromium.profile)) - blankMemory;
+    // The tab's renderer against itself with the tab blank; where the page was given
+    // a renderer of its own, against the blank tab's, which has gone since.
+    const now = Footprints(BrowserProcesses(chromium.profile));
+    const gone = [...blankFootprints.keys()].filter((pid) => !now.has(pid));
+    const blankTab =
+      blankFootprints.get(renderer) ?? (gone.length === 1 ? blankFootprints.get(gone[0]) : 0);
+    const tab = FootprintBytes(renderer) - blankTab;
     await playing.stop();
-    return {transferred, firstPaintMs, idle, play, all, memory, rate};
+    return {transferred, firstPaintMs, idle, play, all, memory, tab, rate};
   } finally {
     await chromium.close();
   }
@@ -216,7 +269,7 @@ async function Blank(playwright) {
     const page = await chromium.context.newPage();
     await page.goto('about:blank');
     const share = await CpuShare(page, Seconds);
-    const all = await AllProcessesShare(page, chromium.profile, Seconds);
+    const {share: all} = await AllProcessesShare(page, chromium.profile, Seconds);
     return {...share, all};
   } finally {
     await chromium.close();
@@ -297,6 +350,12 @@ for (const build of builds) {
   console.log(
     `  memory in play over a blank page   ${Figure(
       r.map((x) => x.memory),
+      Megabytes,
+    )}`,
+  );
+  console.log(
+    `  tab's renderer over a blank tab    ${Figure(
+      r.map((x) => x.tab),
       Megabytes,
     )}`,
   );

@@ -7,21 +7,29 @@ namespace hosts {
 namespace {
 
 constexpr int MaxPixels = machine::TextPictureWidth * machine::TextPictureHeight;
+constexpr int IndexedPixels = machine::GraphicsPictureWidth * machine::GraphicsPictureHeight;
 
-// The first and one past the last pixel of a row that differ; first == end when none.
-void ChangedSpan(const std::uint8_t* a, const std::uint8_t* b, int width, int* first, int* end) {
+bool SamePixel(const std::uint8_t* rgb, const std::uint8_t* rgba) {
+  return rgb[0] == rgba[0] && rgb[1] == rgba[1] && rgb[2] == rgba[2];
+}
+
+// The first and one past the last pixel of an RGB row that differ from the RGBA row
+// drawn last; first == end when none.
+void ChangedSpan(const std::uint8_t* rgb, const std::uint8_t* rgba, int width, int* first,
+                 int* end) {
   int left = 0, right = width;
-  while (left < right && std::memcmp(a + 3 * left, b + 3 * left, 3) == 0) ++left;
-  while (right > left && std::memcmp(a + 3 * (right - 1), b + 3 * (right - 1), 3) == 0) --right;
+  while (left < right && SamePixel(rgb + 3 * left, rgba + 4 * left)) ++left;
+  while (right > left && SamePixel(rgb + 3 * (right - 1), rgba + 4 * (right - 1))) --right;
   *first = left;
   *end = right;
 }
 
 }  // namespace
 
-// Left as they come: the first picture taken fills both.
+// Left as they come: the first picture taken fills them. An RGB picture is compared
+// with the RGBA rows themselves, which hold it already; mode 13h keeps its indices.
 CanvasImage::CanvasImage()
-    : rgba_(new std::uint8_t[4 * MaxPixels]), last_rgb_(new std::uint8_t[3 * MaxPixels]) {}
+    : rgba_(new std::uint8_t[4 * MaxPixels]), last_indices_(new std::uint8_t[IndexedPixels]) {}
 
 // Widens the run of changed rows by row y's span, or starts one.
 void CanvasImage::BeginRun(int first, int end, int y, CanvasRect* run, bool* in_run) {
@@ -45,8 +53,7 @@ const std::vector<CanvasRect>& CanvasImage::UpdateIndexed(const std::uint8_t* pi
   std::memcpy(last_dac_, dac, sizeof last_dac_);
   std::uint8_t colours[256][3];
   for (int i = 0; i < 768; ++i) colours[i / 3][i % 3] = machine::SixBitToEightBit(dac[i]);
-  // The last indices are kept where the RGB picture is kept for text mode.
-  std::uint8_t* last = last_rgb_.get();
+  std::uint8_t* last = last_indices_.get();
   CanvasRect run{};
   bool in_run = false;
   for (int y = 0; y < Height; ++y) {
@@ -84,23 +91,20 @@ const std::vector<CanvasRect>& CanvasImage::Update(const machine::Picture& pictu
   source_ = Source::Picture;
   width_ = picture.width;
   height_ = picture.height;
-  const int stride = 3 * width_;
   CanvasRect run{};
   bool in_run = false;
   for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* now = picture.rgb + y * stride;
-    std::uint8_t* last = last_rgb_.get() + y * stride;
+    const std::uint8_t* now = picture.rgb + 3 * (y * width_);
+    std::uint8_t* out = rgba_.get() + 4 * (y * width_);
     int first = 0, end = width_;
     if (!resized) {
-      if (std::memcmp(now, last, stride) == 0) {
+      ChangedSpan(now, out, width_, &first, &end);
+      if (first == end) {
         if (in_run) changed_.push_back(run);
         in_run = false;
         continue;
       }
-      ChangedSpan(now, last, width_, &first, &end);
     }
-    std::memcpy(last + 3 * first, now + 3 * first, 3 * (end - first));
-    std::uint8_t* out = rgba_.get() + 4 * (y * width_);
     for (int x = first; x < end; ++x) {
       out[4 * x] = now[3 * x];
       out[4 * x + 1] = now[3 * x + 1];

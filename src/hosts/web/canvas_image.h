@@ -44,7 +44,7 @@ class CanvasImage {
   int height_ = 0;
   std::uint8_t last_dac_[768] = {};
   std::unique_ptr<std::uint8_t[]> rgba_;
-  std::unique_ptr<std::uint8_t[]> last_rgb_;
+  std::unique_ptr<std::uint8_t[]> last_indices_;  // mode 13h's, as last taken
   std::vector<CanvasRect> changed_;
 };
 
