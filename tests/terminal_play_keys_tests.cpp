@@ -3,6 +3,7 @@
 // goes before whatever waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -74,6 +75,29 @@ TEST(TerminalPlayKeys, AnEscAfterAnEscWaitsForItsRelease) {
     }
   }
   EXPECT_EQ(escs, "v^v^");
+}
+
+// A direction let go and Esc pressed just after, while taps still wait: Esc passes
+// them, and nothing follows it in its refresh, so that the game, which reads the
+// last code the keyboard sent, sees Esc and not the direction's release.
+TEST(TerminalPlayKeys, NothingFollowsEscInItsRefresh) {
+  hosts::TerminalAbilities abilities;
+  abilities.keyboard_protocol = true;
+  hosts::TerminalVga vga(hosts::GraphicsProtocol::Kitty, abilities, -1,
+                         std::chrono::milliseconds(14), [](const std::string&) {});
+  // Down held, Space tapped twice, Down let go, then Esc.
+  vga.Feed("\x1b[1B\x1b[32u\x1b[32;1:3u\x1b[32u\x1b[32;1:3u\x1b[1;1:3B\x1b[27u\x1b[27;1:3u",
+           std::chrono::steady_clock::now(), true);
+  bool esc_seen = false;
+  for (const auto& taken : InPlay(vga)) {
+    const auto esc = std::find_if(taken.begin(), taken.end(), [](const KeyboardEvent& event) {
+      return event.make_code == 0x01 && event.kind == KeyboardEvent::Kind::Press;
+    });
+    if (esc == taken.end()) continue;
+    esc_seen = true;
+    EXPECT_EQ(esc + 1, taken.end()) << "something followed Esc in its refresh";
+  }
+  EXPECT_TRUE(esc_seen);
 }
 
 }  // namespace

@@ -103,6 +103,12 @@ void TerminalVga::Feed(std::string_view bytes, Clock::time_point now, bool in_pl
 
 bool TerminalVga::NextKey(KeyboardEvent* event, bool whole_taps) {
   if (keys_.empty()) return false;
+  // The game reads the one code the keyboard last sent each frame: after an Esc that
+  // passed the queue, nothing else goes this refresh, or a release sent after it
+  // would hide it.
+  if (whole_taps &&
+      std::find(pressed_.begin(), pressed_.end(), machine::scan::Esc) != pressed_.end())
+    return false;
   // In play Esc is the way out: it goes before whatever else waits, though after the
   // release of an Esc before it.
   if (whole_taps) {

@@ -204,6 +204,9 @@ void WebHost::Tap(const KeyTap& tap) {
 }
 
 bool WebHost::DeliverNextEvent(bool retrace_wait) {
+  // The game reads the one code the keyboard last sent each frame: after an Esc in
+  // play, nothing else goes this refresh, or a release sent after it would hide it.
+  if (retrace_wait && pressed_since_refresh_[machine::scan::Esc]) return false;
   const int event = PeekEvent();
   if (event < 0) return false;
   const auto kind = static_cast<EventKind>(event >> 24);

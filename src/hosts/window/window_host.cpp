@@ -469,6 +469,9 @@ void WindowHost::Deliver(bool until_key) {
   }
   while (!pending_.empty()) {
     const Pending event = pending_.front();
+    // The game reads the one code the keyboard last sent each frame: after an Esc in
+    // play, nothing else goes this refresh, or a release sent after it would hide it.
+    if (!until_key && pressed_since_refresh_[machine::scan::Esc]) return;
     if (!until_key && event.kind == Pending::Kind::Release && !translated_[event.make_code] &&
         pressed_since_refresh_[event.make_code]) {
       return;
