@@ -9,7 +9,6 @@
 
 #include "data/cp437.h"
 #include "data/text_screen.h"
-#include "hosts/common/issue_search.h"
 #include "hosts/common/reader_keys.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/terminal_session.h"
@@ -33,11 +32,7 @@ termios PlainModes(termios modes) {
 
 }  // namespace
 
-PlainHost::PlainHost()
-    : finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
-        // The reader runs in the issue's folder.
-        return ReadArticleFile("", category, item, bytes);
-      }) {}
+PlainHost::PlainHost() = default;
 
 PlainHost::~PlainHost() {
   GiveModes();
@@ -53,7 +48,7 @@ std::unique_ptr<PlainHost> PlainHost::Open(const PlainOptions& options, std::str
   host->conveniences_ = options.conveniences;
   host->record_ = options.record;
   host->escape_delay_ms_ = EscapeDelay();
-  if (options.conveniences.resume) host->resume_ = OpenResumeKeeper();
+  host->aid_.Use(options.conveniences);
   if (::tcgetattr(STDIN_FILENO, &host->shell_modes_) != 0) {
     *error = std::string("kesh: cannot set the terminal's modes: ") + std::strerror(errno);
     return nullptr;
@@ -206,41 +201,31 @@ bool PlainHost::TakeInput(bool until_key) {
 
 bool PlainHost::TypeForFinder(std::uint8_t make_code, char32_t character) {
   if (!conveniences_.reader_keys) return false;
-  const bool was_prompting = finder_.Prompting();
-  const std::string pattern = finder_.Prompt();
-  if (!finder_.Type(view::Current(), TypedKey{make_code, character})) return false;
-  burst_.Add(finder_.Keys(view::Current()));
+  const bool was_prompting = aid_.GetFinder().Prompting();
+  const std::string pattern = aid_.GetFinder().Prompt();
+  if (!aid_.Type(make_code, character)) return false;
   // Typed characters are not echoed by the terminal: the prompt is said as it opens
   // and as it closes, with what the search found.
-  if (!was_prompting && finder_.Prompting()) {
-    Say({std::string(finder_.Prompt().rfind('?', 0) == 0 ? "search back" : "search") +
+  if (!was_prompting && aid_.GetFinder().Prompting()) {
+    Say({std::string(aid_.GetFinder().Prompt().rfind('?', 0) == 0 ? "search back" : "search") +
          ": type the words, Enter to search, Esc to give up"});
-  } else if (was_prompting && !finder_.Prompting()) {
+  } else if (was_prompting && !aid_.GetFinder().Prompting()) {
     const bool cancelled = make_code == 0x01;
-    Say({cancelled ? "search given up" : pattern + ": " + finder_.Message()});
+    Say({cancelled ? "search given up" : pattern + ": " + aid_.GetFinder().Message()});
     match_to_say_ = !cancelled;
-  } else if (!finder_.Prompting() && !finder_.Message().empty()) {
-    Say({finder_.Message()});
+  } else if (!aid_.GetFinder().Prompting() && !aid_.GetFinder().Message().empty()) {
+    Say({aid_.GetFinder().Message()});
     match_to_say_ = true;
   }
   return true;
 }
 
 bool PlainHost::TapBurst() {
-  if (resume_) resume_->Follow(view::Current(), finder_);
-  if (!opened_) {
-    opened_ = true;
-    if (resume_) resume_->Start(view::Current(), &finder_);
-    const StartPlace& open = conveniences_.open;
-    if (open.category != 0)
-      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
-  }
-  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
-  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+  return aid_.TapSome([this](const KeyTap& tap) { Tap(tap); });
 }
 
 void PlainHost::SayOffer() {
-  const std::string offer = finder_.OfferHint(view::Current());
+  const std::string offer = aid_.GetFinder().OfferHint(view::Current());
   if (offer != offer_said_ && !offer.empty()) Say({offer});
   offer_said_ = offer;
 }
@@ -248,7 +233,7 @@ void PlainHost::SayOffer() {
 void PlainHost::SayMatch() {
   if (!match_to_say_) return;
   match_to_say_ = false;
-  const std::vector<CellSpan> spans = finder_.Highlight(view::Current());
+  const std::vector<CellSpan> spans = aid_.GetFinder().Highlight(view::Current());
   if (spans.empty()) return;
   const int row = spans.front().row;
   if (row < 0 || row >= kesh::ScreenRows) return;
@@ -315,7 +300,7 @@ void PlainHost::AwaitRetrace() {
 
 void PlainHost::Shutdown(const machine::ProgramEnd&) {
   final_refreshes_ = machine::Refreshes();
-  if (resume_) resume_note_ = resume_->Finish(finder_);
+  resume_note_ = aid_.Finish();
   BackgroundRestore anyway;
   GiveModes();
 }

@@ -16,12 +16,11 @@
 
 #include "hosts/common/conveniences.h"
 #include "hosts/common/finder.h"
-#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/screen_words.h"
-#include "hosts/files/resume_file.h"
+#include "hosts/files/reader_aid.h"
 #include "hosts/terminal/key_reader.h"
 #include "machine/host.h"
 
@@ -92,10 +91,7 @@ class PlainHost : public machine::Host {
   bool asked_ = false;  // a key went to the program since the last moment
   RefreshPacer pacer_{Clock::now()};
   Recorder* record_ = nullptr;
-  Finder finder_;
-  KeyBurst burst_;
-  bool opened_ = false;  // the place given at start, and the resume state, taken up
-  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  ReaderAid aid_;  // search, marks, places and where the reading left off
   std::string resume_note_;
   std::string offer_said_;
   bool match_to_say_ = false;

@@ -28,11 +28,7 @@ constexpr auto RefreshPeriod =
 
 }  // namespace
 
-TerminalHost::TerminalHost()
-    : finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
-        // The reader runs in the folder.
-        return ReadArticleFile("", category, item, bytes);
-      }) {}
+TerminalHost::TerminalHost() = default;
 
 TerminalHost::~TerminalHost() {
   ForgetQuestions();
@@ -56,7 +52,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalOptions& options,
   host->signals_ = std::make_unique<TerminalSignals>(out_fd);
   host->record_ = options.record;
   host->conveniences_ = options.conveniences;
-  if (options.conveniences.resume) host->resume_ = OpenResumeKeeper();
+  host->aid_.Use(options.conveniences);
   host->graphics_ = options.graphics;
   host->vga_allowed_ = options.vga_allowed;
   host->served_ = options.served;
@@ -132,12 +128,12 @@ void TerminalHost::Present() {
   if (!limit_notice_.empty()) {
     painter_->Present(limit_notice_);
   } else {
-    const std::string hint = AidedHint(finder_, reader, Hint(reader, style));
+    const std::string hint = AidedHint(aid_.GetFinder(), reader, Hint(reader, style));
     // Without a row under the screen the prompt and the message go over its last row.
     const bool own_row = painter_->HasHintRow() && conveniences_.hints;
-    const std::string over = own_row ? "" : FinderLine(finder_);
+    const std::string over = own_row ? "" : FinderLine(aid_.GetFinder());
     const bool overlaid =
-        OverlayScreen(machine::TextScreen, finder_.Highlight(reader), over, overlaid_);
+        OverlayScreen(machine::TextScreen, aid_.GetFinder().Highlight(reader), over, overlaid_);
     painter_->Present(conveniences_.hints ? hint : "", overlaid ? overlaid_ : machine::TextScreen);
   }
   if (vga_) {
@@ -212,7 +208,7 @@ bool TerminalHost::ReadInput(bool until_key) {
     const std::optional<PcKey> key = DecodeKey(*input, name_of);
     // A character no PC key types may still be part of a pattern.
     if (!key && input->kind == TerminalInput::Kind::Character &&
-        input->token.kind == Token::Kind::Text && finder_.Prompting() &&
+        input->token.kind == Token::Kind::Text && aid_.GetFinder().Prompting() &&
         TypeForFinder(0, input->token.character)) {
       if (until_key) return true;
       happened = true;
@@ -251,7 +247,7 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
   bool happened = false;
   vga_->Feed(session_->AvailableBytes(), Clock::now(), !until_key);
   KeyboardEvent event;
-  while ((!until_key || !machine::KeyAvailable()) && !burst_.Pending() &&
+  while ((!until_key || !machine::KeyAvailable()) && !aid_.Pending() &&
          vga_->NextKey(&event, !until_key)) {
     happened = true;
     switch (event.kind) {
@@ -297,23 +293,11 @@ bool TerminalHost::ReadProtocolKeys(bool until_key) {
 }
 
 bool TerminalHost::TypeForFinder(std::uint8_t make_code, char32_t character) {
-  if (!conveniences_.reader_keys) return false;
-  if (!finder_.Type(view::Current(), TypedKey{make_code, character})) return false;
-  burst_.Add(finder_.Keys(view::Current()));
-  return true;
+  return aid_.Type(make_code, character);
 }
 
 bool TerminalHost::TapBurst() {
-  if (resume_) resume_->Follow(view::Current(), finder_);
-  if (!opened_) {
-    opened_ = true;
-    if (resume_) resume_->Start(view::Current(), &finder_);
-    const StartPlace& open = conveniences_.open;
-    if (open.category != 0)
-      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
-  }
-  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
-  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+  return aid_.TapSome([this](const KeyTap& tap) { Tap(tap); });
 }
 
 void TerminalHost::PressCourseAgain(std::uint8_t released) {
@@ -503,7 +487,7 @@ void TerminalHost::AwaitRetrace() {
 }
 
 void TerminalHost::Shutdown(const machine::ProgramEnd&) {
-  if (resume_) resume_note_ = resume_->Finish(finder_);
+  resume_note_ = aid_.Finish();
   ForgetQuestions();
   final_refreshes_ = machine::Refreshes();
   BackgroundRestore anyway;

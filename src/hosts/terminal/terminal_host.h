@@ -11,11 +11,10 @@
 #include "hosts/common/conveniences.h"
 #include "hosts/common/finder.h"
 #include "hosts/common/held_course.h"
-#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
-#include "hosts/files/resume_file.h"
+#include "hosts/files/reader_aid.h"
 #include "hosts/terminal/terminal_questions.h"
 #include "machine/host.h"
 
@@ -106,11 +105,8 @@ class TerminalHost : public machine::Host {
   void RepaintAll();
 
   Conveniences conveniences_;
-  Finder finder_;
-  KeyBurst burst_;
-  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  ReaderAid aid_;  // search, marks, places and where the reading left off
   std::string resume_note_;
-  bool opened_ = false;  // the place to start at has been set out for
   std::uint8_t overlaid_[machine::TextScreenBytes];
   bool translated_[128] = {};  // keys whose press went to the pager as another key
   HeldCourse course_;

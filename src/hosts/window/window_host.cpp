@@ -48,16 +48,12 @@ WindowHost::WindowHost(Recorder* record, const Conveniences& conveniences)
       shown_(display_.GetPainter().Format()),
       pacer_(Clock::now()),
       record_(record),
-      conveniences_(conveniences),
-      finder_([](int category, int item, std::vector<std::uint8_t>* bytes) {
-        // The reader runs in the folder.
-        return ReadArticleFile("", category, item, bytes);
-      }) {
+      conveniences_(conveniences) {
   shown_.SetContrast(conveniences.contrast);
   SDL_StopTextInput();
   // The pointer matters only where it clicks and turns the wheel.
   SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
-  if (conveniences_.resume) resume_ = OpenResumeKeeper();
+  aid_.Use(conveniences_);
   titled_hint_ = CurrentHint();
   title_ = TitleWithHint();
   display_.SetTitle(title_);
@@ -91,7 +87,7 @@ std::string_view WindowHost::CurrentHint() const {
 
 std::string WindowHost::TitleWithHint() const {
   if (!conveniences_.hints) return Title;
-  return std::string(Title) + " — " + AidedHint(finder_, view::Current(), CurrentHint());
+  return std::string(Title) + " — " + AidedHint(aid_.GetFinder(), view::Current(), CurrentHint());
 }
 
 void WindowHost::Present() {
@@ -99,8 +95,8 @@ void WindowHost::Present() {
   // all of it after a change to the window, is drawn again.
   const view::ReaderView reader = view::Current();
   // The desktop's text, for characters no PC key types, only while the prompt wants it.
-  if (finder_.Prompting() != text_input_) {
-    text_input_ = finder_.Prompting();
+  if (aid_.GetFinder().Prompting() != text_input_) {
+    text_input_ = aid_.GetFinder().Prompting();
     if (text_input_) {
       SDL_StartTextInput();
     } else {
@@ -109,8 +105,8 @@ void WindowHost::Present() {
   }
   // Without a title in sight the prompt and the message go over the bottom row.
   const bool titled = conveniences_.hints && !full_screen_;
-  const bool overlaid = OverlayScreen(machine::TextScreen, finder_.Highlight(reader),
-                                      titled ? "" : FinderLine(finder_), overlaid_);
+  const bool overlaid = OverlayScreen(machine::TextScreen, aid_.GetFinder().Highlight(reader),
+                                      titled ? "" : FinderLine(aid_.GetFinder()), overlaid_);
   shown_.ShowCells(overlaid ? overlaid_ : machine::TextScreen);
   display_.SettleFullScreen();
   shown_.SetCard(card_shown_ ? &card_ : nullptr);
@@ -378,24 +374,14 @@ void WindowHost::Tap(const KeyTap& tap) {
 bool WindowHost::TypeForFinder(const Pending& key) {
   if (!conveniences_.reader_keys) return false;
   // A key whose layout types a character beyond ASCII gives it as text to the prompt.
-  if (finder_.Prompting() && key.text != 0) return true;
-  if (!finder_.Type(view::Current(), TypedKey{key.make_code, key.character})) return false;
-  burst_.Add(finder_.Keys(view::Current()));
+  if (aid_.GetFinder().Prompting() && key.text != 0) return true;
+  if (!aid_.Type(key.make_code, key.character)) return false;
   finder_changed_ = true;
   return true;
 }
 
 bool WindowHost::TapBurst() {
-  if (resume_) resume_->Follow(view::Current(), finder_);
-  if (!opened_) {
-    opened_ = true;
-    if (resume_) resume_->Start(view::Current(), &finder_);
-    const StartPlace& open = conveniences_.open;
-    if (open.category != 0)
-      finder_.Open(view::Current(), ItemPlace{open.category, open.item}, open.line);
-  }
-  if (!burst_.Pending()) burst_.Add(finder_.Keys(view::Current()));
-  return burst_.TapSome([this](const KeyTap& tap) { Tap(tap); });
+  return aid_.TapSome([this](const KeyTap& tap) { Tap(tap); });
 }
 
 void WindowHost::PressKey(const Pending& key) {
@@ -482,8 +468,8 @@ void WindowHost::Deliver(bool until_key) {
         pending_.clear();
         throw machine::ProgramEnd{0, false};
       case Pending::Kind::Text:
-        if (conveniences_.reader_keys && finder_.Prompting()) {
-          finder_.Type(view::Current(), TypedKey{0, event.text});
+        if (conveniences_.reader_keys && aid_.GetFinder().Prompting()) {
+          aid_.GetFinder().Type(view::Current(), TypedKey{0, event.text});
           finder_changed_ = true;
         }
         break;
@@ -499,7 +485,7 @@ void WindowHost::Deliver(bool until_key) {
       case Pending::Kind::Press:
       case Pending::Kind::Repeat:
         PressKey(event);
-        if (until_key && burst_.Pending() && TapBurst()) return;
+        if (until_key && aid_.Pending() && TapBurst()) return;
         break;
       case Pending::Kind::Release:
         ReleaseKey(event.make_code);
@@ -583,7 +569,7 @@ void WindowHost::AwaitRetrace() {
 }
 
 void WindowHost::Shutdown(const machine::ProgramEnd&) {
-  if (resume_) resume_note_ = resume_->Finish(finder_);
+  resume_note_ = aid_.Finish();
   final_refreshes_ = machine::Refreshes();
   pending_.clear();
 }

@@ -18,13 +18,12 @@
 #include "hosts/common/finder.h"
 #include "hosts/common/held_course.h"
 #include "hosts/common/help_card.h"
-#include "hosts/common/key_burst.h"
 #include "hosts/common/key_tap.h"
 #include "hosts/common/pointer.h"
 #include "hosts/common/recorder.h"
 #include "hosts/common/refresh_pacer.h"
 #include "hosts/common/screen_words.h"
-#include "hosts/files/resume_file.h"
+#include "hosts/files/reader_aid.h"
 #include "hosts/window/display_wait.h"
 #include "hosts/window/sdl_display.h"
 #include "hosts/window/shown_picture.h"
@@ -144,11 +143,8 @@ class WindowHost : public machine::Host {
   std::vector<SDL_Scancode> held_;  // in the order they went down
   Recorder* record_;
   Conveniences conveniences_;
-  Finder finder_;
-  KeyBurst burst_;
-  std::unique_ptr<ResumeKeeper> resume_;  // unless --fresh or --exact-keys
+  ReaderAid aid_;  // search, marks, places and where the reading left off
   std::string resume_note_;
-  bool opened_ = false;  // the place to start at has been set out for
   bool full_screen_ = false;
   bool finder_changed_ = false;  // it took a key since the last present
   bool text_input_ = false;      // SDL's text input is on, for the prompt
