@@ -85,18 +85,7 @@ ReaderMoment PlainHost::Moment() const {
 void PlainHost::Say(const std::vector<std::string>& lines) {
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\n";
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{out_fd_, POLLOUT, 0};
-      if (::poll(&out, 1, -1) < 0 && errno != EINTR) return;
-      continue;
-    }
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteWhole(out_fd_, bytes);
 }
 
 void PlainHost::Present() {

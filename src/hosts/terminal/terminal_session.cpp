@@ -245,21 +245,25 @@ void TerminalSession::Leave() {
   held_ = false;
 }
 
-void TerminalSession::Write(const std::string& bytes) {
+void WriteWhole(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Another program on this terminal left it not blocking: the rest goes out
       // when the terminal has room for it, not never.
-      pollfd out{out_fd_, POLLOUT, 0};
+      pollfd out{fd, POLLOUT, 0};
       if (::poll(&out, 1, -1) < 0 && errno != EINTR) return;
       continue;
     }
     if (n <= 0) return;
     done += static_cast<std::size_t>(n);
   }
+}
+
+void TerminalSession::Write(const std::string& bytes) {
+  WriteWhole(out_fd_, bytes);
 }
 
 void TerminalSession::ReadKeys() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "hosts/terminal/cell_writer.h"
 #include "hosts/terminal/colour_map.h"
@@ -18,6 +19,10 @@ namespace hosts {
 // The user's ESCDELAY, in milliseconds, as terminal programs take it; 25 otherwise:
 // Esc alone is known once this long has passed with no more bytes.
 int EscapeDelay();
+
+// Writes all of `bytes` to `fd`, waiting for room where the descriptor was left not
+// blocking; gives up only on an error that is not an interruption.
+void WriteWhole(int fd, std::string_view bytes);
 
 class TerminalSession {
  public:
