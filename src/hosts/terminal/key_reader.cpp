@@ -1,5 +1,8 @@
 #include "hosts/terminal/key_reader.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -224,6 +227,21 @@ KeyReader::Found KeyReader::ReadMouseReport(const Token& report, TerminalInput* 
   mouse_ = MouseReport{report.Parameter(2) - 1, report.Parameter(1) - 1, ButtonOf(bits)};
   input->kind = TerminalInput::Kind::Mouse;
   return Found::Input;
+}
+
+bool KeyReader::FeedFrom(int fd, int timeout_ms) {
+  pollfd input{fd, POLLIN, 0};
+  if (::poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) return false;
+  char bytes[4096];
+  const ssize_t n = ::read(fd, bytes, sizeof bytes);
+  if (n <= 0) return false;
+  Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
+  return true;
+}
+
+std::optional<TerminalInput> KeyReader::NextFrom(int fd, int escape_delay_ms) {
+  if (Empty()) FeedFrom(fd, 0);
+  return Next([this, fd, escape_delay_ms] { return FeedFrom(fd, escape_delay_ms); });
 }
 
 }  // namespace hosts

@@ -61,6 +61,12 @@ class KeyReader {
 
   // Bytes that came, read after those still held.
   void Feed(std::string_view bytes);
+  // Feeds what the terminal on `fd` has within `timeout_ms` (0: what it has now);
+  // whether anything came.
+  bool FeedFrom(int fd, int timeout_ms);
+  // The next input from the terminal on `fd`, reading what it has now and waiting
+  // `escape_delay_ms` for the rest of a start that may go on.
+  std::optional<TerminalInput> NextFrom(int fd, int escape_delay_ms);
   // Bytes to read before those held.
   void Unread(std::string_view bytes);
 

@@ -1,6 +1,5 @@
 #include "hosts/terminal/plain_host.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,19 +121,8 @@ void PlainHost::EndByHangup() {
   throw machine::ProgramEnd{1, false};
 }
 
-bool PlainHost::Fill(int timeout_ms) {
-  pollfd input{in_fd_, POLLIN, 0};
-  if (::poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) return false;
-  char bytes[4096];
-  const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
-  if (n <= 0) return false;
-  reader_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
-  return true;
-}
-
 std::optional<TerminalInput> PlainHost::Read() {
-  if (reader_.Empty()) Fill(0);
-  return reader_.Next([this] { return Fill(escape_delay_ms_); });
+  return reader_.NextFrom(in_fd_, escape_delay_ms_);
 }
 
 void PlainHost::Tap(const KeyTap& tap) {

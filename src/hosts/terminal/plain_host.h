@@ -66,7 +66,6 @@ class PlainHost : public machine::Host {
   // Takes the keys that came; whether any went to the program.
   bool TakeInput(bool until_key);
   std::optional<TerminalInput> Read();
-  bool Fill(int timeout_ms);
   void Tap(const KeyTap& tap);
   ReaderMoment Moment() const;
   // A key for search, marks and places; true when the finder took it, and then says

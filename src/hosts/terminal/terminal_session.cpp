@@ -296,18 +296,11 @@ void TerminalSession::Unread(const std::string& bytes) {
 }
 
 bool TerminalSession::Fill(int timeout_ms) {
-  pollfd input{in_fd_, POLLIN, 0};
-  if (::poll(&input, 1, timeout_ms) <= 0 || (input.revents & POLLIN) == 0) return false;
-  char bytes[4096];
-  const ssize_t n = ::read(in_fd_, bytes, sizeof bytes);
-  if (n <= 0) return false;
-  reader_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)));
-  return true;
+  return reader_.FeedFrom(in_fd_, timeout_ms);
 }
 
 std::optional<TerminalInput> TerminalSession::Read() {
-  if (reader_.Empty()) Fill(0);
-  return reader_.Next([this] { return Fill(escape_delay_ms_); });
+  return reader_.NextFrom(in_fd_, escape_delay_ms_);
 }
 
 const MouseReport& TerminalSession::Mouse() const {
