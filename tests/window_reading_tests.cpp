@@ -496,7 +496,7 @@ TEST_F(WindowReading, SearchFromTheMenuOpensTheFirstHitWithTheMatchDrawnInRevers
     attribute = static_cast<std::uint8_t>((attribute & 0x0F) << 4 | attribute >> 4);
   }
   auto picture = std::make_unique<machine::Picture>();
-  machine::RenderTextCells(lit.data(), *picture);
+  machine::RenderTextRows(lit.data(), *picture, 0, kesh::ScreenRows);
   const Size window{WindowWidth, WindowHeight};
   const Area all{0, 0, WindowWidth, WindowHeight};
   EXPECT_EQ(WaitUntilShown(display, kesh, *picture, window, all), "");
@@ -552,7 +552,7 @@ TEST_F(WindowReading, WithoutHintsThePromptShowsOverTheBottomRow) {
     cells[160 * 24 + 2 * c + 1] = 0x70;
   }
   auto picture = std::make_unique<machine::Picture>();
-  machine::RenderTextCells(cells.data(), *picture);
+  machine::RenderTextRows(cells.data(), *picture, 0, kesh::ScreenRows);
   const Size window{WindowWidth, WindowHeight};
   const Area all{0, 0, WindowWidth, WindowHeight};
   EXPECT_EQ(WaitUntilShown(display, kesh, *picture, window, all), "");

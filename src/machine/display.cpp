@@ -81,8 +81,4 @@ void RenderTextRows(const std::uint8_t* cells, Picture& picture, int first_row, 
   RenderText(cells, picture, std::max(first_row, 0), std::min(end_row, Rows));
 }
 
-void RenderTextCells(const std::uint8_t* cells, Picture& picture) {
-  RenderText(cells, picture, 0, Rows);  // every pixel of the picture
-}
-
 }  // namespace machine

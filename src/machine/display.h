@@ -21,14 +21,11 @@ struct Picture {
 // attribute bit 7 gives a bright background, no cursor. Mode 13h: 320x200 through
 // the DAC.
 void RenderDisplay(Picture& picture);
-// Text rows [first_row, end_row) of a text-mode picture of `cells`, the rest of it
-// as it was: for a host that keeps the picture and draws again only the rows that
-// changed.
+// Text rows [first_row, end_row) of a text-mode picture of 80x25 `cells` (4000
+// bytes, the text screen or a host's own copy of it), as RenderDisplay shows them,
+// the rest of the picture as it was: all 25 rows for a whole picture, or only those
+// that changed for a host that keeps it.
 void RenderTextRows(const std::uint8_t* cells, Picture& picture, int first_row, int end_row);
-
-// Text mode's picture of 80x25 cells (4000 bytes) held elsewhere, as RenderDisplay
-// shows the text screen: for a host that draws its own copy of it.
-void RenderTextCells(const std::uint8_t* cells, Picture& picture);
 
 // A six-bit DAC value as an 8-bit colour component, 0 -> 0 and 63 -> 255.
 std::uint8_t SixBitToEightBit(std::uint8_t v);

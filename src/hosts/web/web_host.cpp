@@ -127,7 +127,7 @@ void WebHost::Present() {
     if (!text_shown_ || std::memcmp(shown_text_screen_, cells, sizeof shown_text_screen_) != 0) {
       std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
       text_shown_ = true;
-      machine::RenderTextCells(cells, *picture_);
+      machine::RenderTextRows(cells, *picture_, 0, kesh::ScreenRows);
       if (conveniences_.contrast) RaiseContrast(cells, *picture_);
       changed = &canvas_.Update(*picture_);
       const ScreenCells text_cells = CellsOf(machine::TextScreen);

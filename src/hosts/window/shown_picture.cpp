@@ -91,7 +91,7 @@ void ShownPicture::LookAtText(bool whole) {
   // kept, and only its rows that changed are scanned again, unless the contrast is
   // raised, which is done over the whole picture.
   const bool all_rows = whole || contrast_;
-  if (all_rows) machine::RenderTextCells(cells, *rgb_);
+  if (all_rows) machine::RenderTextRows(cells, *rgb_, 0, kesh::ScreenRows);
   if (contrast_) RaiseContrast(cells, *rgb_);
   for (int row = 0; row < Rows; ++row) {
     int first = Columns, last = -1;
