@@ -12,7 +12,11 @@
 # restarting every few seconds with Space held, so that both missiles fly, ships are
 # hit, and the briefing and the mode changes come round again.
 #
-#   bench/compare_window.sh [KESH] [RUNS] [SECONDS]   (defaults: build/kesh 5 10)
+#   bench/compare_window.sh [KESH] [RUNS] [SECONDS] [EARLIER]   (defaults: build/kesh 5 10)
+#
+# EARLIER, another build's kesh (an earlier commit's, say), plays both ways in the same
+# rounds, so that a change is measured side by side: its rows and ratios come too,
+# and this kesh's against it, round by round.
 #
 # It installs nothing: without Xvfb or xdotool it stops, without dosbox it measures
 # kesh alone, and it says what is missing (scripts/setup-deps bench installs all).
@@ -21,6 +25,7 @@ set -eu
 KESH=${1:-build/kesh}
 RUNS=${2:-5}
 SECONDS_EACH=${3:-10}
+EARLIER=${4:-}
 
 missing=""
 for tool in Xvfb xdotool; do
@@ -35,6 +40,13 @@ if [ ! -x "$KESH" ]; then
   exit 1
 fi
 KESH=$(cd "$(dirname "$KESH")" && pwd)/$(basename "$KESH")
+if [ -n "$EARLIER" ]; then
+  if [ ! -x "$EARLIER" ]; then
+    echo "compare_window: no kesh at $EARLIER" >&2
+    exit 1
+  fi
+  EARLIER=$(cd "$(dirname "$EARLIER")" && pwd)/$(basename "$EARLIER")
+fi
 have_dosbox=yes
 if ! command -v dosbox >/dev/null 2>&1; then
   have_dosbox=""
@@ -77,12 +89,14 @@ restart_loop() {
   done
 }
 
-# run_kesh PLAY [VARIABLE=value...]: PLAY is "held" or "restart".
+# run_kesh BUILD PLAY [VARIABLE=value...]: BUILD is the kesh to run, PLAY is "held" or
+# "restart".
 run_kesh() {
-  play=$1
-  shift
+  build=$1
+  play=$2
+  shift 2
   start_x
-  (cd "$ISSUE" && HOME="$WORK" exec env "$@" "$KESH" --window) >/dev/null 2>&1 &
+  (cd "$ISSUE" && HOME="$WORK" exec env "$@" "$build" --window) >/dev/null 2>&1 &
   pid=$!
   xdotool search --sync --onlyvisible --name 'KESH Magazine' windowfocus --sync >/dev/null 2>&1
   xdotool key v i r u s space
@@ -117,12 +131,17 @@ run_dosbox() {
 }
 
 echo "kesh: $KESH; $RUNS runs of $SECONDS_EACH s each, alternating, under Xvfb 1280x1024"
-: >"$WORK/kesh" >"$WORK/kesh_restart" >"$WORK/kesh_software" >"$WORK/kesh_gl" >"$WORK/dosbox"
+[ -n "$EARLIER" ] && echo "earlier kesh: $EARLIER"
+for file in kesh kesh_restart kesh_software kesh_gl dosbox earlier earlier_restart; do
+  : >"$WORK/$file"
+done
 for run in $(seq "$RUNS"); do
-  run_kesh held >>"$WORK/kesh"
-  run_kesh restart >>"$WORK/kesh_restart"
-  run_kesh held SDL_RENDER_DRIVER=software >>"$WORK/kesh_software"
-  run_kesh held SDL_RENDER_DRIVER=opengl >>"$WORK/kesh_gl"
+  run_kesh "$KESH" held >>"$WORK/kesh"
+  [ -n "$EARLIER" ] && run_kesh "$EARLIER" held >>"$WORK/earlier"
+  run_kesh "$KESH" restart >>"$WORK/kesh_restart"
+  [ -n "$EARLIER" ] && run_kesh "$EARLIER" restart >>"$WORK/earlier_restart"
+  run_kesh "$KESH" held SDL_RENDER_DRIVER=software >>"$WORK/kesh_software"
+  run_kesh "$KESH" held SDL_RENDER_DRIVER=opengl >>"$WORK/kesh_gl"
   [ -n "$have_dosbox" ] && run_dosbox >>"$WORK/dosbox"
   echo "  round $run done"
 done
@@ -140,15 +159,25 @@ row "kesh in the duel, default window" "$WORK/kesh"
 row "kesh, restarting every 3 s, firing" "$WORK/kesh_restart"
 row "kesh, SDL_RENDER_DRIVER=software" "$WORK/kesh_software"
 row "kesh, SDL_RENDER_DRIVER=opengl" "$WORK/kesh_gl"
+if [ -n "$EARLIER" ]; then
+  row "earlier kesh in the duel" "$WORK/earlier"
+  row "earlier kesh, restarting" "$WORK/earlier_restart"
+fi
+# Ratios run by run, as the rounds alternate: their median and range. ratios A COLUMN
+# COLUMN [B] divides A's column by B's (dosbox's by default).
+ratios() {
+  paste -d' ' "$1" "${4:-$WORK/dosbox}" | awk -v a="$2" -v b="$3" '{ split($0, f, " "); print f[a] / f[b + 6] }' |
+    sort -g | awk '{ v[NR] = $1 } END {
+      m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+      printf "%.2f (%.2f-%.2f)", m, v[1], v[NR] }'
+}
+if [ -n "$EARLIER" ]; then
+  echo "kesh against the earlier kesh, program plus X server, median (range) of the rounds:"
+  echo "  held direction:                          $(ratios "$WORK/kesh" 6 6 "$WORK/earlier")"
+  echo "  restarting:                              $(ratios "$WORK/kesh_restart" 6 6 "$WORK/earlier_restart")"
+fi
 if [ -n "$have_dosbox" ]; then
   row "dosbox, retrace loop, 640x400 window" "$WORK/dosbox"
-  # Ratios run by run, as the rounds alternate: their median and range.
-  ratios() {
-    paste -d' ' "$1" "$WORK/dosbox" | awk -v a="$2" -v b="$3" '{ split($0, f, " "); print f[a] / f[b + 6] }' |
-      sort -g | awk '{ v[NR] = $1 } END {
-        m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.2f (%.2f-%.2f)", m, v[1], v[NR] }'
-  }
   echo "ratios to dosbox, median (range) of the rounds:"
   echo "  program plus X server, held direction:   $(ratios "$WORK/kesh" 6 6)"
   echo "  program plus X server, restarting:       $(ratios "$WORK/kesh_restart" 6 6)"
@@ -156,4 +185,8 @@ if [ -n "$have_dosbox" ]; then
   echo "  program alone, restarting:               $(ratios "$WORK/kesh_restart" 1 1)"
   echo "  program alone, SDL_RENDER_DRIVER=software: $(ratios "$WORK/kesh_software" 1 1)"
   echo "  RSS, held direction:                     $(ratios "$WORK/kesh" 2 2)"
+  if [ -n "$EARLIER" ]; then
+    echo "  earlier, program plus X server, held:    $(ratios "$WORK/earlier" 6 6)"
+    echo "  earlier, program plus X server, restarting: $(ratios "$WORK/earlier_restart" 6 6)"
+  fi
 fi

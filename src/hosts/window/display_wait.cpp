@@ -44,10 +44,14 @@ DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals) : sig
   fd_ = ConnectionOf(window, &x_display_);
 }
 
-bool DisplayWait::LibraryHoldsEvents() const {
+bool DisplayWait::LibraryHoldsEvents(bool awaited_answer) const {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (x_display_ != nullptr)
-    return XEventsQueued(static_cast<Display*>(x_display_), QueuedAfterReading) > 0;
+  if (x_display_ != nullptr) {
+    return XEventsQueued(static_cast<Display*>(x_display_),
+                         awaited_answer ? QueuedAfterReading : QueuedAlready) > 0;
+  }
+#else
+  (void)awaited_answer;
 #endif
   return true;
 }

@@ -33,10 +33,11 @@ class DisplayWait {
   // wait serves there.
   int Connection() const { return fd_; }
 
-  // After drawing, which waits for the server's answer: whether the library read
-  // events with it that SDL has yet to take. Reading the connection once tells on
-  // X, where SDL's pumping would read it several times; elsewhere it is assumed.
-  bool LibraryHoldsEvents() const;
+  // After drawing: whether the library read events that SDL has yet to take. A
+  // drawing that `awaited_answer` may have left more on the connection, which one
+  // read tells on X (SDL's pumping would read it several times); one that only sent
+  // left nothing but what its flush took into the queue. Elsewhere it is assumed.
+  bool LibraryHoldsEvents(bool awaited_answer) const;
 
  private:
   int fd_ = -1;

@@ -1,6 +1,6 @@
-// What puts the picture into the window: the host's own drawing into the window's
-// memory, or SDL's renderer on the GPU. Either draws only what changed, and all of
-// it after a change of size, an expose or a lost device.
+// What puts the picture into the window: the host's own drawing, sent to an X server
+// or into the window's memory, or SDL's renderer on the GPU. Each draws only what
+// changed, and all of it after a change of size, an expose or a lost device.
 #pragma once
 
 #include "hosts/common/conveniences.h"
@@ -21,6 +21,10 @@ class Painter {
 
   // Where the picture is in the window, in the window's pixels, as last painted.
   virtual PixelRect Area() const = 0;
+
+  // Whether a paint waits for the display's answer, reading whatever else came with
+  // it into the library's queue; otherwise it only sends.
+  virtual bool AwaitsAnswer() const { return true; }
 
   // The GPU lost what it held (SDL_RENDER_DEVICE_RESET); the next paint makes it again.
   virtual void DeviceLost() {}

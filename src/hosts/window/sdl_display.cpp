@@ -10,6 +10,7 @@
 #include "hosts/window/renderer_painter.h"
 #include "hosts/window/surface_painter.h"
 #include "hosts/window/window_title.h"
+#include "hosts/window/x_painter.h"
 
 namespace hosts {
 namespace {
@@ -104,6 +105,9 @@ SdlDisplay::SdlDisplay(const std::string& title, Scale scale) {
       // A GPU that will not draw: the host draws instead.
     }
   }
+  // On X the host sends its pixels itself, without waiting for the server; a screen
+  // of other pixels, or another desktop, takes SDL's window memory.
+  if (!painter_) painter_ = XPainter::For(window_.get(), scale);
   if (!painter_) painter_ = std::make_unique<SurfacePainter>(window_.get(), scale);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/window/painter.h"
-#include "hosts/window/sharp_scaler.h"
+#include "hosts/window/picture_drawing.h"
 
 namespace hosts {
 
@@ -20,23 +20,19 @@ class SurfacePainter : public Painter {
 
   PixelFormat Format() const override { return format_; }
   void Paint(const ShownPicture& shown, bool everything) override;
-  PixelRect Area() const override { return area_; }
+  PixelRect Area() const override { return drawing_.Area(); }
 
  private:
   // The window's memory, or a 32-bit copy of it when the window's own pixels are of
   // another kind; false when SDL has none.
   bool TakeSurface();
-  void PaintEverything(const ShownPicture& shown);
 
   SDL_Window* window_;
-  Scale scale_;
   SDL_Surface* surface_ = nullptr;  // the window's, SDL's to free
   SDL_Surface* drawn_ = nullptr;    // what is drawn into: the window's or `converted_`
   std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> converted_;
   PixelFormat format_;
-  PixelRect area_{0, 0, 0, 0};
-  int picture_width_ = 0, picture_height_ = 0;
-  SharpScaler scaler_;
+  PictureDrawing drawing_;
   std::vector<SDL_Rect> updated_;
 };
 

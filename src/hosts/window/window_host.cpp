@@ -119,9 +119,10 @@ void WindowHost::Present() {
     title_ = title;
     if (!title_back_at_) display_.SetTitle(title_);
   }
-  // Drawing waits for the server's answer, and the library keeps whatever events came
+  // Drawing that waits for the server's answer leaves the library whatever events came
   // with it.
-  if (!desktop_may_have_sent_) desktop_may_have_sent_ = wait_.LibraryHoldsEvents();
+  if (!desktop_may_have_sent_)
+    desktop_may_have_sent_ = wait_.LibraryHoldsEvents(display_.GetPainter().AwaitsAnswer());
 }
 
 void WindowHost::ShowTitle(const std::string& title, Clock::duration for_how_long) {

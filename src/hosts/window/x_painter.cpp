@@ -1,0 +1,136 @@
+#include "hosts/window/x_painter.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+
+namespace hosts {
+
+struct XPainter::X {
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  XImage image{};
+};
+
+namespace {
+
+// Where eight bits of one colour sit in a pixel, or -1 when they are not eight
+// bits on a byte's boundary of their own.
+int ByteShift(unsigned long mask) {
+  if (mask == 0) return -1;
+  const int shift = std::countr_zero(mask);
+  return (mask >> shift) == 0xFF && shift % 8 == 0 && shift <= 24 ? shift : -1;
+}
+
+int BitsPerPixel(Display* display, int depth) {
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  int bits = 0;
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+  }
+  if (formats != nullptr) XFree(formats);
+  return bits;
+}
+
+}  // namespace
+
+std::unique_ptr<XPainter> XPainter::For(SDL_Window* window, Scale scale) {
+#if !defined(SDL_VIDEO_DRIVER_X11)
+  (void)window;
+  (void)scale;
+  return nullptr;
+#else
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  auto x = std::make_unique<X>();
+  x->display = info.info.x11.display;
+  x->window = info.info.x11.window;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x->display, x->window, &attributes) == 0) return nullptr;
+  const Visual* visual = attributes.visual;
+  // SDL gives a window of a DirectColor visual (Xvfb's at 24 bits) a colour map of
+  // its own that passes each colour through, so its pixels mean what TrueColor's do.
+  if (visual == nullptr || (visual->c_class != TrueColor && visual->c_class != DirectColor)) {
+    return nullptr;
+  }
+  PixelFormat format;
+  format.red_shift = ByteShift(visual->red_mask);
+  format.green_shift = ByteShift(visual->green_mask);
+  format.blue_shift = ByteShift(visual->blue_mask);
+  if (format.red_shift < 0 || format.green_shift < 0 || format.blue_shift < 0) return nullptr;
+  if (BitsPerPixel(x->display, attributes.depth) != 32) return nullptr;
+  // A visual with an alpha channel gets its pixels opaque.
+  if (attributes.depth == 32) {
+    format.always = ~std::uint32_t(visual->red_mask | visual->green_mask | visual->blue_mask);
+  }
+  x->visual = attributes.visual;
+  x->depth = attributes.depth;
+  x->gc = XCreateGC(x->display, x->window, 0, nullptr);
+  if (x->gc == nullptr) return nullptr;
+  return std::unique_ptr<XPainter>(new XPainter(window, scale, std::move(x), format));
+#endif
+}
+
+XPainter::XPainter(SDL_Window* window, Scale scale, std::unique_ptr<X> x, PixelFormat format)
+    : window_(window), x_(std::move(x)), format_(format), drawing_(scale) {}
+
+XPainter::~XPainter() {
+  XFreeGC(x_->display, x_->gc);
+}
+
+void XPainter::Resize(int width, int height) {
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
+  MapAtOnce(pixels_.get(), count * sizeof(std::uint32_t));
+  width_ = width;
+  height_ = height;
+  XImage& image = x_->image;
+  image = XImage{};
+  image.width = width;
+  image.height = height;
+  image.format = ZPixmap;
+  image.data = reinterpret_cast<char*>(pixels_.get());
+  // The pixels are this processor's words; Xlib turns them round for a server that
+  // reads its words the other way.
+  image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  image.bitmap_unit = 32;
+  image.bitmap_bit_order = image.byte_order;
+  image.bitmap_pad = 32;
+  image.depth = x_->depth;
+  image.bytes_per_line = width * 4;
+  image.bits_per_pixel = 32;
+  image.red_mask = x_->visual->red_mask;
+  image.green_mask = x_->visual->green_mask;
+  image.blue_mask = x_->visual->blue_mask;
+  XInitImage(&image);
+}
+
+void XPainter::Paint(const ShownPicture& shown, bool everything) {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  if (width <= 0 || height <= 0) return;
+  if (width != width_ || height != height_) {
+    Resize(width, height);
+    everything = true;
+  }
+  const std::vector<PixelRect>& drawn =
+      drawing_.Draw(shown, everything, {pixels_.get(), width, width, height}, format_);
+  if (drawn.empty()) return;
+  // Xlib splits an image larger than a request may be.
+  for (const PixelRect& rect : drawn) {
+    XPutImage(x_->display, x_->window, x_->gc, &x_->image, rect.x, rect.y, rect.x, rect.y,
+              unsigned(rect.width), unsigned(rect.height));
+  }
+  XFlush(x_->display);
+}
+
+}  // namespace hosts
