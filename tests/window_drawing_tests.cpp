@@ -66,8 +66,13 @@ TEST_F(ShownPictureTest, AChangedCellIsItsOwnNineBySixteenPixels) {
       {"one cell", {{3, 10}}, {{90, 48, 9, 16}}},
       {"the last cell", {{24, 79}}, {{711, 384, 9, 16}}},
       {"two cells of a row", {{5, 2}, {5, 7}}, {{18, 80, 54, 16}}},
-      {"cells of rows next to each other: one band", {{3, 10}, {4, 20}}, {{90, 48, 99, 32}}},
-      {"rows apart: two bands", {{1, 0}, {20, 79}}, {{0, 16, 9, 16}, {711, 320, 9, 16}}},
+      {"cells of rows next to each other, one over the other: one",
+       {{3, 10}, {4, 11}},
+       {{90, 48, 18, 32}}},
+      {"cells of rows next to each other, far across: two",
+       {{3, 10}, {4, 20}},
+       {{90, 48, 9, 16}, {180, 64, 9, 16}}},
+      {"rows apart: two", {{1, 0}, {20, 79}}, {{0, 16, 9, 16}, {711, 320, 9, 16}}},
   };
   std::uint8_t character = 'A';
   for (const Case& c : cases) {
@@ -93,7 +98,8 @@ TEST_F(ShownPictureTest, AChangedFramePixelIsOneAndAPaletteChangeIsEverything) {
   machine::GraphicsFrame[320 * 199 + 319] = 9;
   machine::GraphicsFrame[64000] = 9;  // never shown
   shown.Look();
-  EXPECT_EQ(shown.Changes(), (std::vector<PixelRect>{{2, 6, 299, 1}, {319, 199, 1, 1}}));
+  EXPECT_EQ(shown.Changes(),
+            (std::vector<PixelRect>{{2, 6, 1, 1}, {300, 6, 1, 1}, {319, 199, 1, 1}}));
   std::uint8_t palette[768] = {};
   palette[3 * 9] = 63;
   machine::LoadPalette(palette);
@@ -103,6 +109,44 @@ TEST_F(ShownPictureTest, AChangedFramePixelIsOneAndAPaletteChangeIsEverything) {
   shown.Look();
   EXPECT_TRUE(shown.ChangedWhole());
   EXPECT_EQ(shown.Width(), 720);
+}
+
+// What moves in the frame is told apart from what does not: two sprites on the same
+// lines are two rectangles, each around its own pixels, not the band between them.
+TEST_F(ShownPictureTest, ShapesApartInTheFrameAreApartInTheChanges) {
+  machine::SetVideoMode(machine::GraphicsMode);
+  shown.Look();
+  struct Pixel {
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Pixel> pixels;
+    std::vector<PixelRect> changes;
+  } cases[] = {
+      {"one pixel", {{7, 5}}, {{7, 5, 1, 1}}},
+      {"two on a line, seven apart: one", {{10, 3}, {18, 3}}, {{10, 3, 9, 1}}},
+      {"two on a line, eight apart: two", {{10, 3}, {19, 3}}, {{10, 3, 1, 1}, {19, 3, 1, 1}}},
+      {"a ring: one", {{50, 50}, {48, 51}, {52, 51}, {50, 52}}, {{48, 50, 5, 3}}},
+      {"a diagonal line: one", {{20, 20}, {21, 21}, {22, 22}, {23, 23}}, {{20, 20, 4, 4}}},
+      {"two shapes on the same lines, far apart: two",
+       {{100, 80}, {101, 81}, {100, 82}, {240, 81}, {241, 82}, {240, 83}},
+       {{100, 80, 2, 3}, {240, 81, 2, 3}}},
+      {"a line apart, one above the other: two",
+       {{30, 10}, {30, 12}},
+       {{30, 10, 1, 1}, {30, 12, 1, 1}}},
+      {"a V whose arms meet below: one",
+       {{60, 90}, {70, 90}, {61, 91}, {69, 91}, {62, 92}, {68, 92}, {65, 93}},
+       {{60, 90, 11, 4}}},
+  };
+  std::uint8_t colour = 1;
+  for (const Case& c : cases) {
+    for (const Pixel& p : c.pixels) machine::GraphicsFrame[320 * p.y + p.x] = colour;
+    ++colour;
+    shown.Look();
+    EXPECT_FALSE(shown.ChangedWhole()) << c.what;
+    EXPECT_EQ(shown.Changes(), c.changes) << c.what;
+  }
 }
 
 // Random writes to the machine's memories and palette: after every look the pixels
@@ -143,6 +187,15 @@ TEST_F(ShownPictureTest, AfterEveryLookThePixelsAreTheScanOutAndTheChangesHoldEv
                 << "step " << step << " at " << x << "," << y;
           }
         }
+      }
+    }
+    const std::vector<PixelRect>& changes = shown.Changes();
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      for (std::size_t j = i + 1; j < changes.size(); ++j) {
+        const PixelRect &a = changes[i], &b = changes[j];
+        ASSERT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                     b.y < a.y + a.height)
+            << "step " << step << ": changes " << i << " and " << j << " overlap";
       }
     }
     before = expected;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -116,7 +117,7 @@ std::string MissingXTool() {
   return "";
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height, Manager manager) {
+VirtualDisplay::VirtualDisplay(int width, int height, Manager manager, int depth) {
   if (!HaveProgram("Xvfb")) {
     problem_ = "Xvfb is not installed";
     return;
@@ -127,11 +128,11 @@ VirtualDisplay::VirtualDisplay(int width, int height, Manager manager) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) Stop();
     problem_.clear();
-    if (Start(width, height, manager)) return;
+    if (Start(width, height, manager, depth)) return;
   }
 }
 
-bool VirtualDisplay::Start(int width, int height, Manager manager) {
+bool VirtualDisplay::Start(int width, int height, Manager manager, int depth) {
   int fds[2];
   if (::pipe(fds) != 0) {
     problem_ = "no pipe for Xvfb";
@@ -140,9 +141,10 @@ bool VirtualDisplay::Start(int width, int height, Manager manager) {
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   // Xvfb picks a free display number and writes it to the pipe once it listens.
   server_ = std::make_unique<Child>(
-      std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               std::to_string(width) + "x" + std::to_string(height) + "x24",
-                               "-nolisten", "tcp"},
+      std::vector<std::string>{
+          "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+          std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+          "-nolisten", "tcp"},
       std::map<std::string, std::string>{});
   ::close(fds[1]);
   std::string number;
@@ -281,7 +283,8 @@ bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error) {
                       height = h[5], byte_order = h[7], bits_per_pixel = h[11],
                       bytes_per_line = h[12], red_mask = h[14], green_mask = h[15],
                       blue_mask = h[16], colours = h[19];
-  if (version != 7 || format != 2 || (bits_per_pixel != 24 && bits_per_pixel != 32)) {
+  if (version != 7 || format != 2 ||
+      (bits_per_pixel != 16 && bits_per_pixel != 24 && bits_per_pixel != 32)) {
     *error = "an XWD file of a kind not read here";
     return false;
   }
@@ -291,12 +294,15 @@ bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error) {
     return false;
   }
   // xwd may call 32-bit pixels 24-bit ones; the line length tells.
-  const int bytes_per_pixel = bytes_per_line >= width * 4 ? 4 : 3;
+  const int bytes_per_pixel = bits_per_pixel == 16 ? 2 : bytes_per_line >= width * 4 ? 4 : 3;
   capture->width = static_cast<int>(width);
   capture->height = static_cast<int>(height);
   capture->rgb.assign(std::size_t{width} * height * 3, 0);
   const int shifts[3] = {Shift(red_mask), Shift(green_mask), Shift(blue_mask)};
   const std::uint32_t masks[3] = {red_mask, green_mask, blue_mask};
+  int bits[3];
+  for (int k = 0; k < 3; ++k) bits[k] = std::clamp(std::popcount(masks[k]), 1, 8);
+  capture->colour_bits = std::min({bits[0], bits[1], bits[2]});
   for (std::uint32_t y = 0; y < height; ++y) {
     const auto* line =
         reinterpret_cast<const std::uint8_t*>(bytes.data()) + data + y * bytes_per_line;
@@ -307,8 +313,12 @@ bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error) {
         pixel |= byte_order == 0 ? byte << (8 * b) : byte << (8 * (bytes_per_pixel - 1 - b));
       }
       for (int k = 0; k < 3; ++k) {
-        capture->rgb[3 * (y * width + x) + k] =
-            static_cast<std::uint8_t>((pixel & masks[k]) >> shifts[k]);
+        const std::uint32_t value = (pixel & masks[k]) >> shifts[k];
+        std::uint32_t wide = 0;
+        for (int at = 8 - bits[k]; at > -bits[k]; at -= bits[k]) {
+          wide |= at >= 0 ? value << at : value >> -at;
+        }
+        capture->rgb[3 * (y * width + x) + k] = static_cast<std::uint8_t>(wide);
       }
     }
   }
@@ -408,7 +418,8 @@ std::string CompareShown(const Capture& capture, const machine::Picture& picture
            std::to_string(got[0]) + "," + std::to_string(got[1]) + "," + std::to_string(got[2]) +
            ": " + what;
   };
-  constexpr int Slack = 2;  // rounding in the smoothing
+  // Rounding in the smoothing, and what a screen of fewer bits dropped.
+  const int slack = 2 + (1 << (8 - capture.colour_bits)) - 1;
   for (int y = 0; y < capture.height; ++y) {
     for (int x = 0; x < capture.width; ++x) {
       const std::uint8_t* got = &capture.rgb[3 * (std::size_t(y) * capture.width + x)];
@@ -432,7 +443,7 @@ std::string CompareShown(const Capture& capture, const machine::Picture& picture
             high = std::max(high, v);
           }
         }
-        if (got[k] + Slack < low || got[k] > high + Slack) {
+        if (got[k] + slack < low || got[k] > high + slack) {
           return describe(
               x, y, got,
               ("not the picture's rows " + std::to_string(top) + " to " + std::to_string(bottom) +

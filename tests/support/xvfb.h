@@ -43,12 +43,13 @@ class Child {
 // frames every window with a title bar and knows nothing of full screens; or none.
 enum class Manager { None, Evilwm, Twm };
 
-// Xvfb on a display number it picks itself, with its window manager.
+// Xvfb on a display number it picks itself, with its window manager, its screen of
+// `depth` bits a pixel (24, in 32-bit pixels, or 16).
 class VirtualDisplay {
  public:
   VirtualDisplay(int width, int height, bool window_manager = true)
       : VirtualDisplay(width, height, window_manager ? Manager::Evilwm : Manager::None) {}
-  VirtualDisplay(int width, int height, Manager manager);
+  VirtualDisplay(int width, int height, Manager manager, int depth = 24);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -61,7 +62,7 @@ class VirtualDisplay {
   void KillServer();
 
  private:
-  bool Start(int width, int height, Manager manager);
+  bool Start(int width, int height, Manager manager, int depth);
   bool StartManager(Manager manager);
   void Stop();
 
@@ -85,6 +86,7 @@ ToolRun RunTool(const VirtualDisplay& display, const std::vector<std::string>& a
 struct Capture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // rows of width * 3 bytes
+  int colour_bits = 8;            // what the screen kept of each colour, at the fewest
 };
 // The first visible window of X class `window_class` once one is mapped (waiting at
 // most `timeout`), with the pointer in it and the keyboard's focus on it: how a test
@@ -99,7 +101,8 @@ bool CaptureWindow(const VirtualDisplay& display, const std::string& window, Cap
 // red, exact or as a terminal with fewer colours comes near them): in a terminal
 // emulator's window, some thousands once kesh shows its menu, none before.
 int LogoPixels(const Capture& capture);
-// An XWD file of 24 or 32 bits a pixel, as xwd writes for a TrueColor window.
+// An XWD file of 16, 24 or 32 bits a pixel, as xwd writes for a TrueColor window;
+// colours of fewer than eight bits are widened by repeating their bits.
 bool ParseXwd(const std::string& bytes, Capture* capture, std::string* error);
 // A PNG file of any size, such as F12 saves.
 bool ReadPngCapture(const std::string& path, Capture* capture, std::string* error);
@@ -138,7 +141,8 @@ struct Area {
 };
 // Empty when the capture shows `picture` scaled into `area` on black: every pixel
 // within the colours of the picture's pixels it covers and those beside them (what
-// is not a whole repeat is smoothed). Otherwise the first pixel that is wrong.
+// is not a whole repeat is smoothed), give or take what a screen of fewer colour bits
+// drops. Otherwise the first pixel that is wrong.
 std::string CompareShown(const Capture& capture, const machine::Picture& picture, Area area);
 
 struct Size {

@@ -46,8 +46,7 @@ void PictureDrawing::DrawEverything(const ShownPicture& shown, const WindowPixel
 }
 
 const std::vector<PixelRect>& PictureDrawing::Draw(const ShownPicture& shown, bool everything,
-                                                   const WindowPixels& window,
-                                                   PixelFormat format) {
+                                                   const WindowPixels& window, PixelFormat format) {
   if (everything || shown.ChangedWhole() || window.width != window_width_ ||
       window.height != window_height_ || shown.Width() != picture_width_ ||
       shown.Height() != picture_height_) {

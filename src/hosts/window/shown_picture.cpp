@@ -12,6 +12,20 @@ namespace {
 constexpr int Columns = 80, Rows = 25, CellWidth = 9, CellHeight = 16;
 constexpr int FrameWidth = machine::GraphicsPictureWidth;
 constexpr int FrameHeight = machine::GraphicsPictureHeight;
+// Pixels of a line that stay as they were for this many in a row part its changes:
+// two sprites on the same lines are two rectangles, not the band between them.
+constexpr int SameRun = 8;
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
 
 }  // namespace
 
@@ -45,16 +59,43 @@ void ShownPicture::DrawCard() {
 }
 
 void ShownPicture::AddChange(int top, int bottom, int left, int right) {
-  if (!changes_.empty()) {
-    PixelRect& last = changes_.back();
-    if (last.y + last.height == top) {
-      const int new_left = std::min(last.x, left);
-      const int new_right = std::max(last.x + last.width, right);
-      last = {new_left, last.y, new_right - new_left, bottom - last.y};
-      return;
+  const PixelRect change{left, top, right - left, bottom - top};
+  // It joins the changes that end where it starts, or on its own rows, and come near
+  // it across; the rest stay as they are.
+  PixelRect* into = nullptr;
+  for (std::size_t i = 0; i < changes_.size(); ++i) {
+    PixelRect& other = changes_[i];
+    const int other_bottom = other.y + other.height;
+    if (other_bottom < top || other.y >= bottom || other.x >= right + SameRun ||
+        left >= other.x + other.width + SameRun) {
+      continue;
+    }
+    if (into == nullptr) {
+      into = &other;
+      other = Union(other, change);
+    } else {
+      *into = Union(*into, other);
+      changes_.erase(changes_.begin() + std::ptrdiff_t(i));
+      --i;
     }
   }
-  changes_.push_back({left, top, right - left, bottom - top});
+  if (into == nullptr) changes_.push_back(change);
+}
+
+void ShownPicture::SeparateChanges() {
+  // A join can reach over a change made before it; the two are then one.
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < changes_.size() && !joined; ++i) {
+      for (std::size_t j = i + 1; j < changes_.size(); ++j) {
+        if (!Overlap(changes_[i], changes_[j])) continue;
+        changes_[i] = Union(changes_[i], changes_[j]);
+        changes_.erase(changes_.begin() + std::ptrdiff_t(j));
+        joined = true;
+        break;
+      }
+    }
+  }
 }
 
 void ShownPicture::Look() {
@@ -112,6 +153,7 @@ void ShownPicture::LookAtText(bool whole) {
     }
     AddChange(row * CellHeight, (row + 1) * CellHeight, left, right);
   }
+  SeparateChanges();
   std::memcpy(text_.data(), cells, text_.size());
 }
 
@@ -127,17 +169,31 @@ void ShownPicture::LookAtFrame(bool whole) {
   for (int y = 0; y < FrameHeight; ++y) {
     const std::uint8_t* now = frame + y * FrameWidth;
     std::uint8_t* before = frame_.data() + y * FrameWidth;
-    int first = 0, last = FrameWidth - 1;
-    if (!whole) {
-      if (std::memcmp(now, before, FrameWidth) == 0) continue;
-      while (now[first] == before[first]) ++first;
-      while (now[last] == before[last]) --last;
-    }
     std::uint32_t* out = &pixels_[std::size_t(y) * FrameWidth];
-    for (int x = first; x <= last; ++x) out[x] = palette_[now[x]];
-    std::memcpy(before + first, now + first, std::size_t(last - first + 1));
-    AddChange(y, y + 1, first, last + 1);
+    if (whole) {
+      for (int x = 0; x < FrameWidth; ++x) out[x] = palette_[now[x]];
+      std::memcpy(before, now, FrameWidth);
+      AddChange(y, y + 1, 0, FrameWidth);
+      continue;
+    }
+    if (std::memcmp(now, before, FrameWidth) == 0) continue;
+    // The line's runs of changed pixels, each ending where SameRun pixels are as
+    // they were.
+    int x = 0;
+    for (;;) {
+      while (x < FrameWidth && now[x] == before[x]) ++x;
+      if (x == FrameWidth) break;
+      const int first = x;
+      int end = x + 1;
+      for (++x; x < FrameWidth && x - end < SameRun; ++x) {
+        if (now[x] != before[x]) end = x + 1;
+      }
+      for (int at = first; at < end; ++at) out[at] = palette_[now[at]];
+      std::memcpy(before + first, now + first, std::size_t(end - first));
+      AddChange(y, y + 1, first, end);
+    }
   }
+  SeparateChanges();
 }
 
 }  // namespace hosts

@@ -38,7 +38,8 @@ class ShownPicture {
   explicit ShownPicture(PixelFormat format = {});
 
   // Looks at the machine now and brings the pixels up to date. The changes are in
-  // the picture's pixels, bands of rows from the top, none overlapping.
+  // the picture's pixels, rectangles around what changed, none overlapping: shapes
+  // apart on the same rows are apart in the changes.
   void Look();
   const std::vector<PixelRect>& Changes() const { return changes_; }
   // Whether the last look changed the picture's size or everything in it.
@@ -66,9 +67,11 @@ class ShownPicture {
  private:
   void LookAtText(bool whole);
   void LookAtFrame(bool whole);
-  // Adds rows [top, bottom) over columns [left, right) to the changes, joining a
-  // band that ends where this one starts.
+  // Adds rows [top, bottom) over columns [left, right) to the changes, joining those
+  // it meets or comes near on the same rows or the rows just above.
   void AddChange(int top, int bottom, int left, int right);
+  // Joins changes that came to overlap.
+  void SeparateChanges();
   void DrawCard();
 
   PixelFormat format_;

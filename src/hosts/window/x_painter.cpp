@@ -118,10 +118,8 @@ void XPainter::Paint(const ShownPicture& shown, bool everything) {
   int width = 0, height = 0;
   SDL_GetWindowSizeInPixels(window_, &width, &height);
   if (width <= 0 || height <= 0) return;
-  if (width != width_ || height != height_) {
-    Resize(width, height);
-    everything = true;
-  }
+  // The drawing sees the new size, and draws all of it.
+  if (width != width_ || height != height_) Resize(width, height);
   const std::vector<PixelRect>& drawn =
       drawing_.Draw(shown, everything, {pixels_.get(), width, width, height}, format_);
   if (drawn.empty()) return;
