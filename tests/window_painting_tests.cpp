@@ -78,9 +78,11 @@ enum class Way { X, Surface, Renderer };
 struct PainterCase {
   const char* what;
   Way way;
+  bool shared_memory = true;  // the X server has MIT-SHM
 };
 constexpr PainterCase Painters[] = {
     {"the host's drawing sent to X", Way::X},
+    {"the host's drawing sent to X in the requests", Way::X, false},
     {"the host's drawing in SDL's window memory", Way::Surface},
     {"the renderer", Way::Renderer},
 };
@@ -156,13 +158,13 @@ TEST(WindowPainting, EachWayShowsThePictureWhatChangedAndEachNewSize) {
   if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
     GTEST_SKIP() << missing;
   }
-  VirtualDisplay display(1920, 1200, false);
-  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-  DisplayNamed named(display.Name());
-  ::unsetenv("WAYLAND_DISPLAY");
-  LeaksIgnored leaks_ignored;
-  hosts::SdlVideo video;
   for (const PainterCase& way : Painters) {
+    VirtualDisplay display(1920, 1200, testing_support::Manager::None, 24, way.shared_memory);
+    if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+    DisplayNamed named(display.Name());
+    ::unsetenv("WAYLAND_DISPLAY");
+    LeaksIgnored leaks_ignored;
+    hosts::SdlVideo video;
     const std::string title = std::string("painting: ") + way.what;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, Width, Height, SDL_WINDOW_SHOWN);
     ASSERT_NE(window, nullptr) << SDL_GetError();

@@ -117,7 +117,8 @@ std::string MissingXTool() {
   return "";
 }
 
-VirtualDisplay::VirtualDisplay(int width, int height, Manager manager, int depth) {
+VirtualDisplay::VirtualDisplay(int width, int height, Manager manager, int depth,
+                               bool shared_memory) {
   if (!HaveProgram("Xvfb")) {
     problem_ = "Xvfb is not installed";
     return;
@@ -128,11 +129,11 @@ VirtualDisplay::VirtualDisplay(int width, int height, Manager manager, int depth
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (attempt > 0) Stop();
     problem_.clear();
-    if (Start(width, height, manager, depth)) return;
+    if (Start(width, height, manager, depth, shared_memory)) return;
   }
 }
 
-bool VirtualDisplay::Start(int width, int height, Manager manager, int depth) {
+bool VirtualDisplay::Start(int width, int height, Manager manager, int depth, bool shared_memory) {
   int fds[2];
   if (::pipe(fds) != 0) {
     problem_ = "no pipe for Xvfb";
@@ -140,12 +141,17 @@ bool VirtualDisplay::Start(int width, int height, Manager manager, int depth) {
   }
   ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   // Xvfb picks a free display number and writes it to the pipe once it listens.
-  server_ = std::make_unique<Child>(
-      std::vector<std::string>{
-          "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-          std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
-          "-nolisten", "tcp"},
-      std::map<std::string, std::string>{});
+  std::vector<std::string> argv{
+      "Xvfb",
+      "-displayfd",
+      std::to_string(fds[1]),
+      "-screen",
+      "0",
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+      "-nolisten",
+      "tcp"};
+  if (!shared_memory) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+  server_ = std::make_unique<Child>(argv, std::map<std::string, std::string>{});
   ::close(fds[1]);
   std::string number;
   const auto until = Clock::now() + std::chrono::seconds(10);

@@ -44,12 +44,13 @@ class Child {
 enum class Manager { None, Evilwm, Twm };
 
 // Xvfb on a display number it picks itself, with its window manager, its screen of
-// `depth` bits a pixel (24, in 32-bit pixels, or 16).
+// `depth` bits a pixel (24, in 32-bit pixels, or 16), and memory shared with its
+// clients (MIT-SHM) unless not `shared_memory`, as for a server on another machine.
 class VirtualDisplay {
  public:
   VirtualDisplay(int width, int height, bool window_manager = true)
       : VirtualDisplay(width, height, window_manager ? Manager::Evilwm : Manager::None) {}
-  VirtualDisplay(int width, int height, Manager manager, int depth = 24);
+  VirtualDisplay(int width, int height, Manager manager, int depth = 24, bool shared_memory = true);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -62,7 +63,7 @@ class VirtualDisplay {
   void KillServer();
 
  private:
-  bool Start(int width, int height, Manager manager, int depth);
+  bool Start(int width, int height, Manager manager, int depth, bool shared_memory);
   bool StartManager(Manager manager);
   void Stop();
 

@@ -3,6 +3,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <bit>
 
@@ -15,6 +18,10 @@ struct XPainter::X {
   int depth = 0;
   GC gc = nullptr;
   XImage image{};
+  // Shared memory, while the server takes it: the puts then carry no pixels.
+  bool may_share = false;
+  bool shared = false;
+  XShmSegmentInfo segment{};
 };
 
 namespace {
@@ -36,6 +43,12 @@ int BitsPerPixel(Display* display, int depth) {
   }
   if (formats != nullptr) XFree(formats);
   return bits;
+}
+
+bool refused = false;
+int Refuse(Display*, XErrorEvent*) {
+  refused = true;
+  return 0;
 }
 
 }  // namespace
@@ -74,6 +87,7 @@ std::unique_ptr<XPainter> XPainter::For(SDL_Window* window, Scale scale) {
   }
   x->visual = attributes.visual;
   x->depth = attributes.depth;
+  x->may_share = XShmQueryExtension(x->display) == True;
   x->gc = XCreateGC(x->display, x->window, 0, nullptr);
   if (x->gc == nullptr) return nullptr;
   return std::unique_ptr<XPainter>(new XPainter(window, scale, std::move(x), format));
@@ -84,21 +98,70 @@ XPainter::XPainter(SDL_Window* window, Scale scale, std::unique_ptr<X> x, PixelF
     : window_(window), x_(std::move(x)), format_(format), drawing_(scale) {}
 
 XPainter::~XPainter() {
+  Release();
   XFreeGC(x_->display, x_->gc);
+  XFlush(x_->display);
+}
+
+void XPainter::Release() {
+  if (x_->shared) {
+    // The server lets go of the segment once it has done the puts before; ours can
+    // go now, as the segment lasts until both have let go.
+    XShmDetach(x_->display, &x_->segment);
+    shmdt(x_->segment.shmaddr);
+    x_->shared = false;
+  }
+  pixels_.reset();
+}
+
+bool XPainter::Share(std::size_t bytes) {
+  XShmSegmentInfo& segment = x_->segment;
+  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment.shmid < 0) return false;
+  segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+  segment.readOnly = False;
+  if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    return false;
+  }
+  // A server that cannot reach this memory (one on another machine) refuses it with
+  // an error, which is taken here, the one time the painter waits for the server.
+  XSync(x_->display, False);
+  refused = false;
+  XErrorHandler before = XSetErrorHandler(Refuse);
+  const bool attached = XShmAttach(x_->display, &segment) == True;
+  XSync(x_->display, False);
+  XSetErrorHandler(before);
+  // Removed now, the segment goes when both sides have let go, however the run ends.
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  if (!attached || refused) {
+    shmdt(segment.shmaddr);
+    return false;
+  }
+  return true;
 }
 
 void XPainter::Resize(int width, int height) {
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(count);
-  MapAtOnce(pixels_.get(), count * sizeof(std::uint32_t));
-  width_ = width;
-  height_ = height;
+  Release();
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * sizeof(std::uint32_t);
   XImage& image = x_->image;
   image = XImage{};
+  if (x_->may_share && Share(bytes)) {
+    x_->shared = true;
+    image.data = x_->segment.shmaddr;
+    image.obdata = reinterpret_cast<char*>(&x_->segment);
+  } else {
+    // Never asked again: the pixels go in the requests.
+    x_->may_share = false;
+    pixels_ = std::make_unique_for_overwrite<std::uint32_t[]>(bytes / sizeof(std::uint32_t));
+    image.data = reinterpret_cast<char*>(pixels_.get());
+  }
+  MapAtOnce(image.data, bytes);
+  width_ = width;
+  height_ = height;
   image.width = width;
   image.height = height;
   image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(pixels_.get());
   // The pixels are this processor's words; Xlib turns them round for a server that
   // reads its words the other way.
   image.byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
@@ -120,14 +183,22 @@ void XPainter::Paint(const ShownPicture& shown, bool everything) {
   if (width <= 0 || height <= 0) return;
   // The drawing sees the new size, and draws all of it.
   if (width != width_ || height != height_) Resize(width, height);
-  const std::vector<PixelRect>& drawn =
-      drawing_.Draw(shown, everything, {pixels_.get(), width, width, height}, format_);
+  const WindowPixels window{reinterpret_cast<std::uint32_t*>(x_->image.data), width, width, height};
+  const std::vector<PixelRect>& drawn = drawing_.Draw(shown, everything, window, format_);
   if (drawn.empty()) return;
-  // Xlib splits an image larger than a request may be.
   for (const PixelRect& rect : drawn) {
-    XPutImage(x_->display, x_->window, x_->gc, &x_->image, rect.x, rect.y, rect.x, rect.y,
-              unsigned(rect.width), unsigned(rect.height));
+    const unsigned rect_width = unsigned(rect.width), rect_height = unsigned(rect.height);
+    if (x_->shared) {
+      // Nothing comes back: the next frame's drawing is long after the server's copy.
+      XShmPutImage(x_->display, x_->window, x_->gc, &x_->image, rect.x, rect.y, rect.x, rect.y,
+                   rect_width, rect_height, False);
+    } else {
+      // Xlib splits an image larger than a request may be.
+      XPutImage(x_->display, x_->window, x_->gc, &x_->image, rect.x, rect.y, rect.x, rect.y,
+                rect_width, rect_height);
+    }
   }
+  // The flush also takes into the library's queue whatever the server had sent.
   XFlush(x_->display);
 }
 

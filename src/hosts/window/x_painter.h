@@ -1,8 +1,9 @@
 // The host's own drawing on an X display, sent without waiting: the picture is kept
-// in memory of the window's size, and only the rectangles that changed go to the
-// server, their pixels in the requests themselves (XPutImage), followed by one
-// flush. Nothing is shared with the server and no answer is awaited, so a frame
-// costs the server one wake and the program none.
+// in memory of the window's size, shared with the server where it takes it
+// (MIT-SHM), and only the rectangles that changed are put, followed by one flush.
+// No answer is awaited, so a frame costs one write and the program no wake of its
+// own. A server that shares no memory (one on another machine) gets the pixels in
+// the requests (XPutImage).
 #pragma once
 
 #include <SDL.h>
@@ -32,6 +33,10 @@ class XPainter : public Painter {
   XPainter(SDL_Window* window, Scale scale, std::unique_ptr<X> x, PixelFormat format);
   // Memory for a window of this size, described to Xlib.
   void Resize(int width, int height);
+  // A segment of shared memory the server has taken, in the X's segment; false when
+  // there is none.
+  bool Share(std::size_t bytes);
+  void Release();
 
   SDL_Window* window_;
   std::unique_ptr<X> x_;
