@@ -181,6 +181,8 @@ void ShownPicture::LookAtFrame(bool whole) {
     // they were.
     int x = 0;
     for (;;) {
+      // What is as it was is passed over eight pixels at a time.
+      while (x + 8 <= FrameWidth && std::memcmp(now + x, before + x, 8) == 0) x += 8;
       while (x < FrameWidth && now[x] == before[x]) ++x;
       if (x == FrameWidth) break;
       const int first = x;
