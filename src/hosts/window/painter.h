@@ -22,8 +22,9 @@ class Painter {
   // Where the picture is in the window, in the window's pixels, as last painted.
   virtual PixelRect Area() const = 0;
 
-  // Whether a paint waits for the display's answer, reading whatever else came with
-  // it into the library's queue; otherwise it only sends.
+  // Whether a paint waits for the display's answer, after which events may have been
+  // read that only another read of the connection tells of. A paint that ends in a
+  // flush leaves whatever it read in the library's queue.
   virtual bool AwaitsAnswer() const { return true; }
 
   // The GPU lost what it held (SDL_RENDER_DEVICE_RESET); the next paint makes it again.
