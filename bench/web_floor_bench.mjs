@@ -1,0 +1,334 @@
+// The floor under the page's cost in play: bare pages that show a 320x200 canvas at the
+// page's size (4:3, about 1114x836 in the benches' 1200x900 viewport, whole pixels)
+// and change a 16x16 square of it at every animation frame, as a game frame changes
+// a few small rectangles, drawn each of the ways a page can draw it. Measured in
+// Debian's Chromium, all of its processes (browser, GPU, renderer, the rest) and each
+// kind of process apart, interleaved with a blank tab, in a different order each run.
+// Reports figures, never fails.
+//   node bench/web_floor_bench.mjs [--seconds S] [--runs N] [--only a,b] [--threads]
+import {readFileSync, readdirSync} from 'node:fs';
+import {parseArgs} from 'node:util';
+
+import {LaunchChromium, LoadPlaywright, Serve} from '../tests/web/support.mjs';
+
+const {values: options} = parseArgs({
+  options: {
+    seconds: {type: 'string', default: '5'},
+    runs: {type: 'string', default: '3'},
+    only: {type: 'string'},
+    threads: {type: 'boolean', default: false},
+  },
+});
+const Seconds = Number(options.seconds);
+const Runs = Number(options.runs);
+
+// What each variant's page runs. `draw` is the square's move: the rectangles it
+// changed, put to a 2D context from an ImageData of the whole picture.
+const Common = `
+  const Width = 320, Height = 200, Side = 16;
+  const image = new ImageData(Width, Height);
+  let frame = 0, x = 0, y = 0;
+  function Square(at, value) {
+    for (let row = 0; row < Side; ++row) {
+      for (let column = 0; column < Side; ++column) {
+        const i = 4 * ((y + row) * Width + x + column);
+        image.data[i] = value; image.data[i + 1] = 255 - value; image.data[i + 2] = 128;
+        image.data[i + 3] = 255;
+      }
+    }
+    return [x, y, Side, Side];
+  }
+  // The square moves one pixel a frame round the picture: its old place and its new.
+  function Move() {
+    const old = Square(0, 0);
+    ++frame;
+    x = frame % (Width - Side);
+    y = Math.floor(frame / (Width - Side)) % (Height - Side);
+    const now = Square(0, (frame * 7) & 255);
+    return [old, now];
+  }
+  // A worker tells the page its frames now and then, never at every frame.
+  function Count() {
+    if (frame % 35 === 0) self.postMessage({count: frame});
+  }
+  function Draw(context) {
+    for (const [rx, ry, rw, rh] of Move()) context.putImageData(image, 0, 0, rx, ry, rw, rh);
+  }
+`;
+
+const Pages = {
+  // The canvas drawn once, then left alone.
+  still: {
+    page: `const context = canvas.getContext('2d', {alpha: false}); Draw(context);`,
+  },
+  // An animation frame requested every frame, nothing drawn.
+  'page-raf': {
+    page: `const Tick = () => { ++frame; requestAnimationFrame(Tick); }; requestAnimationFrame(Tick);`,
+  },
+  // The page's own 2D canvas, the changed rectangles put at each frame.
+  'page-put': {
+    page: `const context = canvas.getContext('2d', {alpha: false});
+      const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
+      requestAnimationFrame(Tick);`,
+  },
+  // The same with a canvas that has a low-latency (desynchronized) context.
+  'page-put-desync': {
+    page: `const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
+      const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
+      requestAnimationFrame(Tick);`,
+  },
+  // The page's 2D canvas at its own size, not scaled.
+  'page-put-1x': {
+    style: 'width: 320px; height: 200px;',
+    page: `const context = canvas.getContext('2d', {alpha: false});
+      const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
+      requestAnimationFrame(Tick);`,
+  },
+  // A worker's OffscreenCanvas, the changed rectangles put at each of its frames.
+  'worker-put': {
+    page: `const offscreen = canvas.transferControlToOffscreen();
+      const worker = new Worker('worker.js');
+      worker.onmessage = ({data}) => (frame = data.count);
+      worker.postMessage({canvas: offscreen}, [offscreen]);`,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        const Tick = () => { Draw(context); Count(); requestAnimationFrame(Tick); };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // A worker's OffscreenCanvas whose frames are requested but never drawn.
+  'worker-raf': {
+    page: `const offscreen = canvas.transferControlToOffscreen();
+      const worker = new Worker('worker.js');
+      worker.onmessage = ({data}) => (frame = data.count);
+      worker.postMessage({canvas: offscreen}, [offscreen]);`,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        Draw(context);
+        const Tick = () => { ++frame; Count(); requestAnimationFrame(Tick); };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The worker's picture as an ImageBitmap each frame, shown by the page's bitmap
+  // renderer.
+  'worker-bitmap': {
+    page: `const shown = canvas.getContext('bitmaprenderer');
+      const worker = new Worker('worker.js');
+      worker.onmessage = ({data}) => {
+        ++frame;
+        shown.transferFromImageBitmap(data.bitmap);
+      };
+      worker.postMessage({});`,
+    worker: `self.onmessage = () => {
+        const offscreen = new OffscreenCanvas(Width, Height);
+        const context = offscreen.getContext('2d', {alpha: false});
+        const Tick = () => {
+          Draw(context);
+          const bitmap = offscreen.transferToImageBitmap();
+          context.putImageData(image, 0, 0);
+          self.postMessage({bitmap}, [bitmap]);
+          requestAnimationFrame(Tick);
+        };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The worker sends the changed rectangles' pixels, and the page puts them to its
+  // own canvas in its next animation frame.
+  'worker-rects': {
+    page: `const context = canvas.getContext('2d', {alpha: false});
+      const worker = new Worker('worker.js');
+      let waiting = [];
+      let asked = false;
+      const Put = () => {
+        asked = false;
+        ++frame;
+        for (const {x, y, width, height, pixels} of waiting) {
+          context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), x, y);
+        }
+        waiting = [];
+      };
+      worker.onmessage = ({data}) => {
+        waiting.push(...data.rects);
+        if (!asked) { asked = true; requestAnimationFrame(Put); }
+      };
+      worker.postMessage({});`,
+    worker: `self.onmessage = () => {
+        const Tick = () => {
+          const rects = Move().map(([rx, ry, rw, rh]) => {
+            const pixels = new Uint8ClampedArray(rw * rh * 4);
+            for (let row = 0; row < rh; ++row) {
+              const from = 4 * ((ry + row) * Width + rx);
+              pixels.set(image.data.subarray(from, from + 4 * rw), 4 * rw * row);
+            }
+            return {x: rx, y: ry, width: rw, height: rh, pixels: pixels.buffer};
+          });
+          self.postMessage({rects}, rects.map((r) => r.pixels));
+        };
+        setInterval(Tick, 1000 / 70);
+      };`,
+  },
+};
+
+function Html(variant) {
+  const {style = '', page} = Pages[variant];
+  return `<!doctype html><html><head><meta charset="utf-8"><style>
+    html, body { margin: 0; height: 100%; background: #181818; }
+    main { display: flex; align-items: center; justify-content: center; min-height: 100%; }
+    canvas { display: block; width: min(96vw, calc((100vh - 4rem) * 4 / 3));
+             aspect-ratio: 4 / 3; image-rendering: pixelated; ${style} }
+    </style></head><body><main><canvas id="c" width="320" height="200"></canvas></main>
+    <script>${Common}
+    const canvas = document.getElementById('c');
+    self.framesShown = () => frame;
+    ${page}</script></body></html>`;
+}
+
+function Worker(variant) {
+  return `${Common}\n${Pages[variant].worker || ''}`;
+}
+
+function Kind(pid) {
+  try {
+    const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    const type = /--type=([a-z-]+)/.exec(command);
+    return type ? type[1] : 'browser';
+  } catch {
+    return null;
+  }
+}
+
+function BrowserProcesses(profile) {
+  const parents = new Map();
+  let root = null;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      if (root === null && command.includes(profile) && !command.includes('--type=')) {
+        root = Number(entry);
+      }
+    } catch {
+      // A process that ended while we looked.
+    }
+  }
+  const found = new Set(root === null ? [] : [root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!found.has(pid) && found.has(parent)) {
+        found.add(pid);
+        grew = true;
+      }
+    }
+  }
+  return [...found];
+}
+
+// Nanoseconds on a processor, by process kind and by "kind: thread name".
+function Times(pids) {
+  const byKind = new Map();
+  const byThread = new Map();
+  for (const pid of pids) {
+    const kind = Kind(pid);
+    if (kind === null) continue;
+    try {
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const ns = Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+        byKind.set(kind, (byKind.get(kind) ?? 0) + ns);
+        const thread = `${kind}: ${name}`;
+        byThread.set(thread, (byThread.get(thread) ?? 0) + ns);
+      }
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return {byKind, byThread};
+}
+
+function Difference(after, before) {
+  const out = new Map();
+  for (const [key, ns] of after) out.set(key, ns - (before.get(key) ?? 0));
+  return out;
+}
+
+async function Measure(playwright, server, variant) {
+  const chromium = await LaunchChromium(playwright);
+  try {
+    const page = await chromium.context.newPage();
+    await page.goto(variant === 'blank' ? 'about:blank' : `${server.url}${variant}.html`);
+    // Settled: the page's start is not what is measured.
+    await page.waitForTimeout(1500);
+    const pids = BrowserProcesses(chromium.profile);
+    const frames = () => page.evaluate(() => (self.framesShown ? self.framesShown() : 0));
+    const framesBefore = await frames();
+    const before = Times(pids);
+    const started = performance.now();
+    await page.waitForTimeout(Seconds * 1000);
+    const after = Times(pids);
+    const wall = (performance.now() - started) / 1000;
+    const rate = ((await frames()) - framesBefore) / wall;
+    const share = (m) => new Map([...m].map(([k, ns]) => [k, ns / 1e9 / wall]));
+    const byKind = share(Difference(after.byKind, before.byKind));
+    const byThread = share(Difference(after.byThread, before.byThread));
+    const all = [...byKind.values()].reduce((a, b) => a + b, 0);
+    return {all, byKind, byThread, rate};
+  } finally {
+    await chromium.close();
+  }
+}
+
+function Median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+const Percent = (share) => `${(share * 100).toFixed(2)} %`;
+const Figure = (values) =>
+  `${Percent(Median(values))} (${Percent(Math.min(...values))}–${Percent(Math.max(...values))})`;
+
+const variants = ['blank', ...(options.only ? options.only.split(',') : Object.keys(Pages))];
+const answers = {};
+for (const variant of Object.keys(Pages)) {
+  answers[`/${variant}.html`] = (request, response) =>
+    response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'}).end(Html(variant));
+}
+const playwright = await LoadPlaywright();
+const results = new Map(variants.map((v) => [v, []]));
+let currentWorker = null;
+answers['/worker.js'] = (request, response) =>
+  response.writeHead(200, {'Content-Type': 'text/javascript'}).end(Worker(currentWorker));
+const server = await Serve('/nonexistent-dir-for-answers-only', 0, {answers});
+try {
+  for (let run = 0; run < Runs; ++run) {
+    const order = run % 2 ? [...variants].reverse() : variants;
+    for (const variant of order) {
+      currentWorker = variant;
+      results.get(variant).push(await Measure(playwright, server, variant));
+    }
+    console.error(`run ${run + 1} of ${Runs} done`);
+  }
+} finally {
+  await server.close();
+}
+
+console.log(`${Runs} runs of ${Seconds} s each; share of a core, median (range)`);
+for (const [variant, runs] of results) {
+  const kinds = [...new Set(runs.flatMap((r) => [...r.byKind.keys()]))].sort();
+  const parts = kinds.map((k) => `${k} ${Percent(Median(runs.map((r) => r.byKind.get(k) ?? 0)))}`);
+  console.log(
+    `${variant.padEnd(16)} all ${Figure(runs.map((r) => r.all))}  frames/s ${Median(
+      runs.map((r) => r.rate),
+    ).toFixed(1)}  [${parts.join(', ')}]`,
+  );
+  if (options.threads) {
+    const threads = [...new Set(runs.flatMap((r) => [...r.byThread.keys()]))]
+      .map((t) => [t, Median(runs.map((r) => r.byThread.get(t) ?? 0))])
+      .filter(([, share]) => share >= 0.001)
+      .sort((a, b) => b[1] - a[1]);
+    for (const [thread, share] of threads) console.log(`    ${thread.padEnd(40)} ${Percent(share)}`);
+  }
+}
