@@ -56,6 +56,16 @@ const Common = `
   }
 `;
 
+const WorkerPage = `const offscreen = canvas.transferControlToOffscreen();
+  const worker = new Worker('worker.js');
+  worker.onmessage = ({data}) => (frame = data.count);
+  worker.postMessage({canvas: offscreen}, [offscreen]);`;
+const WorkerPut = `self.onmessage = ({data}) => {
+    const context = data.canvas.getContext('2d', {alpha: false});
+    const Tick = () => { Draw(context); Count(); requestAnimationFrame(Tick); };
+    requestAnimationFrame(Tick);
+  };`;
+
 const Pages = {
   // The canvas drawn once, then left alone.
   still: {
@@ -95,6 +105,95 @@ const Pages = {
         const Tick = () => { Draw(context); Count(); requestAnimationFrame(Tick); };
         requestAnimationFrame(Tick);
       };`,
+  },
+  // The same with the whole picture put at each frame.
+  'worker-put-all': {
+    page: WorkerPage,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        const Tick = () => { Move(); context.putImageData(image, 0, 0); Count();
+                             requestAnimationFrame(Tick); };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // Two squares a frame, in opposite corners: what is redrawn is all that lies
+  // between them.
+  'worker-put-apart': {
+    page: WorkerPage,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        const Tick = () => {
+          Draw(context);
+          const shade = (frame * 5) & 255;
+          for (let i = 0; i < 4 * Width * Side; i += 4) image.data[i] = shade;
+          context.putImageData(image, 0, 0, 0, 0, Side, Side);
+          context.putImageData(image, 0, 0, Width - Side, Height - Side, Side, Side);
+          Count();
+          requestAnimationFrame(Tick);
+        };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The same picture as two canvases, its top half and its bottom half, each with
+  // one of the two squares.
+  'worker-bands-apart': {
+    extra: true,
+    page: `const half = canvas.cloneNode();
+      canvas.height = half.height = Height / 2;
+      canvas.style.aspectRatio = half.style.aspectRatio = '8 / 3';
+      canvas.after(half);
+      canvas.parentNode.style.flexDirection = 'column';
+      const offscreen = [canvas, half].map((c) => c.transferControlToOffscreen());
+      const worker = new Worker('worker.js');
+      worker.onmessage = ({data}) => (frame = data.count);
+      worker.postMessage({canvases: offscreen}, offscreen);`,
+    worker: `self.onmessage = ({data}) => {
+        const [top, bottom] = data.canvases.map((c) => c.getContext('2d', {alpha: false}));
+        const Tick = () => {
+          ++frame;
+          const shade = (frame * 5) & 255;
+          for (let i = 0; i < 4 * Width * Side; i += 4) image.data[i] = shade;
+          top.putImageData(image, 0, 0, 0, 0, Side, Side);
+          bottom.putImageData(image, 0, -Side, Width - Side, Side, Side, Side);
+          Count();
+          requestAnimationFrame(Tick);
+        };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The worker scales the picture itself, into a canvas of the page's size in device
+  // pixels, so that the compositor only copies: the whole of it at each frame.
+  'worker-big-all': {
+    extra: true,
+    page: `canvas.width = Math.round(canvas.getBoundingClientRect().width);
+      canvas.height = Math.round(canvas.getBoundingClientRect().height);
+      ${WorkerPage}`,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        context.imageSmoothingEnabled = false;
+        const source = new OffscreenCanvas(Width, Height);
+        const small = source.getContext('2d', {alpha: false});
+        const Tick = () => {
+          Move();
+          small.putImageData(image, 0, 0);
+          context.drawImage(source, 0, 0, data.canvas.width, data.canvas.height);
+          Count();
+          requestAnimationFrame(Tick);
+        };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The worker's canvas at its own size, not scaled.
+  'worker-put-1x': {
+    style: 'width: 320px; height: 200px;',
+    page: WorkerPage,
+    worker: WorkerPut,
+  },
+  // The worker's canvas scaled smoothly rather than in whole pixels.
+  'worker-put-smooth': {
+    style: 'image-rendering: auto;',
+    page: WorkerPage,
+    worker: WorkerPut,
   },
   // A worker's OffscreenCanvas whose frames are requested but never drawn.
   'worker-raf': {
@@ -235,7 +334,9 @@ function Times(pids) {
     if (kind === null) continue;
     try {
       for (const task of readdirSync(`/proc/${pid}/task`)) {
-        const ns = Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
+        const ns = Number(
+          readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0],
+        );
         const name = readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
         byKind.set(kind, (byKind.get(kind) ?? 0) + ns);
         const thread = `${kind}: ${name}`;
@@ -246,6 +347,25 @@ function Times(pids) {
     }
   }
   return {byKind, byThread};
+}
+
+// What Chromium's task manager counts as a renderer's memory footprint on Linux (its
+// anonymous resident pages and what of them is swapped out), all renderers together.
+function RendererFootprint(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    if (Kind(pid) !== 'renderer') continue;
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      for (const field of ['RssAnon', 'VmSwap']) {
+        const found = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
+        if (found) total += Number(found[1]) * 1024;
+      }
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return total;
 }
 
 function Difference(after, before) {
@@ -274,7 +394,13 @@ async function Measure(playwright, server, variant) {
     const byKind = share(Difference(after.byKind, before.byKind));
     const byThread = share(Difference(after.byThread, before.byThread));
     const all = [...byKind.values()].reduce((a, b) => a + b, 0);
-    return {all, byKind, byThread, rate};
+    return {
+      all,
+      byKind,
+      byThread,
+      rate,
+      footprint: RendererFootprint(BrowserProcesses(chromium.profile)),
+    };
   } finally {
     await chromium.close();
   }
@@ -315,20 +441,27 @@ try {
   await server.close();
 }
 
-console.log(`${Runs} runs of ${Seconds} s each; share of a core, median (range)`);
+console.log(
+  `${Runs} runs of ${Seconds} s each; share of a core, and the renderers' footprint over a ` +
+    "blank tab's; median (range)",
+);
+const blankFootprint = Median(results.get('blank').map((r) => r.footprint));
 for (const [variant, runs] of results) {
   const kinds = [...new Set(runs.flatMap((r) => [...r.byKind.keys()]))].sort();
   const parts = kinds.map((k) => `${k} ${Percent(Median(runs.map((r) => r.byKind.get(k) ?? 0)))}`);
   console.log(
     `${variant.padEnd(16)} all ${Figure(runs.map((r) => r.all))}  frames/s ${Median(
       runs.map((r) => r.rate),
-    ).toFixed(1)}  [${parts.join(', ')}]`,
+    ).toFixed(1)}  memory ${((Median(runs.map((r) => r.footprint)) - blankFootprint) / 1e6).toFixed(
+      1,
+    )} MB  [${parts.join(', ')}]`,
   );
   if (options.threads) {
     const threads = [...new Set(runs.flatMap((r) => [...r.byThread.keys()]))]
       .map((t) => [t, Median(runs.map((r) => r.byThread.get(t) ?? 0))])
       .filter(([, share]) => share >= 0.001)
       .sort((a, b) => b[1] - a[1]);
-    for (const [thread, share] of threads) console.log(`    ${thread.padEnd(40)} ${Percent(share)}`);
+    for (const [thread, share] of threads)
+      console.log(`    ${thread.padEnd(40)} ${Percent(share)}`);
   }
 }

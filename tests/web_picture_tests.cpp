@@ -107,6 +107,23 @@ TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
   EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
 }
 
+TEST(CanvasImage, GivenModeThirteenThenAChangeInAnyColumnOfARowIsFound) {
+  CanvasImage canvas;
+  std::vector<std::uint8_t> pixels(320 * 200, 0);
+  const std::uint8_t dac[768] = {};
+  canvas.UpdateIndexed(pixels.data(), dac);
+  for (const int y : {0, 99, 199}) {
+    for (int x = 0; x < 320; ++x) {
+      pixels[320 * y + x] = 7;
+      EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{x, y, 1, 1}}))
+          << x << "," << y;
+      pixels[320 * y + x] = 0;
+      EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{x, y, 1, 1}}))
+          << x << "," << y;
+    }
+  }
+}
+
 // The text view's cells: every cell one code point, in its row, the NUL a blank, the
 // drawing characters as Unicode's, and each attribute as it is.
 TEST(ScreenCells, EveryCellIsOneCodePointOfItsRowWithItsAttribute) {

@@ -24,6 +24,21 @@ void ChangedSpan(const std::uint8_t* rgb, const std::uint8_t* rgba, int width, i
   *end = right;
 }
 
+// Whether two rows of mode 13h's indices are the same, eight bytes at a time: the
+// browser build's C library compares byte by byte, and every refresh in play compares
+// all 200 rows.
+bool SameRow(const std::uint8_t* a, const std::uint8_t* b) {
+  constexpr int Width = machine::GraphicsPictureWidth;
+  static_assert(Width % sizeof(std::uint64_t) == 0);
+  for (int x = 0; x < Width; x += sizeof(std::uint64_t)) {
+    std::uint64_t left, right;
+    std::memcpy(&left, a + x, sizeof left);
+    std::memcpy(&right, b + x, sizeof right);
+    if (left != right) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Left as they come: the first picture taken fills them. An RGB picture is compared
@@ -61,7 +76,7 @@ const std::vector<CanvasRect>& CanvasImage::UpdateIndexed(const std::uint8_t* pi
     std::uint8_t* was = last + y * Width;
     int first = 0, end = Width;
     if (!all) {
-      if (std::memcmp(now, was, Width) == 0) {
+      if (SameRow(now, was)) {
         if (in_run) changed_.push_back(run);
         in_run = false;
         continue;
