@@ -4,12 +4,15 @@
 // a few small rectangles, drawn each of the ways a page can draw it. Measured in
 // Debian's Chromium, all of its processes (browser, GPU, renderer, the rest) and each
 // kind of process apart, interleaved with a blank tab, in a different order each run.
+// The built page itself ("kesh") is measured in the same run, in play with no key held.
+// --all adds the variants that only confirm what the others show; --only names some.
 // Reports figures, never fails.
-//   node bench/web_floor_bench.mjs [--seconds S] [--runs N] [--only a,b] [--threads]
+//   node bench/web_floor_bench.mjs [--seconds S] [--runs N] [--all | --only a,b] [--threads]
+//   (after `make web`)
 import {readFileSync, readdirSync} from 'node:fs';
 import {parseArgs} from 'node:util';
 
-import {LaunchChromium, LoadPlaywright, Serve} from '../tests/web/support.mjs';
+import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -17,6 +20,7 @@ const {values: options} = parseArgs({
     runs: {type: 'string', default: '3'},
     only: {type: 'string'},
     threads: {type: 'boolean', default: false},
+    all: {type: 'boolean', default: false},
   },
 });
 const Seconds = Number(options.seconds);
@@ -83,12 +87,14 @@ const Pages = {
   },
   // The same with a canvas that has a low-latency (desynchronized) context.
   'page-put-desync': {
+    extra: true,
     page: `const context = canvas.getContext('2d', {alpha: false, desynchronized: true});
       const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
       requestAnimationFrame(Tick);`,
   },
   // The page's 2D canvas at its own size, not scaled.
   'page-put-1x': {
+    extra: true,
     style: 'width: 320px; height: 200px;',
     page: `const context = canvas.getContext('2d', {alpha: false});
       const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
@@ -185,12 +191,14 @@ const Pages = {
   },
   // The worker's canvas at its own size, not scaled.
   'worker-put-1x': {
+    extra: true,
     style: 'width: 320px; height: 200px;',
     page: WorkerPage,
     worker: WorkerPut,
   },
   // The worker's canvas scaled smoothly rather than in whole pixels.
   'worker-put-smooth': {
+    extra: true,
     style: 'image-rendering: auto;',
     page: WorkerPage,
     worker: WorkerPut,
@@ -374,11 +382,41 @@ function Difference(after, before) {
   return out;
 }
 
+// The built page with the game in play and no key held: the enemy's ship moves, and
+// the picture changes at every refresh in a few small rectangles.
+async function InPlay(page, url) {
+  await page.goto(`${url}?no-offline`);
+  const Waiting = (what) =>
+    page.waitForFunction(
+      (w) => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === w,
+      what,
+      {polling: 5, timeout: 30000},
+    );
+  await Waiting('key');
+  for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
+    await page.keyboard.press(key);
+  await Waiting('refresh');
+  await page.evaluate(() => {
+    const Refreshes = async () =>
+      ((await KeshPage.sessionScript()).match(/frames:\d+/g) || []).reduce(
+        (n, t) => n + Number(t.slice(7)),
+        0,
+      );
+    self.framesShown = Refreshes;
+  });
+}
+
 async function Measure(playwright, server, variant) {
   const chromium = await LaunchChromium(playwright);
   try {
     const page = await chromium.context.newPage();
-    await page.goto(variant === 'blank' ? 'about:blank' : `${server.url}${variant}.html`);
+    if (variant === 'blank') {
+      await page.goto('about:blank');
+    } else if (variant === 'kesh') {
+      await InPlay(page, kesh.url);
+    } else {
+      await page.goto(`${server.url}${variant}.html`);
+    }
     // Settled: the page's start is not what is measured.
     await page.waitForTimeout(1500);
     const pids = BrowserProcesses(chromium.profile);
@@ -416,7 +454,12 @@ const Percent = (share) => `${(share * 100).toFixed(2)} %`;
 const Figure = (values) =>
   `${Percent(Median(values))} (${Percent(Math.min(...values))}–${Percent(Math.max(...values))})`;
 
-const variants = ['blank', ...(options.only ? options.only.split(',') : Object.keys(Pages))];
+const variants = [
+  'blank',
+  ...(options.only
+    ? options.only.split(',')
+    : [...Object.keys(Pages).filter((v) => options.all || !Pages[v].extra), 'kesh']),
+];
 const answers = {};
 for (const variant of Object.keys(Pages)) {
   answers[`/${variant}.html`] = (request, response) =>
@@ -428,6 +471,7 @@ let currentWorker = null;
 answers['/worker.js'] = (request, response) =>
   response.writeHead(200, {'Content-Type': 'text/javascript'}).end(Worker(currentWorker));
 const server = await Serve('/nonexistent-dir-for-answers-only', 0, {answers});
+const kesh = await Serve(WebDir());
 try {
   for (let run = 0; run < Runs; ++run) {
     const order = run % 2 ? [...variants].reverse() : variants;
@@ -439,6 +483,7 @@ try {
   }
 } finally {
   await server.close();
+  await kesh.close();
 }
 
 console.log(
