@@ -203,6 +203,78 @@ const Pages = {
     page: WorkerPage,
     worker: WorkerPut,
   },
+  // The worker's canvas changes between text mode's size and mode 13h's every 1.25 s,
+  // as the game's start and end change modes.
+  'worker-resize': {
+    extra: true,
+    page: WorkerPage,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        const text = new ImageData(720, 400);
+        text.data.fill(255);
+        const Tick = () => {
+          if (frame % 88 === 0) {
+            const large = data.canvas.width === Width;
+            data.canvas.width = large ? 720 : Width;
+            data.canvas.height = large ? 400 : Height;
+            if (large) context.putImageData(text, 0, 0);
+            else context.putImageData(image, 0, 0);
+          }
+          if (data.canvas.width === Width) Draw(context);
+          else ++frame;
+          Count();
+          requestAnimationFrame(Tick);
+        };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The same with a canvas for each size, the page showing the one in use.
+  'worker-two': {
+    extra: true,
+    page: `const text = canvas.cloneNode();
+      text.width = 720;
+      text.height = 400;
+      text.hidden = true;
+      canvas.after(text);
+      const offscreen = [canvas, text].map((c) => c.transferControlToOffscreen());
+      const worker = new Worker('worker.js');
+      worker.onmessage = ({data}) => {
+        if (data.count !== undefined) frame = data.count;
+        if (data.large !== undefined) {
+          text.hidden = !data.large;
+          canvas.hidden = data.large;
+        }
+      };
+      worker.postMessage({canvases: offscreen}, offscreen);`,
+    worker: `self.onmessage = ({data}) => {
+        const [graphics, textContext] = data.canvases.map((c) => c.getContext('2d', {alpha: false}));
+        const text = new ImageData(720, 400);
+        text.data.fill(255);
+        let large = false;
+        const Tick = () => {
+          if (frame % 88 === 0) {
+            large = !large;
+            if (large) textContext.putImageData(text, 0, 0);
+            else graphics.putImageData(image, 0, 0);
+            self.postMessage({large});
+          }
+          if (!large) Draw(graphics);
+          else ++frame;
+          Count();
+          requestAnimationFrame(Tick);
+        };
+        requestAnimationFrame(Tick);
+      };`,
+  },
+  // The worker's canvas drawn on a timer rather than in animation frames.
+  'worker-timer': {
+    extra: true,
+    page: WorkerPage,
+    worker: `self.onmessage = ({data}) => {
+        const context = data.canvas.getContext('2d', {alpha: false});
+        setInterval(() => { Draw(context); Count(); }, 1000 / 60);
+      };`,
+  },
   // A worker's OffscreenCanvas whose frames are requested but never drawn.
   'worker-raf': {
     page: `const offscreen = canvas.transferControlToOffscreen();
