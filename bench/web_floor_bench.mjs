@@ -582,3 +582,17 @@ for (const [variant, runs] of results) {
       console.log(`    ${thread.padEnd(40)} ${Percent(share)}`);
   }
 }
+// The page against the bare worker's canvas of the same size, run by run.
+if (results.has('kesh') && results.has('worker-put')) {
+  const page = results.get('kesh');
+  const floor = results.get('worker-put');
+  const cpu = page.map((r, i) => r.all / floor[i].all);
+  const memory = page.map(
+    (r, i) =>
+      (r.footprint - results.get('blank')[i].footprint) /
+      (floor[i].footprint - results.get('blank')[i].footprint),
+  );
+  const Ratio = (values) =>
+    `${Median(values).toFixed(2)} (${Math.min(...values).toFixed(2)}–${Math.max(...values).toFixed(2)})`;
+  console.log(`kesh / worker-put: all processes ${Ratio(cpu)}, memory ${Ratio(memory)}`);
+}
