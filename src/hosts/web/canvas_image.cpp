@@ -100,23 +100,31 @@ const std::vector<CanvasRect>& CanvasImage::UpdateIndexed(const std::uint8_t* pi
 }
 
 const std::vector<CanvasRect>& CanvasImage::Update(const machine::Picture& picture) {
+  BeginLines(picture.width, picture.height);
+  TakeLines(picture.rgb, 0, picture.height);
+  return EndLines();
+}
+
+void CanvasImage::BeginLines(int width, int height) {
   changed_.clear();
-  const bool resized =
-      source_ != Source::Picture || picture.width != width_ || picture.height != height_;
+  resized_ = source_ != Source::Picture || width != width_ || height != height_;
   source_ = Source::Picture;
-  width_ = picture.width;
-  height_ = picture.height;
-  CanvasRect run{};
-  bool in_run = false;
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* now = picture.rgb + 3 * (y * width_);
+  width_ = width;
+  height_ = height;
+  in_run_ = false;
+}
+
+void CanvasImage::TakeLines(const std::uint8_t* rgb, int first_line, int lines) {
+  for (int line = 0; line < lines; ++line) {
+    const int y = first_line + line;
+    const std::uint8_t* now = rgb + 3 * (line * width_);
     std::uint8_t* out = rgba_.get() + 4 * (y * width_);
     int first = 0, end = width_;
-    if (!resized) {
+    if (!resized_) {
       ChangedSpan(now, out, width_, &first, &end);
       if (first == end) {
-        if (in_run) changed_.push_back(run);
-        in_run = false;
+        if (in_run_) changed_.push_back(run_);
+        in_run_ = false;
         continue;
       }
     }
@@ -126,9 +134,13 @@ const std::vector<CanvasRect>& CanvasImage::Update(const machine::Picture& pictu
       out[4 * x + 2] = now[3 * x + 2];
       out[4 * x + 3] = 255;
     }
-    BeginRun(first, end, y, &run, &in_run);
+    BeginRun(first, end, y, &run_, &in_run_);
   }
-  if (in_run) changed_.push_back(run);
+}
+
+const std::vector<CanvasRect>& CanvasImage::EndLines() {
+  if (in_run_) changed_.push_back(run_);
+  in_run_ = false;
   return changed_;
 }
 
