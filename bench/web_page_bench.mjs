@@ -8,7 +8,9 @@
 // would send it) until the menu is drawn, and the time to that first painted menu. With --against DIR, another build of the page (an older one) is
 // measured in the same run, interleaved with this one. With --latency MS the server
 // holds each answer back by MS, as a distant one would. Reports figures, never fails.
+// With --threads, the processor time in play of each kind of process's threads, by name.
 //   node bench/web_page_bench.mjs [--seconds S] [--runs N] [--against DIR] [--latency MS]
+//                                 [--threads]
 //   (after `make web`)
 import {readFileSync, readdirSync} from 'node:fs';
 import {join} from 'node:path';
@@ -23,6 +25,7 @@ const {values: options} = parseArgs({
     runs: {type: 'string', default: '5'},
     against: {type: 'string'},
     latency: {type: 'string', default: '0'},
+    threads: {type: 'boolean', default: false},
   },
 });
 const Seconds = Number(options.seconds);
@@ -97,6 +100,27 @@ function ProcessorNs(pids) {
   return times;
 }
 
+// Nanoseconds on a processor by "process kind: thread name", over all the processes.
+function ThreadNs(pids) {
+  const times = new Map();
+  for (const pid of pids) {
+    try {
+      const type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      const kind = type ? type[1] : 'browser';
+      for (const task of readdirSync(`/proc/${pid}/task`)) {
+        const ns = Number(
+          readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0],
+        );
+        const name = `${kind}: ${readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim()}`;
+        times.set(name, (times.get(name) ?? 0) + ns);
+      }
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return times;
+}
+
 function IsRenderer(pid) {
   try {
     return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
@@ -149,9 +173,14 @@ function MemoryBytes(pids) {
 async function AllProcessesShare(page, profile, seconds) {
   const pids = BrowserProcesses(profile);
   const before = ProcessorNs(pids);
+  const threadsBefore = ThreadNs(pids);
   const started = performance.now();
   await page.waitForTimeout(seconds * 1000);
   const wall = (performance.now() - started) / 1000;
+  const threads = new Map();
+  for (const [name, ns] of ThreadNs(pids)) {
+    threads.set(name, (ns - (threadsBefore.get(name) ?? 0)) / 1e9 / wall);
+  }
   let total = 0;
   let renderer = null;
   let most = -1;
@@ -163,7 +192,7 @@ async function AllProcessesShare(page, profile, seconds) {
       renderer = pid;
     }
   }
-  return {share: total / 1e9 / wall, renderer};
+  return {share: total / 1e9 / wall, renderer, threads};
 }
 
 // The pattern of play, until stopped: each round of 2.5 s moves the ship one way then
@@ -247,7 +276,11 @@ async function Measure(playwright, build) {
     const play = await CpuShare(page, Seconds);
     const refreshes = Refreshes(await page.evaluate(() => KeshPage.sessionScript())) - first;
     const rate = refreshes / ((performance.now() - started) / 1000);
-    const {share: all, renderer} = await AllProcessesShare(page, chromium.profile, Seconds);
+    const {
+      share: all,
+      renderer,
+      threads,
+    } = await AllProcessesShare(page, chromium.profile, Seconds);
     const memory = MemoryBytes(BrowserProcesses(chromium.profile)) - blankMemory;
     // The tab's renderer against itself with the tab blank; where the page was given
     // a renderer of its own, against the blank tab's, which has gone since.
@@ -257,7 +290,7 @@ async function Measure(playwright, build) {
       blankFootprints.get(renderer) ?? (gone.length === 1 ? blankFootprints.get(gone[0]) : 0);
     const tab = FootprintBytes(renderer) - blankTab;
     await playing.stop();
-    return {transferred, firstPaintMs, idle, play, all, memory, tab, rate};
+    return {transferred, firstPaintMs, idle, play, all, memory, tab, rate, threads};
   } finally {
     await chromium.close();
   }
@@ -395,6 +428,13 @@ for (const build of builds) {
       Ms,
     )}`,
   );
+  if (options.threads) {
+    const names = [...new Set(r.flatMap((x) => [...x.threads.keys()]))]
+      .map((name) => [name, Median(r.map((x) => x.threads.get(name) ?? 0))])
+      .filter(([, share]) => share >= 0.001)
+      .sort((a, b) => b[1] - a[1]);
+    for (const [name, share] of names) console.log(`    ${name.padEnd(38)} ${Percent(share)}`);
+  }
 }
 if (builds.length === 2) {
   const [now, then] = builds.map((b) => Median(b.results.map((x) => x.play.task)));

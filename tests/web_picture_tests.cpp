@@ -85,6 +85,34 @@ TEST(CanvasImage, GivenAPictureChangedBackThenTheCanvasFollowsEveryChange) {
   EXPECT_EQ(canvas.Rgba()[4 * (10 * 320 + 10)], 0);
 }
 
+TEST(CanvasImage, GivenAPictureTakenInBandsThenTheSameRectanglesAreDrawnAsForAllOfIt) {
+  auto before = Blank(720, 400);
+  auto after = Blank(720, 400);
+  // Changes on both sides of a text row's edge (lines 15 and 16), alone, and at the
+  // picture's last line and column.
+  Paint(*after, 30, 15, 9);
+  Paint(*after, 40, 16, 9);
+  Paint(*after, 5, 100, 9);
+  Paint(*after, 719, 399, 9);
+  for (const int band : {400, 16, 7, 1}) {
+    CanvasImage whole, banded;
+    const auto Banded = [&](const machine::Picture& picture) {
+      banded.BeginLines(picture.width, picture.height);
+      for (int first = 0; first < picture.height; first += band) {
+        banded.TakeLines(picture.rgb + 3 * first * picture.width, first,
+                         std::min(band, picture.height - first));
+      }
+      return banded.EndLines();
+    };
+    EXPECT_EQ(Banded(*before), whole.Update(*before)) << band;
+    const std::vector<CanvasRect> changed = whole.Update(*after);
+    EXPECT_EQ(changed,
+              (std::vector<CanvasRect>{{30, 15, 11, 2}, {5, 100, 1, 1}, {719, 399, 1, 1}}));
+    EXPECT_EQ(Banded(*after), changed) << band;
+    EXPECT_EQ(std::memcmp(banded.Rgba(), whole.Rgba(), 4 * 720 * 400), 0) << band;
+  }
+}
+
 TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
   CanvasImage canvas;
   std::vector<std::uint8_t> pixels(320 * 200, 0);
@@ -105,6 +133,23 @@ TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
   // Text mode's picture after mode 13h, and back: all of it each time.
   EXPECT_EQ(canvas.Update(*Blank(720, 400)), (std::vector<CanvasRect>{{0, 0, 720, 400}}));
   EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+}
+
+TEST(CanvasImage, GivenModeThirteenThenAChangeInAnyColumnOfARowIsFound) {
+  CanvasImage canvas;
+  std::vector<std::uint8_t> pixels(320 * 200, 0);
+  const std::uint8_t dac[768] = {};
+  canvas.UpdateIndexed(pixels.data(), dac);
+  for (const int y : {0, 99, 199}) {
+    for (int x = 0; x < 320; ++x) {
+      pixels[320 * y + x] = 7;
+      EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{x, y, 1, 1}}))
+          << x << "," << y;
+      pixels[320 * y + x] = 0;
+      EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{x, y, 1, 1}}))
+          << x << "," << y;
+    }
+  }
 }
 
 // The text view's cells: every cell one code point, in its row, the NUL a blank, the

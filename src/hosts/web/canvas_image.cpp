@@ -24,6 +24,21 @@ void ChangedSpan(const std::uint8_t* rgb, const std::uint8_t* rgba, int width, i
   *end = right;
 }
 
+// Whether two rows of mode 13h's indices are the same, eight bytes at a time: the
+// browser build's C library compares byte by byte, and every refresh in play compares
+// all 200 rows.
+bool SameRow(const std::uint8_t* a, const std::uint8_t* b) {
+  constexpr int Width = machine::GraphicsPictureWidth;
+  static_assert(Width % sizeof(std::uint64_t) == 0);
+  for (int x = 0; x < Width; x += sizeof(std::uint64_t)) {
+    std::uint64_t left, right;
+    std::memcpy(&left, a + x, sizeof left);
+    std::memcpy(&right, b + x, sizeof right);
+    if (left != right) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Left as they come: the first picture taken fills them. An RGB picture is compared
@@ -61,7 +76,7 @@ const std::vector<CanvasRect>& CanvasImage::UpdateIndexed(const std::uint8_t* pi
     std::uint8_t* was = last + y * Width;
     int first = 0, end = Width;
     if (!all) {
-      if (std::memcmp(now, was, Width) == 0) {
+      if (SameRow(now, was)) {
         if (in_run) changed_.push_back(run);
         in_run = false;
         continue;
@@ -85,23 +100,31 @@ const std::vector<CanvasRect>& CanvasImage::UpdateIndexed(const std::uint8_t* pi
 }
 
 const std::vector<CanvasRect>& CanvasImage::Update(const machine::Picture& picture) {
+  BeginLines(picture.width, picture.height);
+  TakeLines(picture.rgb, 0, picture.height);
+  return EndLines();
+}
+
+void CanvasImage::BeginLines(int width, int height) {
   changed_.clear();
-  const bool resized =
-      source_ != Source::Picture || picture.width != width_ || picture.height != height_;
+  resized_ = source_ != Source::Picture || width != width_ || height != height_;
   source_ = Source::Picture;
-  width_ = picture.width;
-  height_ = picture.height;
-  CanvasRect run{};
-  bool in_run = false;
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* now = picture.rgb + 3 * (y * width_);
+  width_ = width;
+  height_ = height;
+  in_run_ = false;
+}
+
+void CanvasImage::TakeLines(const std::uint8_t* rgb, int first_line, int lines) {
+  for (int line = 0; line < lines; ++line) {
+    const int y = first_line + line;
+    const std::uint8_t* now = rgb + 3 * (line * width_);
     std::uint8_t* out = rgba_.get() + 4 * (y * width_);
     int first = 0, end = width_;
-    if (!resized) {
+    if (!resized_) {
       ChangedSpan(now, out, width_, &first, &end);
       if (first == end) {
-        if (in_run) changed_.push_back(run);
-        in_run = false;
+        if (in_run_) changed_.push_back(run_);
+        in_run_ = false;
         continue;
       }
     }
@@ -111,9 +134,13 @@ const std::vector<CanvasRect>& CanvasImage::Update(const machine::Picture& pictu
       out[4 * x + 2] = now[3 * x + 2];
       out[4 * x + 3] = 255;
     }
-    BeginRun(first, end, y, &run, &in_run);
+    BeginRun(first, end, y, &run_, &in_run_);
   }
-  if (in_run) changed_.push_back(run);
+}
+
+const std::vector<CanvasRect>& CanvasImage::EndLines() {
+  if (in_run_) changed_.push_back(run_);
+  in_run_ = false;
   return changed_;
 }
 

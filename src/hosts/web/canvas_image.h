@@ -26,6 +26,14 @@ class CanvasImage {
   // changes in that run. Everything when the size changed or nothing was taken yet.
   const std::vector<CanvasRect>& Update(const machine::Picture& picture);
 
+  // The same for an RGB picture of `width` x `height` taken a band of lines at a time,
+  // top to bottom, so that the band is all that needs drawing at once: BeginLines with
+  // the picture's size, TakeLines for each band's `lines` RGB lines from line
+  // `first_line` on, then EndLines for the rectangles that changed.
+  void BeginLines(int width, int height);
+  void TakeLines(const std::uint8_t* rgb, int first_line, int lines);
+  const std::vector<CanvasRect>& EndLines();
+
   // The same for mode 13h's picture, taken as it is held: 320x200 palette indices and
   // the DAC's 256 six-bit colours. Only the changed rows are looked up, so a game
   // frame costs a comparison of the frame and a few rows; a new palette changes all.
@@ -42,6 +50,9 @@ class CanvasImage {
   Source source_ = Source::None;
   int width_ = 0;
   int height_ = 0;
+  bool resized_ = false;  // everything is drawn again from BeginLines on
+  CanvasRect run_{};      // the run of changed lines that TakeLines is in
+  bool in_run_ = false;
   std::uint8_t last_dac_[768] = {};
   std::unique_ptr<std::uint8_t[]> rgba_;
   std::unique_ptr<std::uint8_t[]> last_indices_;  // mode 13h's, as last taken

@@ -64,6 +64,9 @@ EM_JS(void, ShowHits, (const char* json), { KeshHost.showHits(UTF8ToString(json)
 namespace hosts {
 namespace {
 
+// The lines of one row of text mode's cells.
+constexpr int TextCellHeight = machine::TextPictureHeight / kesh::ScreenRows;
+
 // How the page packs an event: kind << 24 | a << 16 | b << 8 | c.
 enum class EventKind : int {
   Press = 1,
@@ -127,9 +130,16 @@ void WebHost::Present() {
     if (!text_shown_ || std::memcmp(shown_text_screen_, cells, sizeof shown_text_screen_) != 0) {
       std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
       text_shown_ = true;
-      machine::RenderTextRows(cells, *picture_, 0, kesh::ScreenRows);
-      if (conveniences_.contrast) RaiseContrast(cells, *picture_);
-      changed = &canvas_.Update(*picture_);
+      // One text row at a time, each drawn as the top row of a screen that is blank
+      // below it: the picture's memory beyond that row's lines is never written.
+      canvas_.BeginLines(machine::TextPictureWidth, machine::TextPictureHeight);
+      for (int row = 0; row < kesh::ScreenRows; ++row) {
+        std::memcpy(band_cells_, cells + kesh::RowBytes * row, kesh::RowBytes);
+        machine::RenderTextRows(band_cells_, *picture_, 0, 1);
+        if (conveniences_.contrast) RaiseContrast(band_cells_, *picture_);
+        canvas_.TakeLines(picture_->rgb, row * TextCellHeight, TextCellHeight);
+      }
+      changed = &canvas_.EndLines();
       const ScreenCells text_cells = CellsOf(machine::TextScreen);
       ShowCells(text_cells.rows.c_str(),
                 reinterpret_cast<const std::uint8_t*>(text_cells.attributes.data()),

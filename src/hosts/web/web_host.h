@@ -75,7 +75,9 @@ class WebHost : public machine::Host {
   SessionRecord* record_;
   RefreshPacer pacer_;
   std::uint64_t waits_ = 0;
-  std::unique_ptr<machine::Picture> picture_;
+  std::unique_ptr<machine::Picture> picture_;  // one text row's lines at a time
+  // A text row's cells over a blank screen, to draw that row alone at the top.
+  std::uint8_t band_cells_[machine::TextScreenBytes] = {};
   CanvasImage canvas_;
   bool touch_;
   // What the page shows beside the picture, sent again only when it changes.
