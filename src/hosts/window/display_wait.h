@@ -29,6 +29,12 @@ class DisplayWait {
   // there is then nothing to take.
   bool Wait(std::optional<Clock::time_point> until);
 
+  // In play, where keys reach the program only at a refresh: sleeps until `until` or
+  // an ending signal without watching an X connection, then reads it once and says
+  // whether it had anything. A held key's repeats, and what SDL sends and hears back
+  // for each, then wake nothing between refreshes. Elsewhere it is Wait.
+  bool WaitForTime(Clock::time_point until);
+
   // The connection's file descriptor, or -1 for a desktop that shows none; SDL's own
   // wait serves there.
   int Connection() const { return fd_; }

@@ -561,8 +561,10 @@ void WindowHost::AwaitRetrace() {
     if (needs_present_) Present();
     now = Clock::now();
     if (now >= deadline) break;
-    const auto timer = NextTimer();
-    Sleep(timer && *timer < deadline ? *timer : deadline);
+    // The program sees keys only at the refresh, so a repeat or a title that falls
+    // due before it waits for it, and the host wakes once a refresh.
+    if (wait_.WaitForTime(deadline)) desktop_may_have_sent_ = true;
+    EndOnSignal();
     now = Clock::now();
   }
   pacer_.Pass();

@@ -16,8 +16,9 @@ class WindowSignals {
   WindowSignals(const WindowSignals&) = delete;
   WindowSignals& operator=(const WindowSignals&) = delete;
 
-  // Sleeps until `fd` has input or hangs up, `timeout` passes (null: never) or one
-  // of the signals comes. False when the time passed with nothing else.
+  // Sleeps until `fd` (none when negative) has input or hangs up, `timeout` passes
+  // (null: never) or one of the signals comes. False when the time passed with nothing
+  // else.
   bool Wait(int fd, const timespec* timeout) const;
 
   // Runs `wait` with the signals let in; for a wait of SDL's own, which comes back

@@ -189,7 +189,9 @@ void XPainter::Paint(const ShownPicture& shown, bool everything) {
   for (const PixelRect& rect : drawn) {
     const unsigned rect_width = unsigned(rect.width), rect_height = unsigned(rect.height);
     if (x_->shared) {
-      // Nothing comes back: the next frame's drawing is long after the server's copy.
+      // Nothing comes back. The server copies long before the next frame is drawn
+      // here; were it ever late, it would show part of that frame early, and that
+      // frame's own puts cover every pixel it changed.
       XShmPutImage(x_->display, x_->window, x_->gc, &x_->image, rect.x, rect.y, rect.x, rect.y,
                    rect_width, rect_height, False);
     } else {
