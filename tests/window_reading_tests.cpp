@@ -432,6 +432,41 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
   EXPECT_EQ(replay.status, 0) << replay.err << record;
 }
 
+// In play the window sleeps to each refresh by the clock: a key held there still
+// reaches the game, and an ending signal still ends the run at once, with its status.
+TEST_F(WindowReading, InPlayAHeldKeyMovesTheShipAndASignalEndsTheRun) {
+  using view::Screen;
+  VirtualDisplay display(1280, 1024);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  const std::string record_file = home_.path() + "/session.txt";
+  KeshWindow kesh(display, home_.path(), {"--record", record_file});
+  ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
+  const std::string game =
+      "KESH Magazine #2 — " + std::string(hosts::Hint(Screen::Game, {false, true, true, true}));
+  ASSERT_TRUE(kesh.Xdotool({"key", "--delay", "20", "v", "i", "r", "u", "s", "space"}));
+  ASSERT_EQ(WaitForTitle(display, kesh, game), game);
+  ASSERT_TRUE(kesh.Xdotool({"keydown", "KP_Up"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(kesh.Xdotool({"keyup", "KP_Up"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(kesh.Pid(), SIGTERM), 0);
+  EXPECT_EQ(kesh.Wait(std::chrono::seconds(10)), 128 + SIGTERM) << kesh.Output();
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  signalled)
+                .count(),
+            2000);
+  // The record ends in play; its replay has the ship moved by the held key.
+  const std::string script = ReadText(record_file);
+  const std::size_t held = script.find("down:Up");
+  ASSERT_NE(held, std::string::npos) << script;
+  const auto before =
+      testing_support::RunScript(script.substr(0, held) + " snap:s", testing_support::RunOptions{});
+  const auto after = testing_support::RunScript(script + " snap:s", testing_support::RunOptions{});
+  ASSERT_EQ(after["s"].json["where"], "game") << script;
+  EXPECT_NE(after["s"].json["game"]["PlayerRow"], before["s"].json["game"]["PlayerRow"]) << script;
+}
+
 }  // namespace
 
 namespace {
