@@ -13,6 +13,7 @@ import {readFileSync, readdirSync} from 'node:fs';
 import {parseArgs} from 'node:util';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
+import {BrowserProcesses} from './support/browser_processes.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -374,35 +375,6 @@ function Kind(pid) {
   } catch {
     return null;
   }
-}
-
-function BrowserProcesses(profile) {
-  const parents = new Map();
-  let root = null;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (root === null && command.includes(profile) && !command.includes('--type=')) {
-        root = Number(entry);
-      }
-    } catch {
-      // A process that ended while we looked.
-    }
-  }
-  const found = new Set(root === null ? [] : [root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, parent] of parents) {
-      if (!found.has(pid) && found.has(parent)) {
-        found.add(pid);
-        grew = true;
-      }
-    }
-  }
-  return [...found];
 }
 
 // Nanoseconds on a processor, by process kind and by "kind: thread name".

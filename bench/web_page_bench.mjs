@@ -18,6 +18,7 @@ import {parseArgs} from 'node:util';
 import {gzipSync} from 'node:zlib';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
+import {BrowserProcesses} from './support/browser_processes.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -50,37 +51,6 @@ async function CpuShare(page, seconds) {
     task: (after.TaskDuration - before.TaskDuration) / wall,
     process: (after.ProcessTime - before.ProcessTime) / wall,
   };
-}
-
-// The browser's processes: the one whose command line names the profile, and all
-// that descend from it.
-function BrowserProcesses(profile) {
-  const parents = new Map();
-  let root = null;
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      const command = readFileSync(`/proc/${entry}/cmdline`, 'utf8');
-      if (root === null && command.includes(profile) && !command.includes('--type=')) {
-        root = Number(entry);
-      }
-    } catch {
-      // A process that ended while we looked.
-    }
-  }
-  const found = new Set(root === null ? [] : [root]);
-  for (let grew = true; grew;) {
-    grew = false;
-    for (const [pid, parent] of parents) {
-      if (!found.has(pid) && found.has(parent)) {
-        found.add(pid);
-        grew = true;
-      }
-    }
-  }
-  return [...found];
 }
 
 // Nanoseconds on a processor of each process's threads, by process.
