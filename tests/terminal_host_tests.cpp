@@ -825,6 +825,9 @@ TEST_F(TerminalHost, PlaysInATerminalThatClaimsHugeCells) {
   ExpectShown(Expected("v i r u s"));
   tmux_->SendKeys({"Space"});
   const pid_t pid = Pid();
+  ASSERT_TRUE(Eventually([&] {
+    return tmux_->Text().find("Esc leaves the game") != std::string::npos;
+  })) << tmux_->Text();
   // Refreshes of the game go by, each with its picture; nothing outside shows them.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
@@ -832,10 +835,12 @@ TEST_F(TerminalHost, PlaysInATerminalThatClaimsHugeCells) {
   ASSERT_NE(at, std::string::npos) << "kesh is gone: " << tmux_->Text();
   EXPECT_LT(std::stol(status.substr(at + 6)), 256 * 1024) << "kB at the most";
   tmux_->SendKeys({"Escape"});
-  // Back at the menu, its bar of half blocks shows.
-  EXPECT_TRUE(Eventually([&] {
-    return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos;
-  })) << tmux_->Text();
+  // Back at the menu, its bar of half blocks shows. Each refresh of play writes a
+  // picture the size the terminal claims, which a loaded sanitizer build takes a
+  // while to get through before it reads the Esc.
+  EXPECT_TRUE(Eventually(
+      [&] { return tmux_->Text().find("\u2584\u2584\u2584") != std::string::npos; }, 1000))
+      << tmux_->Text();
   tmux_->SendKeys({"Escape"});
   EXPECT_EQ(Status(), 0) << tmux_->Text();
 }
