@@ -63,3 +63,19 @@ TEST(RefreshPacer, AStallOfMoreThanFourRefreshesIsLetGo) {
 }
 
 }  // namespace
+
+// A host's sleep to a deadline: none once it has come, and never longer than what
+// is left, split into whole seconds and the nanoseconds under one.
+TEST(RefreshPacer, TheTimeUntilADeadlineIsWhatIsLeftOfIt) {
+  using Clock = hosts::RefreshPacer::Clock;
+  timespec left{-1, -1};
+  EXPECT_FALSE(hosts::TimeUntil(Clock::now(), &left));
+  EXPECT_FALSE(hosts::TimeUntil(Clock::now() - std::chrono::seconds(1), &left));
+  EXPECT_EQ(left.tv_sec, -1) << "left untouched";
+  const auto asked = std::chrono::milliseconds(2500);
+  ASSERT_TRUE(hosts::TimeUntil(Clock::now() + asked, &left));
+  EXPECT_EQ(left.tv_sec, 2);
+  EXPECT_GE(left.tv_nsec, 0);
+  EXPECT_LE(left.tv_nsec, 500'000'000);
+  EXPECT_GT(left.tv_nsec, 400'000'000);
+}

@@ -35,4 +35,13 @@ std::uint64_t RefreshPacer::Due(Clock::time_point now) const {
   return last + 1 - next_;
 }
 
+bool TimeUntil(RefreshPacer::Clock::time_point until, timespec* left) {
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(until - RefreshPacer::Clock::now())
+          .count();
+  if (ns <= 0) return false;
+  *left = {static_cast<time_t>(ns / Nanoseconds), static_cast<long>(ns % Nanoseconds)};
+  return true;
+}
+
 }  // namespace hosts

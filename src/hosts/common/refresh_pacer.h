@@ -4,6 +4,8 @@
 // game never drifts, and one rule decides what a stall costs.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 
@@ -51,5 +53,8 @@ class RefreshPacer {
   Clock::time_point start_;
   std::uint64_t next_ = 1;
 };
+
+// The time from now to `until`, as a host's sleep takes it; false once it has come.
+bool TimeUntil(RefreshPacer::Clock::time_point until, timespec* left);
 
 }  // namespace hosts

@@ -255,7 +255,7 @@ void PlainHost::AwaitKey() {
 
 void PlainHost::AwaitRetrace() {
   ++waits_;
-  auto now = Clock::now();
+  const auto now = Clock::now();
   if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
@@ -263,11 +263,8 @@ void PlainHost::AwaitRetrace() {
     TakeSignals();
     if (first) Present();
     if (first || late_releases_.empty()) TakeInput(false);
-    now = Clock::now();
-    if (now >= deadline) break;
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
-    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
-                           static_cast<long>(left.count() % 1'000'000'000)};
+    timespec timeout;
+    if (!TimeUntil(deadline, &timeout)) break;
     const int watched = late_releases_.empty() ? in_fd_ : -1;
     if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) EndByHangup();
   }

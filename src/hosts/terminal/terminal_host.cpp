@@ -464,7 +464,7 @@ void TerminalHost::AwaitKey() {
 void TerminalHost::AwaitRetrace() {
   ++waits_;
   vga_->NewRefresh();
-  auto now = Clock::now();
+  const auto now = Clock::now();
   if (record_) record_->FlushIfDue(waits_, machine::Refreshes(), now);
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
@@ -474,11 +474,8 @@ void TerminalHost::AwaitRetrace() {
     Present();
     // Keys typed in this refresh are let go in the next: until then no more are read.
     if ((first || late_releases_.empty()) && ReadInput(false)) last_key_ = Clock::now();
-    now = Clock::now();
-    if (now >= deadline) break;
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
-    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
-                           static_cast<long>(left.count() % 1'000'000'000)};
+    timespec timeout;
+    if (!TimeUntil(deadline, &timeout)) break;
     const int watched = late_releases_.empty() ? STDIN_FILENO : -1;
     if (signals_->Wait(watched, &timeout) == TerminalSignals::Woken::HungUp) EndByHangup();
   }

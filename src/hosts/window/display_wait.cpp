@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "hosts/common/refresh_pacer.h"
+
 namespace hosts {
 namespace {
 
@@ -38,17 +40,6 @@ int ConnectionOf(SDL_Window* window, void** x_display) {
   }
 }
 
-// The time left until `until`, false when it has come.
-bool TimeLeft(DisplayWait::Clock::time_point until, timespec* left) {
-  const auto ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(until - DisplayWait::Clock::now())
-          .count();
-  if (ns <= 0) return false;
-  left->tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  left->tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  return true;
-}
-
 }  // namespace
 
 DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals) : signals_(signals) {
@@ -70,7 +61,7 @@ bool DisplayWait::LibraryHoldsEvents(bool awaited_answer) const {
 bool DisplayWait::Wait(std::optional<Clock::time_point> until) {
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
   timespec timeout{};
-  if (until && !TimeLeft(*until, &timeout)) return false;
+  if (until && !TimeUntil(*until, &timeout)) return false;
   if (fd_ < 0) {
     const long ms = until ? timeout.tv_sec * 1000 + (timeout.tv_nsec + 999'999) / 1'000'000 : -1;
     signals_.Letting([ms] { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); });
@@ -83,7 +74,7 @@ bool DisplayWait::WaitForTime(Clock::time_point until) {
   if (x_display_ == nullptr) return Wait(until);
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
   // No descriptor to watch: the signals and the time alone end the sleep.
-  if (timespec timeout{}; TimeLeft(until, &timeout)) signals_.Wait(-1, &timeout);
+  if (timespec timeout{}; TimeUntil(until, &timeout)) signals_.Wait(-1, &timeout);
   return LibraryHoldsEvents(true);
 }
 
