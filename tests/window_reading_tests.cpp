@@ -63,6 +63,18 @@ std::string WaitForTitle(const VirtualDisplay& display, const KeshWindow& kesh,
   return title;
 }
 
+// The window's title on `screen` with the default hints.
+std::string DefaultTitle(view::Screen screen) {
+  return "KESH Magazine #2 — " + std::string(hosts::Hint(screen, {false, true, true, true}));
+}
+
+// Types the way into the game and waits for the game's title; false if it never came.
+bool EnterGame(const VirtualDisplay& display, const KeshWindow& kesh) {
+  return kesh.Xdotool({"key", "--delay", "20", "v", "i", "r", "u", "s", "space"}) &&
+         WaitForTitle(display, kesh, DefaultTitle(view::Screen::Game)) ==
+             DefaultTitle(view::Screen::Game);
+}
+
 class WindowReading : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -397,12 +409,7 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
   const std::string record_file = home_.path() + "/session.txt";
   KeshWindow kesh(display, home_.path(), {"--record", record_file});
   ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
-  const hosts::HintStyle style{false, true, true, true};
-  auto title = [&](Screen screen) {
-    return "KESH Magazine #2 — " + std::string(hosts::Hint(screen, style));
-  };
-  ASSERT_TRUE(kesh.Xdotool({"key", "--delay", "20", "v", "i", "r", "u", "s", "space"}));
-  ASSERT_EQ(WaitForTitle(display, kesh, title(Screen::Game)), title(Screen::Game));
+  ASSERT_TRUE(EnterGame(display, kesh)) << Title(display, kesh);
 
   std::vector<std::string> typed{"key", "--delay", "0"};
   for (int i = 0; i < 700; ++i) typed.push_back("z");
@@ -414,7 +421,7 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
   const auto typing =
       std::chrono::duration_cast<std::chrono::milliseconds>(typed_at - typing_from).count();
   const long most_taps = hosts::MostWaitingPresses + 8 + typing * 71 / 1000;
-  EXPECT_EQ(WaitForTitle(display, kesh, title(Screen::Menu)), title(Screen::Menu));
+  EXPECT_EQ(WaitForTitle(display, kesh, DefaultTitle(Screen::Menu)), DefaultTitle(Screen::Menu));
   // Behind the 700 taps, at a refresh each, Esc would wait 10 s.
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - typed_at);
@@ -435,16 +442,12 @@ TEST_F(WindowReading, InPlayEscPassesTheTapsThatWait) {
 // In play the window sleeps to each refresh by the clock: a key held there still
 // reaches the game, and an ending signal still ends the run at once, with its status.
 TEST_F(WindowReading, InPlayAHeldKeyMovesTheShipAndASignalEndsTheRun) {
-  using view::Screen;
   VirtualDisplay display(1280, 1024);
   if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
   const std::string record_file = home_.path() + "/session.txt";
   KeshWindow kesh(display, home_.path(), {"--record", record_file});
   ASSERT_FALSE(kesh.Window().empty()) << kesh.Output();
-  const std::string game =
-      "KESH Magazine #2 — " + std::string(hosts::Hint(Screen::Game, {false, true, true, true}));
-  ASSERT_TRUE(kesh.Xdotool({"key", "--delay", "20", "v", "i", "r", "u", "s", "space"}));
-  ASSERT_EQ(WaitForTitle(display, kesh, game), game);
+  ASSERT_TRUE(EnterGame(display, kesh)) << Title(display, kesh);
   ASSERT_TRUE(kesh.Xdotool({"keydown", "KP_Up"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   ASSERT_TRUE(kesh.Xdotool({"keyup", "KP_Up"}));
