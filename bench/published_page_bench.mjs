@@ -17,6 +17,7 @@ import {parseArgs} from 'node:util';
 
 import {NginxMissing, Publish, StartNginx} from '../tests/web/nginx.mjs';
 import {LaunchChromium, LoadPlaywright} from '../tests/web/support.mjs';
+import {Median} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -122,11 +123,6 @@ function Wrk(url, script) {
   return {requests, bytes: Number(transfer[1]) * unit, failed, text: run.stdout};
 }
 
-function Median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-}
 const Figure = (values, format) =>
   `${format(Median(values))} (${format(Math.min(...values))}–${format(Math.max(...values))})`;
 

@@ -14,6 +14,7 @@ import {parseArgs} from 'node:util';
 
 import {HaveEngine, OpenEngine} from '../tests/web/engines.mjs';
 import {Serve, WebDir} from '../tests/web/support.mjs';
+import {Median} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -140,12 +141,6 @@ async function Measure(server, engine, path) {
   } finally {
     await page.close();
   }
-}
-
-function Median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
 const Percent = (share) => `${(share * 100).toFixed(1)} %`;

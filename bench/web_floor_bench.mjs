@@ -13,7 +13,7 @@ import {readFileSync, readdirSync} from 'node:fs';
 import {parseArgs} from 'node:util';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses} from './support/browser_processes.mjs';
+import {BrowserProcesses, Median} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -102,17 +102,7 @@ const Pages = {
       requestAnimationFrame(Tick);`,
   },
   // A worker's OffscreenCanvas, the changed rectangles put at each of its frames.
-  'worker-put': {
-    page: `const offscreen = canvas.transferControlToOffscreen();
-      const worker = new Worker('worker.js');
-      worker.onmessage = ({data}) => (frame = data.count);
-      worker.postMessage({canvas: offscreen}, [offscreen]);`,
-    worker: `self.onmessage = ({data}) => {
-        const context = data.canvas.getContext('2d', {alpha: false});
-        const Tick = () => { Draw(context); Count(); requestAnimationFrame(Tick); };
-        requestAnimationFrame(Tick);
-      };`,
-  },
+  'worker-put': {page: WorkerPage, worker: WorkerPut},
   // The same with the whole picture put at each frame.
   'worker-put-all': {
     page: WorkerPage,
@@ -486,12 +476,6 @@ async function Measure(playwright, server, variant) {
   } finally {
     await chromium.close();
   }
-}
-
-function Median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
 const Percent = (share) => `${(share * 100).toFixed(2)} %`;

@@ -18,7 +18,7 @@ import {parseArgs} from 'node:util';
 import {gzipSync} from 'node:zlib';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses} from './support/browser_processes.mjs';
+import {BrowserProcesses, Median} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -277,12 +277,6 @@ async function Blank(playwright) {
   } finally {
     await chromium.close();
   }
-}
-
-function Median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
 function Figure(values, format) {

@@ -1,4 +1,4 @@
-// What the page benches share: the processes of one Chromium run.
+// What the page benches share: the processes of one Chromium run, and medians.
 import {readFileSync, readdirSync} from 'node:fs';
 
 // The browser's processes: the one whose command line names the profile, and all
@@ -30,4 +30,11 @@ export function BrowserProcesses(profile) {
     }
   }
   return [...found];
+}
+
+// The middle of `values`, or the mean of the two in the middle.
+export function Median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
