@@ -92,7 +92,7 @@ void PlainHost::Present() {
   asked_ = false;
 }
 
-void PlainHost::TakeSignals() {
+void PlainHost::HandleSignals() {
   signals_->Collect();
   if (const int signal = signals_->EndSignal(); signal != 0) {
     end_signal_ = signal;
@@ -134,7 +134,7 @@ void PlainHost::Tap(const KeyTap& tap) {
 
 // One key at a time while the program waits for one, as typed; in play every key
 // that came, each let go at the next refresh so that the game sees it.
-bool PlainHost::TakeInput(bool until_key) {
+bool PlainHost::ReadInput(bool until_key) {
   for (std::uint8_t make : late_releases_) {
     machine::KeyRelease(make);
     if (record_) record_->Release(make, machine::Refreshes(), waits_);
@@ -234,7 +234,7 @@ void PlainHost::AwaitKey() {
   ++waits_;
   if (record_) record_->Flush(waits_, machine::Refreshes(), Clock::now());
   for (;;) {
-    TakeSignals();
+    HandleSignals();
     PassDueRefreshes();
     // The keys a search or a place typed for the program go first, and nothing is
     // said until they are through, so that only where they lead is heard.
@@ -245,7 +245,7 @@ void PlainHost::AwaitKey() {
     Present();
     SayMatch();
     SayOffer();
-    if (TakeInput(true)) {
+    if (ReadInput(true)) {
       if (machine::KeyAvailable()) return;
       continue;
     }
@@ -260,9 +260,9 @@ void PlainHost::AwaitRetrace() {
   pacer_.CatchUp(now);
   const auto deadline = pacer_.NextDeadline();
   for (bool first = true;; first = false) {
-    TakeSignals();
+    HandleSignals();
     if (first) Present();
-    if (first || late_releases_.empty()) TakeInput(false);
+    if (first || late_releases_.empty()) ReadInput(false);
     timespec timeout;
     if (!TimeUntil(deadline, &timeout)) break;
     const int watched = late_releases_.empty() ? in_fd_ : -1;

@@ -57,14 +57,14 @@ class PlainHost : public machine::Host {
   PlainHost();
   void TakeModes();
   void GiveModes();
-  void TakeSignals();
+  void HandleSignals();
   [[noreturn]] void EndByHangup();
   void PassDueRefreshes();
   // Writes what changed since the last moment.
   void Present();
   void Say(const std::vector<std::string>& lines);
   // Takes the keys that came; whether any went to the program.
-  bool TakeInput(bool until_key);
+  bool ReadInput(bool until_key);
   std::optional<TerminalInput> Read();
   void Tap(const KeyTap& tap);
   ReaderMoment Moment() const;
