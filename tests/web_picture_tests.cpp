@@ -7,147 +7,220 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "hosts/common/contrast.h"
 #include "hosts/web/canvas_image.h"
 #include "hosts/web/screen_cells.h"
-#include "machine/machine.h"
-#include "support/headless.h"
+#include "machine/display.h"
 
 namespace {
 
+using hosts::CanvasBand;
 using hosts::CanvasImage;
 using hosts::CanvasRect;
 
-std::unique_ptr<machine::Picture> Blank(int width, int height) {
+// The page's canvas as the bands drawn make it: a new size clears it, and each band's
+// rectangle is put from the band's own lines.
+struct Canvas {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::vector<CanvasRect> drawn;  // since the last Take
+
+  CanvasImage::Draw On(const CanvasImage& image) {
+    return [this, &image](const CanvasBand& band) {
+      if (image.Width() != width || image.Height() != height) {
+        width = image.Width();
+        height = image.Height();
+        rgba.assign(4 * width * height, 0);
+      }
+      const CanvasRect& r = band.rect;
+      ASSERT_LE(4 * width * r.height, CanvasImage::BandBytes);
+      ASSERT_TRUE(r.x >= 0 && r.width > 0 && r.x + r.width <= width);
+      ASSERT_TRUE(r.y >= 0 && r.height > 0 && r.y + r.height <= height);
+      for (int line = 0; line < r.height; ++line) {
+        std::memcpy(&rgba[4 * ((r.y + line) * width + r.x)], band.rgba + 4 * (line * width + r.x),
+                    4 * r.width);
+      }
+      drawn.push_back(r);
+    };
+  }
+  std::vector<CanvasRect> Take() { return std::exchange(drawn, {}); }
+};
+
+// Text mode's picture of `cells` drawn whole by the machine, as RGBA.
+std::vector<std::uint8_t> TextPicture(const std::uint8_t* cells, bool contrast) {
   auto picture = std::make_unique<machine::Picture>();
-  std::memset(picture.get(), 0, sizeof *picture);
-  picture->width = width;
-  picture->height = height;
-  return picture;
+  picture->width = machine::TextPictureWidth;
+  picture->height = machine::TextPictureHeight;
+  machine::RenderTextRows(cells, *picture, 0, 25);
+  if (contrast) hosts::RaiseContrast(cells, *picture);
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 720 * 400; ++i) {
+    rgba.insert(rgba.end(), picture->rgb + 3 * i, picture->rgb + 3 * i + 3);
+    rgba.push_back(255);
+  }
+  return rgba;
 }
 
-void Paint(machine::Picture& picture, int x, int y, std::uint8_t red) {
-  picture.rgb[3 * (y * picture.width + x)] = red;
+// A screen of every character in turn, in a few attributes, Editorial's dark blue on
+// black among them.
+std::vector<std::uint8_t> Cells() {
+  std::vector<std::uint8_t> cells(4000);
+  for (int i = 0; i < 2000; ++i) {
+    cells[2 * i] = static_cast<std::uint8_t>(i * 7);
+    cells[2 * i + 1] = static_cast<std::uint8_t>(i % 3 == 0 ? 0x01 : 0x1F + i % 5);
+  }
+  return cells;
 }
 
-TEST(CanvasImage, GivenAFirstPictureThenAllOfItIsDrawn) {
-  CanvasImage canvas;
-  const auto picture = Blank(320, 200);
-  EXPECT_EQ(canvas.Update(*picture), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
-  EXPECT_EQ(canvas.Update(*picture), std::vector<CanvasRect>{}) << "nothing changed";
+std::vector<CanvasRect> AllRows() {
+  std::vector<CanvasRect> rows;
+  for (int row = 0; row < 25; ++row) rows.push_back({0, 16 * row, 720, 16});
+  return rows;
 }
 
-TEST(CanvasImage, GivenChangedPixelsThenOnlyTheirRowsAndColumnsAreDrawn) {
+TEST(CanvasImage, GivenAFirstTextScreenThenEveryRowIsDrawnAsTheMachineDrawsIt) {
+  CanvasImage image;
+  Canvas canvas;
+  const auto cells = Cells();
+  EXPECT_TRUE(image.UpdateText(cells.data(), false, canvas.On(image)));
+  EXPECT_EQ(canvas.Take(), AllRows());
+  EXPECT_EQ(canvas.rgba, TextPicture(cells.data(), false));
+  EXPECT_FALSE(image.UpdateText(cells.data(), false, canvas.On(image)));
+  EXPECT_EQ(canvas.Take(), std::vector<CanvasRect>{}) << "nothing changed";
+}
+
+TEST(CanvasImage, GivenChangedCellsThenOnlyTheirRowsAndColumnsAreDrawn) {
   struct Case {
     const char* what;
-    std::vector<std::pair<int, int>> pixels;  // x, y
+    std::vector<std::pair<int, int>> cells;  // row, byte in the row (character or attribute)
     std::vector<CanvasRect> drawn;
   };
   const Case cases[] = {
-      {"one pixel", {{7, 3}}, {{7, 3, 1, 1}}},
-      {"two neighbouring rows", {{5, 10}, {9, 11}}, {{5, 10, 5, 2}}},
-      {"two bands", {{0, 0}, {319, 199}}, {{0, 0, 1, 1}, {319, 199, 1, 1}}},
-      {"a whole row", {{0, 50}, {319, 50}}, {{0, 50, 320, 1}}},
+      {"one character", {{3, 20}}, {{90, 48, 9, 16}}},
+      {"one attribute", {{3, 21}}, {{90, 48, 9, 16}}},
+      {"two cells far apart in a row", {{5, 4}, {5, 141}}, {{18, 80, 9 * 69, 16}}},
+      {"two rows", {{0, 0}, {1, 0}}, {{0, 0, 9, 16}, {0, 16, 9, 16}}},
+      {"the screen's first and last cells",
+       {{0, 1}, {24, 159}},
+       {{0, 0, 9, 16}, {711, 384, 9, 16}}},
   };
   for (const Case& c : cases) {
-    CanvasImage canvas;
-    auto picture = Blank(320, 200);
-    canvas.Update(*picture);
-    for (const auto& [x, y] : c.pixels) Paint(*picture, x, y, 200);
-    EXPECT_EQ(canvas.Update(*picture), c.drawn) << c.what;
-    // What the canvas holds is the picture, opaque.
-    for (const auto& [x, y] : c.pixels) {
-      const std::uint8_t* rgba = canvas.Rgba() + 4 * (y * 320 + x);
-      EXPECT_EQ(rgba[0], 200) << c.what;
-      EXPECT_EQ(rgba[3], 255) << c.what;
-    }
+    CanvasImage image;
+    Canvas canvas;
+    auto cells = Cells();
+    image.UpdateText(cells.data(), false, canvas.On(image));
+    canvas.Take();
+    for (const auto& [row, byte] : c.cells) cells[160 * row + byte] ^= 0x42;
+    EXPECT_TRUE(image.UpdateText(cells.data(), false, canvas.On(image))) << c.what;
+    EXPECT_EQ(canvas.Take(), c.drawn) << c.what;
+    EXPECT_EQ(canvas.rgba, TextPicture(cells.data(), false)) << c.what;
   }
 }
 
-TEST(CanvasImage, GivenANewModeThenEverythingIsDrawnAgain) {
-  CanvasImage canvas;
-  canvas.Update(*Blank(720, 400));
-  const auto graphics = Blank(320, 200);
-  EXPECT_EQ(canvas.Update(*graphics), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
-  EXPECT_EQ(canvas.Width(), 320);
-  EXPECT_EQ(canvas.Update(*Blank(720, 400)), (std::vector<CanvasRect>{{0, 0, 720, 400}}));
-}
-
-TEST(CanvasImage, GivenAPictureChangedBackThenTheCanvasFollowsEveryChange) {
-  CanvasImage canvas;
-  auto picture = Blank(320, 200);
-  canvas.Update(*picture);
-  Paint(*picture, 10, 10, 99);
-  canvas.Update(*picture);
-  Paint(*picture, 10, 10, 0);
-  EXPECT_EQ(canvas.Update(*picture), (std::vector<CanvasRect>{{10, 10, 1, 1}}));
-  EXPECT_EQ(canvas.Rgba()[4 * (10 * 320 + 10)], 0);
-}
-
-TEST(CanvasImage, GivenAPictureTakenInBandsThenTheSameRectanglesAreDrawnAsForAllOfIt) {
-  auto before = Blank(720, 400);
-  auto after = Blank(720, 400);
-  // Changes on both sides of a text row's edge (lines 15 and 16), alone, and at the
-  // picture's last line and column.
-  Paint(*after, 30, 15, 9);
-  Paint(*after, 40, 16, 9);
-  Paint(*after, 5, 100, 9);
-  Paint(*after, 719, 399, 9);
-  for (const int band : {400, 16, 7, 1}) {
-    CanvasImage whole, banded;
-    const auto Banded = [&](const machine::Picture& picture) {
-      banded.BeginLines(picture.width, picture.height);
-      for (int first = 0; first < picture.height; first += band) {
-        banded.TakeLines(picture.rgb + 3 * first * picture.width, first,
-                         std::min(band, picture.height - first));
-      }
-      return banded.EndLines();
-    };
-    EXPECT_EQ(Banded(*before), whole.Update(*before)) << band;
-    const std::vector<CanvasRect> changed = whole.Update(*after);
-    EXPECT_EQ(changed,
-              (std::vector<CanvasRect>{{30, 15, 11, 2}, {5, 100, 1, 1}, {719, 399, 1, 1}}));
-    EXPECT_EQ(Banded(*after), changed) << band;
-    EXPECT_EQ(std::memcmp(banded.Rgba(), whole.Rgba(), 4 * 720 * 400), 0) << band;
+TEST(CanvasImage, GivenContrastOrAnotherDrawingThenEveryRowIsDrawnAgain) {
+  CanvasImage image;
+  Canvas canvas;
+  const auto cells = Cells();
+  image.UpdateText(cells.data(), false, canvas.On(image));
+  canvas.Take();
+  ASSERT_NE(TextPicture(cells.data(), true), TextPicture(cells.data(), false));
+  for (const bool contrast : {true, false}) {
+    EXPECT_TRUE(image.UpdateText(cells.data(), contrast, canvas.On(image))) << contrast;
+    EXPECT_EQ(canvas.Take(), AllRows()) << contrast;
+    EXPECT_EQ(canvas.rgba, TextPicture(cells.data(), contrast)) << contrast;
   }
+  image.DrawAllAgain();
+  EXPECT_TRUE(image.UpdateText(cells.data(), false, canvas.On(image)));
+  EXPECT_EQ(canvas.Take(), AllRows());
+}
+
+// Mode 13h's picture of `pixels` through `dac`, as RGBA.
+std::vector<std::uint8_t> IndexedPicture(const std::vector<std::uint8_t>& pixels,
+                                         const std::uint8_t* dac) {
+  std::vector<std::uint8_t> rgba;
+  for (const std::uint8_t index : pixels) {
+    for (int k = 0; k < 3; ++k) rgba.push_back(machine::SixBitToEightBit(dac[3 * index + k]));
+    rgba.push_back(255);
+  }
+  return rgba;
+}
+
+// All of mode 13h's picture, in bands of as many of its lines as one text row's.
+std::vector<CanvasRect> AllIndexed() {
+  std::vector<CanvasRect> bands;
+  for (int y = 0; y < 200; y += 36) bands.push_back({0, y, 320, std::min(36, 200 - y)});
+  return bands;
 }
 
 TEST(CanvasImage, GivenModeThirteenThenOnlyChangedRowsAreLookedUpInThePalette) {
-  CanvasImage canvas;
+  CanvasImage image;
+  Canvas canvas;
   std::vector<std::uint8_t> pixels(320 * 200, 0);
   std::uint8_t dac[768] = {};
   dac[3 * 1] = 63;      // entry 1: full red
   dac[3 * 2 + 2] = 21;  // entry 2: a third of blue, 85 in eight bits
-  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  EXPECT_EQ(canvas.Take(), AllIndexed());
   pixels[320 * 40 + 100] = 1;
   pixels[320 * 41 + 102] = 2;
-  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{100, 40, 3, 2}}));
-  const std::uint8_t* red = canvas.Rgba() + 4 * (320 * 40 + 100);
-  const std::uint8_t* blue = canvas.Rgba() + 4 * (320 * 41 + 102);
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  EXPECT_EQ(canvas.Take(), (std::vector<CanvasRect>{{100, 40, 3, 2}}));
+  const std::uint8_t* red = &canvas.rgba[4 * (320 * 40 + 100)];
+  const std::uint8_t* blue = &canvas.rgba[4 * (320 * 41 + 102)];
   EXPECT_EQ(std::vector<int>(red, red + 4), (std::vector<int>{255, 0, 0, 255}));
   EXPECT_EQ(std::vector<int>(blue, blue + 4), (std::vector<int>{0, 0, 85, 255}));
-  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), std::vector<CanvasRect>{});
+  EXPECT_EQ(canvas.rgba, IndexedPicture(pixels, dac));
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  EXPECT_EQ(canvas.Take(), std::vector<CanvasRect>{});
   dac[3 * 200] = 1;  // a new palette shows on every pixel
-  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  EXPECT_EQ(canvas.Take(), AllIndexed());
   // Text mode's picture after mode 13h, and back: all of it each time.
-  EXPECT_EQ(canvas.Update(*Blank(720, 400)), (std::vector<CanvasRect>{{0, 0, 720, 400}}));
-  EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{0, 0, 320, 200}}));
+  const auto cells = Cells();
+  image.UpdateText(cells.data(), false, canvas.On(image));
+  EXPECT_EQ(canvas.Take(), AllRows());
+  EXPECT_EQ(canvas.rgba, TextPicture(cells.data(), false));
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  EXPECT_EQ(canvas.Take(), AllIndexed());
+  EXPECT_EQ(canvas.rgba, IndexedPicture(pixels, dac));
+}
+
+TEST(CanvasImage, GivenModeThirteenThenARunOfRowsTallerThanABandIsDrawnInBands) {
+  CanvasImage image;
+  Canvas canvas;
+  std::vector<std::uint8_t> pixels(320 * 200, 0);
+  std::uint8_t dac[768] = {};
+  dac[3 * 5 + 1] = 40;
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  canvas.Take();
+  // Rows 10 to 99 changed, one pixel each, further right on every row; row 120 alone.
+  for (int y = 10; y < 100; ++y) pixels[320 * y + y] = 5;
+  pixels[320 * 120 + 7] = 5;
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  EXPECT_EQ(canvas.Take(),
+            (std::vector<CanvasRect>{
+                {10, 10, 36, 36}, {46, 46, 36, 36}, {82, 82, 18, 18}, {7, 120, 1, 1}}));
+  EXPECT_EQ(canvas.rgba, IndexedPicture(pixels, dac));
 }
 
 TEST(CanvasImage, GivenModeThirteenThenAChangeInAnyColumnOfARowIsFound) {
-  CanvasImage canvas;
+  CanvasImage image;
+  Canvas canvas;
   std::vector<std::uint8_t> pixels(320 * 200, 0);
   const std::uint8_t dac[768] = {};
-  canvas.UpdateIndexed(pixels.data(), dac);
+  image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+  canvas.Take();
   for (const int y : {0, 99, 199}) {
     for (int x = 0; x < 320; ++x) {
       pixels[320 * y + x] = 7;
-      EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{x, y, 1, 1}}))
-          << x << "," << y;
+      image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+      EXPECT_EQ(canvas.Take(), (std::vector<CanvasRect>{{x, y, 1, 1}})) << x << "," << y;
       pixels[320 * y + x] = 0;
-      EXPECT_EQ(canvas.UpdateIndexed(pixels.data(), dac), (std::vector<CanvasRect>{{x, y, 1, 1}}))
-          << x << "," << y;
+      image.UpdateIndexed(pixels.data(), dac, canvas.On(image));
+      EXPECT_EQ(canvas.Take(), (std::vector<CanvasRect>{{x, y, 1, 1}})) << x << "," << y;
     }
   }
 }

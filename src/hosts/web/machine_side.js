@@ -16,6 +16,9 @@ const KeshHost = (() => {
   const MostWaitingPresses = 16;
   const EscMake = 0x01;
   const ScrollBack = 2;
+  // The bytes of the band of lines the module draws the picture in
+  // (hosts::CanvasImage::BandBytes): a text row's, or 36 of mode 13h's lines.
+  const BandBytes = 4 * 720 * 16;
 
   // The first `limit` bytes of a stream, which is then cancelled.
   async function ReadAtMost(stream, limit) {
@@ -38,7 +41,7 @@ const KeshHost = (() => {
   let context = null;
   let machine = null; // the module instance that runs the reader now
   let generation = 0; // which machine of the page's this is
-  let image = null; // ImageData over the module's picture
+  let band = null; // ImageData over the module's band of lines
   let flags = []; // what the page's address asks for
   let place = 0; // the place its #C.I:LINE names, packed for the host; 0 for none
   let touch = false;
@@ -223,7 +226,7 @@ const KeshHost = (() => {
     wake = null;
     waiting = null;
     ended = false;
-    image = null;
+    band = null;
     reported = null;
     const starting = {
       onAbort: () => port.postMessage({failed: true}),
@@ -275,29 +278,29 @@ const KeshHost = (() => {
       port.onmessage = ({data}) => Answer(data);
     },
 
-    // The picture the VGA shows, as RGBA rows in the module's memory, and the
-    // rectangles of it that changed since the last one.
-    present(heap, rgba, width, height, rects) {
+    // A changed rectangle (x, y, w, h) of the picture the VGA shows, width x height:
+    // its lines as RGBA rows of the picture's whole width in the module's memory, at
+    // rgba. The module holds one band of lines at a time, always at the same place,
+    // and the canvas keeps the rest.
+    present(heap, rgba, width, height, x, y, w, h) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        port.postMessage({size: [width, height]});
+      }
       if (
-        !image ||
-        image.width !== width ||
-        image.height !== height ||
-        image.data.buffer !== heap.buffer
+        !band ||
+        band.width !== width ||
+        band.data.byteOffset !== rgba ||
+        band.data.buffer !== heap.buffer
       ) {
-        image = new ImageData(
-          new Uint8ClampedArray(heap.buffer, rgba, width * height * 4),
+        band = new ImageData(
+          new Uint8ClampedArray(heap.buffer, rgba, BandBytes),
           width,
-          height,
+          BandBytes / 4 / width,
         );
-        if (canvas.width !== width || canvas.height !== height) {
-          canvas.width = width;
-          canvas.height = height;
-          port.postMessage({size: [width, height]});
-        }
       }
-      for (let i = 0; i < rects.length; i += 4) {
-        context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-      }
+      context.putImageData(band, 0, y, x, 0, w, h);
       if (!pictured) {
         // On the page's clock, for the page's first-paint figure.
         pictured = true;

@@ -10,7 +10,6 @@
 
 #include "data/cp437.h"
 #include "data/menu_shape.h"
-#include "hosts/common/contrast.h"
 #include "hosts/common/help_card.h"
 #include "hosts/common/hints.h"
 #include "hosts/common/issue_search.h"
@@ -25,8 +24,10 @@
 // The page's side of each wait lives in machine_side.js as the object KeshHost.
 
 // clang-format off
-EM_JS(void, ShowPicture, (const std::uint8_t* rgba, int width, int height, const int* rects, int count), {
-  KeshHost.present(HEAPU8, rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
+// A changed rectangle of a picture of width x height: its lines of the picture's
+// whole width from line y on, at rgba.
+EM_JS(void, ShowPicture, (const std::uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  KeshHost.present(HEAPU8, rgba, width, height, x, y, w, h);
 });
 EM_JS(int, PeekEvent, (), { return KeshHost.peekEvent(); });
 EM_JS(void, DropEvent, (), { KeshHost.dropEvent(); });
@@ -63,9 +64,6 @@ EM_JS(void, ShowHits, (const char* json), { KeshHost.showHits(UTF8ToString(json)
 
 namespace hosts {
 namespace {
-
-// The lines of one row of text mode's cells.
-constexpr int TextCellHeight = machine::TextPictureHeight / kesh::ScreenRows;
 
 // How the page packs an event: kind << 24 | a << 16 | b << 8 | c.
 enum class EventKind : int {
@@ -108,15 +106,17 @@ WebHost::WebHost(const Conveniences& conveniences, SessionRecord* record)
       }),
       record_(record),
       pacer_(Clock::now()),
-      picture_(new machine::Picture),  // filled by each rendering
       touch_(AskTouch() != 0) {
   ShowContrast(conveniences_.contrast);
 }
 
 void WebHost::Present() {
-  const std::vector<CanvasRect>* changed = nullptr;
+  const CanvasImage::Draw draw = [this](const CanvasBand& band) {
+    ShowPicture(band.rgba, canvas_.Width(), canvas_.Height(), band.rect.x, band.rect.y,
+                band.rect.width, band.rect.height);
+  };
   if (machine::VideoMode() == machine::GraphicsMode) {
-    changed = &canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac());
+    canvas_.UpdateIndexed(machine::GraphicsFrame, machine::Dac(), draw);
     // The text view has nothing to show of a picture.
     if (text_shown_) ShowNoCells();
     text_shown_ = false;
@@ -125,31 +125,15 @@ void WebHost::Present() {
     const bool overlaid =
         OverlayScreen(machine::TextScreen, finder_.Highlight(view::Current()), "", overlaid_);
     const std::uint8_t* cells = overlaid ? overlaid_ : machine::TextScreen;
-    // Text mode's picture is drawn only when its cells changed; the page's text view
+    // Text mode's picture is drawn only where its cells changed; the page's text view
     // gets the program's cells as text.
-    if (!text_shown_ || std::memcmp(shown_text_screen_, cells, sizeof shown_text_screen_) != 0) {
-      std::memcpy(shown_text_screen_, cells, sizeof shown_text_screen_);
+    if (canvas_.UpdateText(cells, conveniences_.contrast, draw) || !text_shown_) {
       text_shown_ = true;
-      // One text row at a time, each drawn as the top row of a screen that is blank
-      // below it: the picture's memory beyond that row's lines is never written.
-      canvas_.BeginLines(machine::TextPictureWidth, machine::TextPictureHeight);
-      for (int row = 0; row < kesh::ScreenRows; ++row) {
-        std::memcpy(band_cells_, cells + kesh::RowBytes * row, kesh::RowBytes);
-        machine::RenderTextRows(band_cells_, *picture_, 0, 1);
-        if (conveniences_.contrast) RaiseContrast(band_cells_, *picture_);
-        canvas_.TakeLines(picture_->rgb, row * TextCellHeight, TextCellHeight);
-      }
-      changed = &canvas_.EndLines();
       const ScreenCells text_cells = CellsOf(machine::TextScreen);
       ShowCells(text_cells.rows.c_str(),
                 reinterpret_cast<const std::uint8_t*>(text_cells.attributes.data()),
                 static_cast<int>(text_cells.attributes.size()));
     }
-  }
-  if (changed != nullptr && !changed->empty()) {
-    static_assert(sizeof(CanvasRect) == 4 * sizeof(int));
-    ShowPicture(canvas_.Rgba(), canvas_.Width(), canvas_.Height(),
-                reinterpret_cast<const int*>(changed->data()), static_cast<int>(changed->size()));
   }
   const view::ReaderView reader = view::Current();
   if (reader.screen != shown_screen_) {
@@ -237,7 +221,7 @@ bool WebHost::DeliverNextEvent(bool retrace_wait) {
     case EventKind::Contrast:
       conveniences_.contrast = !conveniences_.contrast;
       ShowContrast(conveniences_.contrast);
-      text_shown_ = false;  // drawn again in the new colours
+      canvas_.DrawAllAgain();  // in the new colours
       break;
     case EventKind::Press:
       PressKey(make_code, static_cast<machine::Shift>(Field(event, 16)));

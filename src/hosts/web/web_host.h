@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,15 +74,11 @@ class WebHost : public machine::Host {
   SessionRecord* record_;
   RefreshPacer pacer_;
   std::uint64_t waits_ = 0;
-  std::unique_ptr<machine::Picture> picture_;  // one text row's lines at a time
-  // A text row's cells over a blank screen, to draw that row alone at the top.
-  std::uint8_t band_cells_[machine::TextScreenBytes] = {};
   CanvasImage canvas_;
   bool touch_;
   // What the page shows beside the picture, sent again only when it changes.
   std::optional<view::Screen> shown_screen_;
-  bool text_shown_ = false;
-  std::uint8_t shown_text_screen_[machine::TextScreenBytes] = {};
+  bool text_shown_ = false;  // the text view has the cells
   ScreenWords words_;
   bool asked_ = false;  // a key went to the program since the last words
   // Make codes pressed since the last refresh passed: their release waits for one,
