@@ -321,10 +321,11 @@ const KeshHost = (() => {
       Report();
       return new Promise((resolve) => (wake = resolve));
     },
-    untilAnimationFrame() {
+    // Wakes the module at the next animation frame.
+    untilAnimationFrame(wakeUp) {
       waiting = 'refresh';
       Report();
-      return new Promise((resolve) => requestAnimationFrame(resolve));
+      requestAnimationFrame(wakeUp);
     },
 
     // An article file by its name beside the page, or by the name a published page

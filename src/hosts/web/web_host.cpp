@@ -32,7 +32,10 @@ EM_JS(void, ShowPicture, (const std::uint8_t* rgba, int width, int height, int x
 EM_JS(int, PeekEvent, (), { return KeshHost.peekEvent(); });
 EM_JS(void, DropEvent, (), { KeshHost.dropEvent(); });
 EM_ASYNC_JS(void, UntilEvent, (), { await KeshHost.untilEvent(); });
-EM_ASYNC_JS(void, UntilAnimationFrame, (), { await KeshHost.untilAnimationFrame(); });
+// Every refresh in play waits for a frame: Asyncify's own sleep, handed the page's
+// function itself, makes no promise of its own each time (an import that may sleep,
+// named in the link's ASYNCIFY_IMPORTS).
+EM_JS(void, UntilAnimationFrame, (), { Asyncify.handleSleep(KeshHost.untilAnimationFrame); });
 // The file's size, or -1 when it cannot be had; its bytes wait for TakeFetchedFile.
 EM_ASYNC_JS(int, FetchFile, (const char* name), {
   Module.fetchedFile = await KeshHost.fetchFile(UTF8ToString(name));
