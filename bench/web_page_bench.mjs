@@ -195,13 +195,34 @@ function Play(page) {
 const Refreshes = (script) =>
   (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
 
-async function UntilMenu(page) {
-  await page.waitForFunction(
-    () => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === 'key',
-    null,
-    {polling: 5, timeout: 30000},
-  );
+// The page read through the DevTools protocol alone. Playwright's own evaluations put
+// its injected script in the page, about 1.3 MB of the renderer's memory that would be
+// the bench's and not the page's.
+async function PageReader(page) {
+  const session = await page.context().newCDPSession(page);
+  const Evaluate = async (expression) => {
+    const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+    return result.value;
+  };
+  return {
+    Evaluate,
+    async Until(expression, timeoutMs = 30000) {
+      const deadline = Date.now() + timeoutMs;
+      while (!(await Evaluate(expression))) {
+        if (Date.now() > deadline) throw new Error(`${expression}: not so after ${timeoutMs} ms`);
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+    },
+  };
 }
+
+const Waiting = (what) =>
+  `typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`;
 
 // One build: first load in a fresh browser (no cache, no service worker), then the
 // idle menu and the game in play.
@@ -223,11 +244,12 @@ async function Measure(playwright, build) {
     const blankMemory = MemoryBytes(BrowserProcesses(chromium.profile));
     const blankFootprints = Footprints(BrowserProcesses(chromium.profile));
     const served = build.server.served.length;
+    const reader = await PageReader(page);
     await page.goto(`${build.server.url}?no-offline`);
-    await UntilMenu(page);
+    await reader.Until(Waiting('key'));
     // A build that draws in a worker tells the page when its first picture was put.
-    const firstPaintMs = await page.evaluate(
-      () => window.firstPaintMs ?? KeshPage.state().firstPictureMs,
+    const firstPaintMs = await reader.Evaluate(
+      'window.firstPaintMs ?? KeshPage.state().firstPictureMs',
     );
     let transferred = 0;
     for (const {path, status} of build.server.served.slice(served)) {
@@ -237,14 +259,14 @@ async function Measure(playwright, build) {
     const idle = await CpuShare(page, Seconds);
     for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
       await page.keyboard.press(key);
-    await page.waitForFunction(() => KeshPage.state().waiting === 'refresh');
+    await reader.Until(Waiting('refresh'));
     // Played so that every sprite keeps moving: the ship up and down, Space now and
     // then, and the game left and opened again every 2.5 s, as the ship is soon hit.
     const playing = Play(page);
-    const first = Refreshes(await page.evaluate(() => KeshPage.sessionScript()));
+    const first = Refreshes(await reader.Evaluate('KeshPage.sessionScript()'));
     const started = performance.now();
     const play = await CpuShare(page, Seconds);
-    const refreshes = Refreshes(await page.evaluate(() => KeshPage.sessionScript())) - first;
+    const refreshes = Refreshes(await reader.Evaluate('KeshPage.sessionScript()')) - first;
     const rate = refreshes / ((performance.now() - started) / 1000);
     const {
       share: all,
