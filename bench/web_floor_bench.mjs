@@ -13,7 +13,7 @@ import {readFileSync, readdirSync} from 'node:fs';
 import {parseArgs} from 'node:util';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses, Median} from './support/page_benches.mjs';
+import {BrowserProcesses, Median, PageReader} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -418,43 +418,37 @@ function Difference(after, before) {
 
 // The built page with the game in play and no key held: the enemy's ship moves, and
 // the picture changes at every refresh in a few small rectangles.
-async function InPlay(page, url) {
+async function InPlay(page, reader, url) {
   await page.goto(`${url}?no-offline`);
   const Waiting = (what) =>
-    page.waitForFunction(
-      (w) => typeof KeshPage !== 'undefined' && KeshPage.state().waiting === w,
-      what,
-      {polling: 5, timeout: 30000},
-    );
+    reader.Until(`typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`);
   await Waiting('key');
   for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
     await page.keyboard.press(key);
   await Waiting('refresh');
-  await page.evaluate(() => {
-    const Refreshes = async () =>
-      ((await KeshPage.sessionScript()).match(/frames:\d+/g) || []).reduce(
-        (n, t) => n + Number(t.slice(7)),
-        0,
-      );
-    self.framesShown = Refreshes;
-  });
+  await reader.Evaluate(`self.framesShown = async () =>
+    ((await KeshPage.sessionScript()).match(/frames:\\d+/g) || []).reduce(
+      (n, t) => n + Number(t.slice(7)),
+      0,
+    )`);
 }
 
 async function Measure(playwright, server, variant) {
   const chromium = await LaunchChromium(playwright);
   try {
     const page = await chromium.context.newPage();
+    const reader = await PageReader(page);
     if (variant === 'blank') {
       await page.goto('about:blank');
     } else if (variant === 'kesh') {
-      await InPlay(page, kesh.url);
+      await InPlay(page, reader, kesh.url);
     } else {
       await page.goto(`${server.url}${variant}.html`);
     }
     // Settled: the page's start is not what is measured.
     await page.waitForTimeout(1500);
     const pids = BrowserProcesses(chromium.profile);
-    const frames = () => page.evaluate(() => (self.framesShown ? self.framesShown() : 0));
+    const frames = () => reader.Evaluate('self.framesShown ? self.framesShown() : 0');
     const framesBefore = await frames();
     const before = Times(pids);
     const started = performance.now();

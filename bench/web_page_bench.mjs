@@ -18,7 +18,7 @@ import {parseArgs} from 'node:util';
 import {gzipSync} from 'node:zlib';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses, Median} from './support/page_benches.mjs';
+import {BrowserProcesses, Median, PageReader} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -194,32 +194,6 @@ function Play(page) {
 
 const Refreshes = (script) =>
   (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
-
-// The page read through the DevTools protocol alone. Playwright's own evaluations put
-// its injected script in the page, about 1.3 MB of the renderer's memory that would be
-// the bench's and not the page's.
-async function PageReader(page) {
-  const session = await page.context().newCDPSession(page);
-  const Evaluate = async (expression) => {
-    const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
-      expression,
-      awaitPromise: true,
-      returnByValue: true,
-    });
-    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
-    return result.value;
-  };
-  return {
-    Evaluate,
-    async Until(expression, timeoutMs = 30000) {
-      const deadline = Date.now() + timeoutMs;
-      while (!(await Evaluate(expression))) {
-        if (Date.now() > deadline) throw new Error(`${expression}: not so after ${timeoutMs} ms`);
-        await new Promise((resolve) => setTimeout(resolve, 5));
-      }
-    },
-  };
-}
 
 const Waiting = (what) =>
   `typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`;

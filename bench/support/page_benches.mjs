@@ -1,4 +1,5 @@
-// What the page benches share: the processes of one Chromium run, and medians.
+// What the page benches share: the processes of one Chromium run, the page read
+// without Playwright's script in it, and medians.
 import {readFileSync, readdirSync} from 'node:fs';
 
 // The browser's processes: the one whose command line names the profile, and all
@@ -37,4 +38,32 @@ export function Median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// The page read through the DevTools protocol alone. Playwright's own evaluations put
+// its injected script in the page, about 1.3 MB of the renderer's memory that would be
+// the bench's and not the page's.
+export async function PageReader(page) {
+  const session = await page.context().newCDPSession(page);
+  const Evaluate = async (expression) => {
+    const {result, exceptionDetails} = await session.send('Runtime.evaluate', {
+      expression,
+      awaitPromise: true,
+      returnByValue: true,
+    });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.text}`);
+    return result.value;
+  };
+  return {
+    // The value of a script run in the page, awaited when it is a promise.
+    Evaluate,
+    // Until a script run in the page gives a true value.
+    async Until(expression, timeoutMs = 30000) {
+      const deadline = Date.now() + timeoutMs;
+      while (!(await Evaluate(expression))) {
+        if (Date.now() > deadline) throw new Error(`${expression}: not so after ${timeoutMs} ms`);
+        await new Promise((resolve) => setTimeout(resolve, 5));
+      }
+    },
+  };
 }
