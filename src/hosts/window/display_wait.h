@@ -35,6 +35,10 @@ class DisplayWait {
   // for each, then wake nothing between refreshes. Elsewhere it is Wait.
   bool WaitForTime(Clock::time_point until);
 
+  // Takes out of what the desktop sent a held key's repeats (on X, where they come
+  // as a release and a press at the same time), and says whether anything else came.
+  bool DropRepeats() const;
+
   // The connection's file descriptor, or -1 for a desktop that shows none; SDL's own
   // wait serves there.
   int Connection() const { return fd_; }

@@ -335,7 +335,9 @@ void WindowHost::TakeAllEvents() {
   // One read of the connection a wake: each of SDL's polls reads it again, and finds
   // nothing the second time.
   if (desktop_may_have_sent_) {
-    SDL_PumpEvents();
+    // A held key's repeats type in the prompt; elsewhere the typematic is ours, and
+    // what came may have been repeats alone.
+    if (text_input_ || wait_.DropRepeats()) SDL_PumpEvents();
     desktop_may_have_sent_ = false;
   }
   SDL_Event event;
