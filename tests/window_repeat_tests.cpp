@@ -1,7 +1,6 @@
-// A held key's repeats on X: the window asks for them as a release and a press at
-// the same time and takes such pairs out before SDL reads them, since the host makes
-// its own typematic. Real releases and presses, and every other event, stay as they
-// came.
+// A held key's repeats on X are left out as Xlib reads them, since the host makes its
+// own typematic: a press of a key that is down within a second of its last press.
+// Real presses, releases and every other event stay as they came.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,124 +26,130 @@ using testing_support::LeaksIgnored;
 using testing_support::VirtualDisplay;
 using Clock = std::chrono::steady_clock;
 
-struct QueuedEvent {
-  int type;  // KeyPress, KeyRelease or MotionNotify
+struct SentEvent {
+  int type;  // KeyPress, KeyRelease, FocusIn or FocusOut
   unsigned keycode;
   Time time;
-  Window window = 1;
 };
 
-struct QueueCase {
+struct SentCase {
   const char* what;
-  std::vector<QueuedEvent> queued;
-  std::vector<int> left;  // which of them stay, in order
-  int dropped;
+  std::vector<SentEvent> sent;
+  std::vector<int> kept;  // which of them the window reads, in order
+  bool through = false;
 };
 
-TEST(WindowRepeats, OnlyAReleaseAndAPressOfOneKeyAtOneTimeLeaveTheQueue) {
+TEST(WindowRepeats, APressOfAKeyThatIsDownWithinASecondIsLeftOut) {
   if (!testing_support::HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
   VirtualDisplay display(320, 200, false);
   if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-  Display* x = XOpenDisplay(display.Name().c_str());
-  ASSERT_NE(x, nullptr);
-  const QueueCase cases[] = {
-      {"a repeat", {{KeyRelease, 38, 100}, {KeyPress, 38, 100}}, {}, 1},
-      {"a press held, then its repeats",
-       {{KeyPress, 38, 50},
-        {KeyRelease, 38, 700},
-        {KeyPress, 38, 700},
-        {KeyRelease, 38, 740},
-        {KeyPress, 38, 740}},
-       {0},
-       2},
-      {"pressed again a millisecond later",
-       {{KeyRelease, 38, 100}, {KeyPress, 38, 101}},
-       {0, 1},
-       0},
-      {"another key pressed as one is let go",
-       {{KeyRelease, 38, 100}, {KeyPress, 39, 100}},
-       {0, 1},
-       0},
-      {"something between them",
-       {{KeyRelease, 38, 100}, {MotionNotify, 0, 100}, {KeyPress, 38, 100}},
-       {0, 1, 2},
-       0},
-      {"a press, then its release", {{KeyPress, 38, 100}, {KeyRelease, 38, 100}}, {0, 1}, 0},
-      {"a release last", {{KeyPress, 39, 90}, {KeyRelease, 38, 100}}, {0, 1}, 0},
-      {"one key's release and press in another window",
-       {{KeyRelease, 38, 100, 1}, {KeyPress, 38, 100, 2}},
-       {0, 1},
-       0},
-      {"two keys' repeats among other events",
-       {{MotionNotify, 0, 1},
-        {KeyRelease, 38, 100},
-        {KeyPress, 38, 100},
-        {KeyPress, 40, 105},
-        {KeyRelease, 40, 140},
-        {KeyPress, 40, 140},
-        {MotionNotify, 0, 2},
-        {KeyRelease, 40, 150}},
-       {0, 3, 6, 7},
-       2},
+  const Time Wraps = 0xFFFFFF00u;
+  const SentCase cases[] = {
+      {"a key held, repeating, then let go",
+       {{KeyPress, 38, 100}, {KeyPress, 38, 760}, {KeyPress, 38, 800}, {KeyRelease, 38, 820}},
+       {0, 3}},
+      {"let go and pressed again",
+       {{KeyPress, 38, 100}, {KeyRelease, 38, 150}, {KeyPress, 38, 160}},
+       {0, 1, 2}},
+      {"two keys down, one repeating",
+       {{KeyPress, 38, 100}, {KeyPress, 39, 110}, {KeyPress, 38, 140}, {KeyPress, 39, 900}},
+       {0, 1}},
+      {"a press long after the last, its release never heard",
+       {{KeyPress, 38, 100}, {KeyPress, 38, 1200}},
+       {0, 1}},
+      {"the keyboard lost and back between",
+       {{KeyPress, 38, 100},
+        {FocusOut, 0, 0},
+        {KeyPress, 38, 150},
+        {FocusIn, 0, 0},
+        {KeyPress, 38, 200}},
+       {0, 1, 2, 3, 4}},
+      {"the server's clock going round", {{KeyPress, 38, Wraps}, {KeyPress, 38, 0x10}}, {0}},
+      {"typing, where repeats type", {{KeyPress, 38, 100}, {KeyPress, 38, 760}}, {0, 1}, true},
   };
-  for (const QueueCase& c : cases) {
-    // Put back from the last, each goes before those already there.
-    for (auto it = c.queued.rbegin(); it != c.queued.rend(); ++it) {
+  for (const SentCase& c : cases) {
+    // The window's own connection, as SDL's would be, and a second that sends to it.
+    Display* x = XOpenDisplay(display.Name().c_str());
+    Display* sender = XOpenDisplay(display.Name().c_str());
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(sender, nullptr);
+    const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    XSync(x, False);
+    hosts::LeaveOutRepeats(x);
+    hosts::LetRepeatsThrough(c.through);
+    for (const SentEvent& sent : c.sent) {
       XEvent event{};
-      event.type = it->type;
-      event.xany.display = x;
-      event.xany.window = it->window;
-      if (it->type == MotionNotify) {
-        event.xmotion.time = it->time;
+      event.type = sent.type;
+      if (sent.type == KeyPress || sent.type == KeyRelease) {
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(sender);
+        event.xkey.keycode = sent.keycode;
+        event.xkey.time = sent.time;
+        event.xkey.same_screen = True;
       } else {
-        event.xkey.keycode = it->keycode;
-        event.xkey.time = it->time;
+        event.xfocus.window = window;
+        event.xfocus.mode = NotifyNormal;
+        event.xfocus.detail = NotifyNonlinear;
       }
-      XPutBackEvent(x, &event);
+      // Sent with no mask, an event goes to the window's maker.
+      ASSERT_NE(XSendEvent(sender, window, False, 0, &event), 0);
     }
-    EXPECT_EQ(hosts::DropRepeatPairs(x), c.dropped) << c.what;
-    std::vector<int> left;
-    while (XEventsQueued(x, QueuedAlready) > 0) {
+    XSync(sender, False);
+    XSync(x, False);
+    std::vector<int> kept;
+    std::vector<bool> taken(c.sent.size(), false);
+    while (XPending(x) > 0) {
       XEvent event;
       XNextEvent(x, &event);
-      for (std::size_t i = 0; i < c.queued.size(); ++i) {
-        const QueuedEvent& q = c.queued[i];
-        const Time time = event.type == MotionNotify ? event.xmotion.time : event.xkey.time;
-        if (event.type == q.type && time == q.time && event.xany.window == q.window &&
-            (q.type == MotionNotify || event.xkey.keycode == q.keycode)) {
-          left.push_back(int(i));
-          break;
+      for (std::size_t i = 0; i < c.sent.size(); ++i) {
+        const SentEvent& sent = c.sent[i];
+        const bool key = event.type == KeyPress || event.type == KeyRelease;
+        if (taken[i] || event.type != sent.type ||
+            (key && (event.xkey.keycode != sent.keycode || event.xkey.time != sent.time))) {
+          continue;
         }
+        taken[i] = true;
+        kept.push_back(int(i));
+        break;
       }
     }
-    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(kept, c.kept) << c.what;
+    XCloseDisplay(sender);
+    XCloseDisplay(x);
   }
-  XCloseDisplay(x);
+  hosts::LetRepeatsThrough(false);
 }
 
 struct KeyEvents {
   int presses = 0, repeats = 0, releases = 0;
+  std::string seen;  // what came, for a failure's message
 };
 
-// Takes what the window gets for `duration`, as the host does: on each wake, the
-// repeat pairs out first when `dropping`, then SDL's pump if anything is left.
-void Take(hosts::DisplayWait& wait, bool dropping, Clock::duration duration, KeyEvents* keys) {
+// Takes what the window gets for `duration`, as the host does: SDL's pump whenever
+// the display has something.
+void Take(hosts::DisplayWait& wait, Clock::duration duration, KeyEvents* keys) {
   const auto until = Clock::now() + duration;
   while (Clock::now() < until) {
     wait.Wait(Clock::now() + std::chrono::milliseconds(20));
-    if (!dropping || wait.DropRepeats()) SDL_PumpEvents();
+    SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-      if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_A) {
-        ++(event.key.repeat ? keys->repeats : keys->presses);
-      } else if (event.type == SDL_KEYUP && event.key.keysym.scancode == SDL_SCANCODE_A) {
+      if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) continue;
+      if (event.key.keysym.scancode != SDL_SCANCODE_A) continue;
+      if (event.type == SDL_KEYUP) {
         ++keys->releases;
+      } else {
+        ++(event.key.repeat ? keys->repeats : keys->presses);
       }
+      keys->seen += std::string(event.type == SDL_KEYUP ? " up"
+                                : event.key.repeat      ? " again"
+                                                        : " down") +
+                    "@" + std::to_string(event.key.timestamp);
     }
   }
 }
 
-TEST(WindowRepeats, AHeldKeyReachesSdlOnceDownAndOnceUpAndPressesAgainStayApart) {
+TEST(WindowRepeats, AHeldKeyReachesSdlOnceDownAndOnceUpWhileNothingIsTyped) {
   if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
     GTEST_SKIP() << missing;
   }
@@ -165,34 +170,36 @@ TEST(WindowRepeats, AHeldKeyReachesSdlOnceDownAndOnceUpAndPressesAgainStayApart)
   const std::string id = std::to_string(info.info.x11.window);
   ASSERT_EQ(testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", id}).status, 0);
   KeyEvents settling;
-  Take(wait, true, std::chrono::milliseconds(300), &settling);
+  Take(wait, std::chrono::milliseconds(300), &settling);
 
   // The server's repeats begin after 660 ms, 25 a second.
-  auto hold = [&](bool dropping) {
+  auto hold = [&] {
     KeyEvents keys;
     testing_support::RunTool(display, {"xdotool", "keydown", "a"});
-    Take(wait, dropping, std::chrono::milliseconds(1500), &keys);
+    Take(wait, std::chrono::milliseconds(1500), &keys);
     testing_support::RunTool(display, {"xdotool", "keyup", "a"});
-    Take(wait, dropping, std::chrono::milliseconds(300), &keys);
+    Take(wait, std::chrono::milliseconds(300), &keys);
     return keys;
   };
-  // Left to SDL, the pairs are repeats to it too: the key is never let go between.
-  const KeyEvents left_to_sdl = hold(false);
-  EXPECT_EQ(left_to_sdl.presses, 1);
-  EXPECT_GT(left_to_sdl.repeats, 5) << "the server repeats a held key";
-  EXPECT_EQ(left_to_sdl.releases, 1);
+  const KeyEvents held = hold();
+  EXPECT_EQ(held.presses, 1) << held.seen;
+  EXPECT_EQ(held.repeats, 0) << held.seen;
+  EXPECT_EQ(held.releases, 1) << held.seen;
 
-  const KeyEvents dropped = hold(true);
-  EXPECT_EQ(dropped.presses, 1);
-  EXPECT_EQ(dropped.repeats, 0);
-  EXPECT_EQ(dropped.releases, 1);
+  // In the prompt they come through, for SDL to mark.
+  hosts::LetRepeatsThrough(true);
+  const KeyEvents typing = hold();
+  hosts::LetRepeatsThrough(false);
+  EXPECT_EQ(typing.presses, 1) << typing.seen;
+  EXPECT_GT(typing.repeats, 5) << typing.seen;
+  EXPECT_EQ(typing.releases, 1) << typing.seen;
 
   KeyEvents typed;
   testing_support::RunTool(display, {"xdotool", "key", "--delay", "15", "a", "a", "a"});
-  Take(wait, true, std::chrono::milliseconds(300), &typed);
-  EXPECT_EQ(typed.presses, 3);
-  EXPECT_EQ(typed.repeats, 0);
-  EXPECT_EQ(typed.releases, 3);
+  Take(wait, std::chrono::milliseconds(300), &typed);
+  EXPECT_EQ(typed.presses, 3) << typed.seen;
+  EXPECT_EQ(typed.repeats, 0) << typed.seen;
+  EXPECT_EQ(typed.releases, 3) << typed.seen;
   SDL_DestroyWindow(window);
 }
 

@@ -46,19 +46,8 @@ int ConnectionOf(SDL_Window* window, void** x_display) {
 DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals) : signals_(signals) {
   fd_ = ConnectionOf(window, &x_display_);
 #if defined(SDL_VIDEO_DRIVER_X11)
-  if (x_display_ != nullptr) AskForRepeatPairs(static_cast<Display*>(x_display_));
+  if (x_display_ != nullptr) LeaveOutRepeats(static_cast<Display*>(x_display_));
 #endif
-}
-
-bool DisplayWait::DropRepeats() const {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (x_display_ != nullptr) {
-    auto* display = static_cast<Display*>(x_display_);
-    DropRepeatPairs(display);
-    return XEventsQueued(display, QueuedAlready) > 0;
-  }
-#endif
-  return true;
 }
 
 bool DisplayWait::LibraryHoldsEvents(bool awaited_answer) const {

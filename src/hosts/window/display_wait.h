@@ -19,6 +19,7 @@ class DisplayWait {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // On X, a held key's repeats are left out from then on (see x_repeats.h).
   DisplayWait(SDL_Window* window, const WindowSignals& signals);
 
   // Returns once SDL holds events, the connection has input or has hung up, `until`
@@ -34,10 +35,6 @@ class DisplayWait {
   // whether it had anything. A held key's repeats, and what SDL sends and hears back
   // for each, then wake nothing between refreshes. Elsewhere it is Wait.
   bool WaitForTime(Clock::time_point until);
-
-  // Takes out of what the desktop sent a held key's repeats (on X, where they come
-  // as a release and a press at the same time), and says whether anything else came.
-  bool DropRepeats() const;
 
   // The connection's file descriptor, or -1 for a desktop that shows none; SDL's own
   // wait serves there.

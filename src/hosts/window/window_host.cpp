@@ -15,6 +15,7 @@
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
 #include "hosts/window/sharp_scaler.h"
+#include "hosts/window/x_repeats.h"
 #include "text/utf8.h"
 
 namespace hosts {
@@ -97,6 +98,7 @@ void WindowHost::Present() {
   // The desktop's text, for characters no PC key types, only while the prompt wants it.
   if (aid_.GetFinder().Prompting() != text_input_) {
     text_input_ = aid_.GetFinder().Prompting();
+    LetRepeatsThrough(text_input_);
     if (text_input_) {
       SDL_StartTextInput();
     } else {
@@ -335,9 +337,7 @@ void WindowHost::TakeAllEvents() {
   // One read of the connection a wake: each of SDL's polls reads it again, and finds
   // nothing the second time.
   if (desktop_may_have_sent_) {
-    // A held key's repeats type in the prompt; elsewhere the typematic is ours, and
-    // what came may have been repeats alone.
-    if (text_input_ || wait_.DropRepeats()) SDL_PumpEvents();
+    SDL_PumpEvents();
     desktop_may_have_sent_ = false;
   }
   SDL_Event event;

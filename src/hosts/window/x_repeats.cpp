@@ -1,63 +1,81 @@
 #include "hosts/window/x_repeats.h"
 
-#include <X11/XKBlib.h>
+#include <array>
+#include <cstdint>
+
+// The extension writers' header, for the hook on what Xlib reads; it defines min and
+// max, which nothing here uses.
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace hosts {
 namespace {
 
-// Xlib shows a predicate the queued events in order, each once. The search stops at a
-// press that follows a release of the same key at the same time, and keeps where in
-// the queue that release stands.
-struct PairSearch {
-  int seen = 0;
-  int release_at = -1;
-  XKeyEvent release{};
-};
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
-Bool FindRepeatPress(Display*, XEvent* event, XPointer arg) {
-  auto* search = reinterpret_cast<PairSearch*>(arg);
-  const int at = search->seen++;
-  if (event->type == KeyPress && search->release_at == at - 1 &&
-      event->xkey.keycode == search->release.keycode && event->xkey.time == search->release.time &&
-      event->xkey.window == search->release.window) {
-    return True;
-  }
-  if (event->type == KeyRelease) {
-    search->release_at = at;
-    search->release = event->xkey;
-  }
-  return False;
+// Xlib turns what it reads into events with these, the display locked: they may not
+// call it again.
+struct Repeats {
+  WireToEvent press = nullptr, release = nullptr, focus_in = nullptr, focus_out = nullptr;
+  bool through = false;
+  std::array<bool, 256> down{};
+  std::array<Time, 256> pressed_at{};
+};
+Repeats repeats;
+
+// Longer than the usual delay before a key repeats, and than the time between
+// repeats. After a longer delay the first repeat comes through, and SDL, which knows
+// the key is down, marks it as one.
+constexpr Time RepeatsWithin = 1000;
+
+Bool TakePress(Display* display, XEvent* event, xEvent* wire) {
+  if (!repeats.press(display, event, wire)) return False;
+  const unsigned key = event->xkey.keycode & 0xFF;
+  // Times are the server's milliseconds in 32 bits, and go round.
+  const auto since = static_cast<std::uint32_t>(event->xkey.time - repeats.pressed_at[key]);
+  const bool repeat = repeats.down[key] && since < RepeatsWithin;
+  repeats.down[key] = true;
+  repeats.pressed_at[key] = event->xkey.time;
+  return repeat && !repeats.through ? False : True;
 }
 
-// The press taken, the release still stands where it stood.
-Bool FindItsRelease(Display*, XEvent*, XPointer arg) {
-  auto* search = reinterpret_cast<PairSearch*>(arg);
-  return search->seen++ == search->release_at;
+Bool TakeRelease(Display* display, XEvent* event, xEvent* wire) {
+  if (!repeats.release(display, event, wire)) return False;
+  repeats.down[event->xkey.keycode & 0xFF] = false;
+  return True;
+}
+
+Bool TakeFocusIn(Display* display, XEvent* event, xEvent* wire) {
+  repeats.down.fill(false);
+  return repeats.focus_in(display, event, wire);
+}
+
+Bool TakeFocusOut(Display* display, XEvent* event, xEvent* wire) {
+  repeats.down.fill(false);
+  return repeats.focus_out(display, event, wire);
+}
+
+// What Xlib did before, unless that was this: the same display can be given again.
+WireToEvent Hook(Display* display, int type, WireToEvent hook, WireToEvent before) {
+  const WireToEvent previous = XESetWireToEvent(display, type, hook);
+  return previous == hook ? before : previous;
 }
 
 }  // namespace
 
-void AskForRepeatPairs(_XDisplay* display) {
-  Bool supported = False;
-  XkbSetDetectableAutoRepeat(display, False, &supported);
+void LeaveOutRepeats(_XDisplay* display) {
+  const Repeats before = repeats;
+  repeats = Repeats{};
+  repeats.press = Hook(display, KeyPress, TakePress, before.press);
+  repeats.release = Hook(display, KeyRelease, TakeRelease, before.release);
+  repeats.focus_in = Hook(display, FocusIn, TakeFocusIn, before.focus_in);
+  repeats.focus_out = Hook(display, FocusOut, TakeFocusOut, before.focus_out);
 }
 
-int DropRepeatPairs(_XDisplay* display) {
-  // With nothing queued there is nothing to look through, and a search that finds
-  // nothing reads and flushes the connection twice more.
-  if (XEventsQueued(display, QueuedAfterReading) == 0) return 0;
-  int dropped = 0;
-  for (;;) {
-    PairSearch search;
-    XEvent event;
-    if (!XCheckIfEvent(display, &event, FindRepeatPress, reinterpret_cast<XPointer>(&search))) {
-      return dropped;
-    }
-    search.seen = 0;
-    XCheckIfEvent(display, &event, FindItsRelease, reinterpret_cast<XPointer>(&search));
-    ++dropped;
-  }
+void LetRepeatsThrough(bool through) {
+  repeats.through = through;
 }
 
 }  // namespace hosts
