@@ -79,14 +79,17 @@ measure() {
 }
 
 # The restarting play: every 3 s leave the game and open it again, then fire and
-# move with Space and a direction held, until stopped.
+# move with Space and a direction held, for the run and a little over. One xdotool
+# sends it all, as one keyboard would: a new client for each step would have the X
+# server greet it and hand it the keymap every time, work that no program caused.
 restart_loop() {
-  while :; do
-    xdotool keyup space keyup KP_Up key Escape key v i r u s space 2>/dev/null || return
-    sleep 0.3
-    xdotool keydown KP_Up keydown space 2>/dev/null || return
-    sleep 2.7
+  steps=""
+  for _ in $(seq $((SECONDS_EACH / 3 + 2))); do
+    steps="$steps keyup space keyup KP_Up key Escape key v i r u s space sleep 0.3"
+    steps="$steps keydown KP_Up keydown space sleep 2.7"
   done
+  # shellcheck disable=SC2086 # the steps are words for xdotool
+  exec xdotool $steps 2>/dev/null
 }
 
 # run_kesh BUILD PLAY [VARIABLE=value...]: BUILD is the kesh to run, PLAY is "held" or

@@ -310,6 +310,41 @@ TEST(SharpScaling, AChangeShowsOnlyInsideWhatItTouches) {
   }
 }
 
+// Lines that look alike where an area takes its colours are scaled once for all of
+// them: whatever the area, the lines come out as each drawn on its own would.
+TEST(SharpScaling, LinesAlikeWhereTheAreaLooksComeOutAsEachAlone) {
+  std::mt19937 random(5);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  struct Size {
+    int source_width, source_height, shown_width, shown_height;
+  } sizes[] = {
+      {720, 400, 1067, 800}, {320, 200, 1067, 800}, {320, 200, 500, 300}, {720, 400, 400, 300}};
+  for (const Size& size : sizes) {
+    SharpScaler scaler;
+    scaler.SetSizes(size.source_width, size.source_height, size.shown_width, size.shown_height);
+    // Runs of lines alike but for one pixel somewhere: a ground with a few marks.
+    std::vector<std::uint32_t> picture(std::size_t(size.source_width) * size.source_height,
+                                       0xFF101080u);
+    for (int y = 0; y < size.source_height; ++y) {
+      if (pick(3) == 0)
+        picture[std::size_t(y) * size.source_width + pick(size.source_width)] = 0xFFFFFFFFu;
+    }
+    for (int round = 0; round < 40; ++round) {
+      const int x = pick(size.shown_width), y = pick(size.shown_height);
+      const PixelRect area{x, y, 1 + pick(size.shown_width - x), 1 + pick(size.shown_height - y)};
+      std::vector<std::uint32_t> together(std::size_t(size.shown_width) * size.shown_height, 0);
+      std::vector<std::uint32_t> alone = together;
+      scaler.Draw(picture.data(), area, together.data(), size.shown_width);
+      for (int line = area.y; line < area.y + area.height; ++line) {
+        scaler.Draw(picture.data(), {area.x, line, area.width, 1}, alone.data(), size.shown_width);
+      }
+      ASSERT_EQ(together, alone) << size.shown_width << "x" << size.shown_height << " area "
+                                 << area.x << "," << area.y << " " << area.width << "x"
+                                 << area.height;
+    }
+  }
+}
+
 TEST(SharpScaling, MixingWeighsEachByteAlike) {
   EXPECT_EQ(hosts::Mix(0x00000000u, 0xFFFFFFFFu, 128), 0x80808080u);
   EXPECT_EQ(hosts::Mix(0x10203040u, 0x10203040u, 77), 0x10203040u);

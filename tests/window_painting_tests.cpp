@@ -17,62 +17,17 @@
 #include "machine/display.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "support/in_process_window.h"
 #include "support/xvfb.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KESH_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESH_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(KESH_LEAK_CHECKS)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
 using testing_support::Capture;
+using testing_support::DisplayNamed;
+using testing_support::LeaksIgnored;
 using testing_support::VirtualDisplay;
 
 constexpr int Width = 1067, Height = 800;
-
-// What SDL and the X libraries keep until the process ends cannot be told from a
-// leak of ours, so the leak check looks away while they are in use.
-class LeaksIgnored {
- public:
-  LeaksIgnored() {
-#if defined(KESH_LEAK_CHECKS)
-    __lsan_disable();
-#endif
-  }
-  ~LeaksIgnored() {
-#if defined(KESH_LEAK_CHECKS)
-    __lsan_enable();
-#endif
-  }
-};
-
-// DISPLAY names the virtual display while the object lives.
-class DisplayNamed {
- public:
-  explicit DisplayNamed(const std::string& name) {
-    if (const char* before = std::getenv("DISPLAY")) before_ = before;
-    had_ = std::getenv("DISPLAY") != nullptr;
-    ::setenv("DISPLAY", name.c_str(), 1);
-  }
-  ~DisplayNamed() {
-    if (had_) {
-      ::setenv("DISPLAY", before_.c_str(), 1);
-    } else {
-      ::unsetenv("DISPLAY");
-    }
-  }
-
- private:
-  std::string before_;
-  bool had_ = false;
-};
 
 enum class Way { X, Surface, Renderer };
 struct PainterCase {

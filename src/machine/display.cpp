@@ -32,22 +32,34 @@ bool ExtendsIntoNinthColumn(std::uint8_t character) {
 void RenderText(const std::uint8_t* cells, Picture& picture, int first_row, int end_row) {
   picture.width = TextPictureWidth;
   picture.height = TextPictureHeight;
+  // Four pixels of a glyph's line for each of the sixteen ways they can be lit, in the
+  // colours of the attribute they were last made for: cells mostly share theirs with
+  // the cell before.
+  std::uint8_t quads[16][12];
+  int quads_attribute = -1;
   for (int row = first_row; row < end_row; ++row) {
     for (int column = 0; column < Columns; ++column) {
       const std::uint8_t character = cells[kesh::RowBytes * row + 2 * column];
       const std::uint8_t attribute = cells[kesh::RowBytes * row + 2 * column + 1];
       const std::uint8_t* foreground = TextColours[attribute & 15];
       const std::uint8_t* background = TextColours[attribute >> 4];
+      if (attribute != quads_attribute) {
+        quads_attribute = attribute;
+        for (unsigned lit = 0; lit < 16; ++lit) {
+          for (int x = 0; x < 4; ++x) {
+            std::memcpy(quads[lit] + 3 * x, lit & (8u >> x) ? foreground : background, 3);
+          }
+        }
+      }
+      const bool ninth_repeats = ExtendsIntoNinthColumn(character);
       const std::uint8_t* glyph = kesh::data::VgaFont[character];
       for (int line = 0; line < CellHeight; ++line) {
         const unsigned bits = glyph[line];
         std::uint8_t* out =
             picture.rgb + 3 * ((row * CellHeight + line) * TextPictureWidth + column * CellWidth);
-        for (int x = 0; x < CellWidth; ++x) {
-          const int source = x < 8 ? x : (ExtendsIntoNinthColumn(character) ? 7 : -1);
-          const bool lit = source >= 0 && (bits & (0x80u >> source));
-          std::memcpy(out + 3 * x, lit ? foreground : background, 3);
-        }
+        std::memcpy(out, quads[bits >> 4], 12);
+        std::memcpy(out + 12, quads[bits & 15], 12);
+        std::memcpy(out + 24, ninth_repeats && (bits & 1) ? foreground : background, 3);
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "hosts/common/refresh_pacer.h"
+#include "hosts/window/x_repeats.h"
 
 namespace hosts {
 namespace {
@@ -44,6 +45,9 @@ int ConnectionOf(SDL_Window* window, void** x_display) {
 
 DisplayWait::DisplayWait(SDL_Window* window, const WindowSignals& signals) : signals_(signals) {
   fd_ = ConnectionOf(window, &x_display_);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (x_display_ != nullptr) LeaveOutRepeats(static_cast<Display*>(x_display_));
+#endif
 }
 
 bool DisplayWait::LibraryHoldsEvents(bool awaited_answer) const {

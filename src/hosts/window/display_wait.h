@@ -19,6 +19,7 @@ class DisplayWait {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // On X, a held key's repeats are left out from then on (see x_repeats.h).
   DisplayWait(SDL_Window* window, const WindowSignals& signals);
 
   // Returns once SDL holds events, the connection has input or has hung up, `until`

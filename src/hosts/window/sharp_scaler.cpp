@@ -72,16 +72,29 @@ PixelRect SharpScaler::Touched(const PixelRect& source) const {
 
 void SharpScaler::Draw(const std::uint32_t* pixels, const PixelRect& area, std::uint32_t* out,
                        int out_pitch) const {
+  if (area.width <= 0 || area.height <= 0) return;
   const int left = area.x, right = area.x + area.width;
-  // A source line scaled across the area, kept for the lines that repeat it.
-  int in_a = -1, in_b = -1;
+  // The picture's columns that the area's take their colours from.
+  int first = source_width_, last = -1;
+  for (int x = left; x < right; ++x) {
+    first = std::min(first, int(columns_[x].from));
+    last = std::max(last, int(columns_[x].to));
+  }
+  const std::size_t span = sizeof(std::uint32_t) * std::size_t(last - first + 1);
+  auto line_of = [&](int source_line) { return pixels + std::size_t(source_line) * source_width_; };
+  // Lines that look alike there scale alike: text has many, and so has a plain ground.
+  auto alike = [&](int a, int b) {
+    return a >= 0 && std::memcmp(line_of(a) + first, line_of(b) + first, span) == 0;
+  };
   auto scale = [&](int source_line, std::vector<std::uint32_t>& line) {
-    const std::uint32_t* in = pixels + std::size_t(source_line) * source_width_;
+    const std::uint32_t* in = line_of(source_line);
     for (int x = left; x < right; ++x) {
       const Tap& tap = columns_[x];
       line[x] = tap.weight ? Mix(in[tap.from], in[tap.to], tap.weight) : in[tap.from];
     }
   };
+  // The source lines that line_a_ and line_b_ hold, scaled across the area.
+  int in_a = -1, in_b = -1;
   for (int y = area.y; y < area.y + area.height; ++y) {
     const Tap& tap = lines_[y];
     if (in_a != tap.from) {
@@ -89,17 +102,17 @@ void SharpScaler::Draw(const std::uint32_t* pixels, const PixelRect& area, std::
         line_a_.swap(line_b_);
         std::swap(in_a, in_b);
       } else {
-        scale(tap.from, line_a_);
+        if (!alike(in_a, tap.from)) scale(tap.from, line_a_);
         in_a = tap.from;
       }
     }
     std::uint32_t* row = out + std::size_t(y) * out_pitch;
-    if (tap.weight == 0) {
+    if (tap.weight == 0 || alike(in_a, tap.to)) {
       std::memcpy(row + left, line_a_.data() + left, sizeof(std::uint32_t) * area.width);
       continue;
     }
     if (in_b != tap.to) {
-      scale(tap.to, line_b_);
+      if (!alike(in_b, tap.to)) scale(tap.to, line_b_);
       in_b = tap.to;
     }
     for (int x = left; x < right; ++x) row[x] = Mix(line_a_[x], line_b_[x], tap.weight);

@@ -15,6 +15,7 @@
 #include "hosts/window/key_map.h"
 #include "hosts/window/pictures_folder.h"
 #include "hosts/window/sharp_scaler.h"
+#include "hosts/window/x_repeats.h"
 #include "text/utf8.h"
 
 namespace hosts {
@@ -97,6 +98,7 @@ void WindowHost::Present() {
   // The desktop's text, for characters no PC key types, only while the prompt wants it.
   if (aid_.GetFinder().Prompting() != text_input_) {
     text_input_ = aid_.GetFinder().Prompting();
+    LetRepeatsThrough(text_input_);
     if (text_input_) {
       SDL_StartTextInput();
     } else {

@@ -9,6 +9,12 @@
 
 #include <bit>
 
+// The extension writers' header, for a flush that reads nothing; it defines min and
+// max, which nothing here uses.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace hosts {
 
 struct XPainter::X {
@@ -43,6 +49,15 @@ int BitsPerPixel(Display* display, int depth) {
   }
   if (formats != nullptr) XFree(formats);
   return bits;
+}
+
+// XFlush reads the connection too once it has written. The painter leaves that to
+// the wait, which reads it at the refresh, or sleeps on it outside play: a system
+// call a frame fewer.
+void Send(Display* display) {
+  LockDisplay(display);
+  _XSend(display, nullptr, 0);
+  UnlockDisplay(display);
 }
 
 bool refused = false;
@@ -200,8 +215,7 @@ void XPainter::Paint(const ShownPicture& shown, bool everything) {
                 rect_width, rect_height);
     }
   }
-  // The flush also takes into the library's queue whatever the server had sent.
-  XFlush(x_->display);
+  Send(x_->display);
 }
 
 }  // namespace hosts
