@@ -18,7 +18,13 @@ import {parseArgs} from 'node:util';
 import {gzipSync} from 'node:zlib';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses, Median, PageReader} from './support/page_benches.mjs';
+import {
+  BrowserProcesses,
+  FootprintBytes,
+  IsRenderer,
+  Median,
+  PageReader,
+} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -89,32 +95,6 @@ function ThreadNs(pids) {
     }
   }
   return times;
-}
-
-function IsRenderer(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
-  } catch {
-    return false;
-  }
-}
-
-// What Chromium's task manager counts as a process's memory footprint on Linux: its
-// anonymous resident pages and what of them is swapped out. The code of Chromium's
-// own binary, private to a process only while no other process runs the same part
-// of it, is left out.
-function FootprintBytes(pid) {
-  try {
-    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-    let total = 0;
-    for (const field of ['RssAnon', 'VmSwap']) {
-      const found = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
-      if (found) total += Number(found[1]) * 1024;
-    }
-    return total;
-  } catch {
-    return 0;
-  }
 }
 
 function Footprints(pids) {

@@ -1,5 +1,6 @@
-// What the page benches share: the processes of one Chromium run, the page read
-// without Playwright's script in it, and medians.
+// What the page benches share: the processes of one Chromium run, which are renderers
+// and their memory footprint, the page read without Playwright's script in it, and
+// medians.
 import {readFileSync, readdirSync} from 'node:fs';
 
 // The browser's processes: the one whose command line names the profile, and all
@@ -31,6 +32,32 @@ export function BrowserProcesses(profile) {
     }
   }
   return [...found];
+}
+
+export function IsRenderer(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+  } catch {
+    return false;
+  }
+}
+
+// What Chromium's task manager counts as a process's memory footprint on Linux: its
+// anonymous resident pages and what of them is swapped out. The code of Chromium's
+// own binary, private to a process only while no other process runs the same part
+// of it, is left out.
+export function FootprintBytes(pid) {
+  try {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    let total = 0;
+    for (const field of ['RssAnon', 'VmSwap']) {
+      const found = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
+      if (found) total += Number(found[1]) * 1024;
+    }
+    return total;
+  } catch {
+    return 0;
+  }
 }
 
 // The middle of `values`, or the mean of the two in the middle.

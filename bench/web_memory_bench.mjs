@@ -1,0 +1,145 @@
+// What the page's memory is made of: the footprint of the tab's renderer over a blank
+// tab's (its anonymous resident pages, as Chromium's task manager counts them) for the
+// built page a part at a time, each part adding to the one before: a page of one line
+// of text; the page's own elements and style with no script; an idle worker; the
+// worker's 720x400 canvas drawn once; the machine's code compiled; then the page
+// itself at the menu, in play with no key held, and in a play that leaves the game and
+// opens it again every 2.5 s. Measured in Debian's Chromium, interleaved, in a
+// different order each run, the page read through the DevTools protocol alone. Reports
+// figures, never fails.
+//   node bench/web_memory_bench.mjs [--runs N] [--seconds S]   (after `make web`)
+import {readFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {parseArgs} from 'node:util';
+
+import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
+import {
+  BrowserProcesses,
+  FootprintBytes,
+  IsRenderer,
+  Median,
+  PageReader,
+} from './support/page_benches.mjs';
+
+const {values: options} = parseArgs({
+  options: {
+    runs: {type: 'string', default: '5'},
+    seconds: {type: 'string', default: '10'},
+  },
+});
+const Runs = Number(options.runs);
+const Seconds = Number(options.seconds);
+
+// The built page's elements and style, its scripts taken out.
+const Elements = readFileSync(join(WebDir(), 'index.html'), 'utf8')
+  .replace(/<script[^>]*>[\s\S]*?<\/script>/g, '')
+  .replace('</body>', '<!-- parts --></body>');
+const WithScript = (script) => Elements.replace('<!-- parts -->', `<script>${script}</script>`);
+const StartWorker = `const worker = new Worker('part-worker.js');`;
+const GiveCanvas = `const offscreen = document.getElementById('display').transferControlToOffscreen();
+  worker.postMessage({canvas: offscreen}, [offscreen]);`;
+const Compile = `WebAssembly.compileStreaming(fetch('kesh.wasm')).then((code) => (self.code = code));`;
+const Parts = {
+  text: '<!doctype html><html><body>A line of text.</body></html>',
+  elements: Elements,
+  worker: WithScript(`${StartWorker} worker.postMessage({});`),
+  canvas: WithScript(`${StartWorker} ${GiveCanvas}`),
+  code: WithScript(`${StartWorker} ${GiveCanvas} ${Compile}`),
+};
+const WorkerScript = `self.onmessage = ({data}) => {
+  if (data.canvas) data.canvas.getContext('2d', {alpha: false}).fillRect(0, 0, 720, 400);
+};`;
+const Plays = ['menu', 'play', 'restart'];
+
+const Enter = ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'];
+const Waiting = (what) =>
+  `typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`;
+
+// The built page for `seconds`: at the menu, in play, or in the restarting play.
+async function Use(page, reader, url, how, seconds) {
+  await page.goto(`${url}?no-offline`);
+  await reader.Until(Waiting('key'));
+  const until = performance.now() + seconds * 1000;
+  if (how !== 'menu') {
+    for (const key of Enter) await page.keyboard.press(key);
+    await reader.Until(Waiting('refresh'));
+  }
+  while (how === 'restart' && performance.now() < until) {
+    for (const direction of ['ArrowUp', 'ArrowDown']) {
+      await page.keyboard.down(direction);
+      await page.keyboard.press('Space');
+      await page.waitForTimeout(550);
+      await page.keyboard.up(direction);
+    }
+    await page.keyboard.press('Escape');
+    for (const key of Enter) await page.keyboard.press(key);
+    await page.waitForTimeout(300);
+  }
+  await page.waitForTimeout(Math.max(0, until - performance.now()));
+}
+
+// The most any renderer grew by from the blank tab: the one that hosts the part.
+async function Measure(playwright, server, part) {
+  const chromium = await LaunchChromium(playwright);
+  try {
+    const page = await chromium.context.newPage();
+    const reader = await PageReader(page);
+    await page.goto('about:blank');
+    await page.waitForTimeout(1000);
+    const Renderers = () => BrowserProcesses(chromium.profile).filter(IsRenderer);
+    const blank = new Map(Renderers().map((pid) => [pid, FootprintBytes(pid)]));
+    if (Plays.includes(part)) {
+      await Use(page, reader, server.url, part, Seconds);
+    } else {
+      await page.goto(`${server.url}part-${part}.html`);
+      await page.waitForTimeout(Seconds * 1000);
+    }
+    let grown = 0;
+    for (const pid of Renderers())
+      grown = Math.max(grown, FootprintBytes(pid) - (blank.get(pid) ?? 0));
+    return grown;
+  } finally {
+    await chromium.close();
+  }
+}
+
+const answers = {
+  '/part-worker.js': (request, response) =>
+    response.writeHead(200, {'Content-Type': 'text/javascript'}).end(WorkerScript),
+};
+for (const [part, html] of Object.entries(Parts)) {
+  answers[`/part-${part}.html`] = (request, response) =>
+    response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'}).end(html);
+}
+const playwright = await LoadPlaywright();
+const server = await Serve(WebDir(), 0, {answers});
+const parts = [...Object.keys(Parts), ...Plays];
+const results = new Map(parts.map((part) => [part, []]));
+try {
+  for (let run = 0; run < Runs; ++run) {
+    for (const part of run % 2 ? [...parts].reverse() : parts) {
+      results.get(part).push(await Measure(playwright, server, part));
+    }
+    console.error(`run ${run + 1} of ${Runs} done`);
+  }
+} finally {
+  await server.close();
+}
+
+const Megabytes = (bytes) => (bytes / 1e6).toFixed(2);
+console.log(
+  `${Runs} runs, ${Seconds} s a part; the tab's renderer over a blank tab, MB, median (range), ` +
+    'and what the part adds to the one before',
+);
+let before = 0;
+for (const [part, values] of results) {
+  const median = Median(values);
+  const added =
+    part === 'play' || part === 'restart' ? median - Median(results.get('menu')) : median - before;
+  console.log(
+    `${part.padEnd(10)} ${Megabytes(median)} (${Megabytes(Math.min(...values))}–${Megabytes(
+      Math.max(...values),
+    )})  +${Megabytes(added)}`,
+  );
+  if (!Plays.includes(part) || part === 'menu') before = median;
+}
