@@ -317,8 +317,11 @@ TEST(SharpScaling, LinesAlikeWhereTheAreaLooksComeOutAsEachAlone) {
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   struct Size {
     int source_width, source_height, shown_width, shown_height;
-  } sizes[] = {
-      {720, 400, 1067, 800}, {320, 200, 1067, 800}, {320, 200, 500, 300}, {720, 400, 400, 300}};
+  } sizes[] = {{720, 400, 1067, 800},
+               {320, 200, 1067, 800},
+               {320, 200, 500, 300},
+               {720, 400, 800, 600},
+               {720, 400, 400, 300}};
   for (const Size& size : sizes) {
     SharpScaler scaler;
     scaler.SetSizes(size.source_width, size.source_height, size.shown_width, size.shown_height);

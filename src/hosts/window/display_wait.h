@@ -43,7 +43,7 @@ class DisplayWait {
   // After drawing: whether the library read events that SDL has yet to take. A
   // drawing that `awaited_answer` may have left more on the connection, which one
   // read tells on X (SDL's pumping would read it several times); one that only sent
-  // left nothing but what its flush took into the queue. Elsewhere it is assumed.
+  // read nothing, and what came waits on the connection. Elsewhere it is assumed.
   bool LibraryHoldsEvents(bool awaited_answer) const;
 
  private:

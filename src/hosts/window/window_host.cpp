@@ -347,6 +347,13 @@ void WindowHost::TakeAllEvents() {
 }
 
 void WindowHost::TakeRepeats(Clock::time_point now) {
+  // The key's release may have come while the program drew, and the painter leaves
+  // the connection unread: it is read before a repeat is made.
+  if (const auto due = typematic_.NextRepeat();
+      due && *due <= now && !desktop_may_have_sent_ && wait_.LibraryHoldsEvents(true)) {
+    desktop_may_have_sent_ = true;
+    TakeAllEvents();
+  }
   if (auto key = typematic_.TakeDue(now);
       key && limit_.AdmitPress(key->make_code, WaitingPresses())) {
     pending_.push_back({Pending::Kind::Repeat, key->make_code, key->character});
