@@ -1,6 +1,7 @@
-// A held key's repeats on X are left out as Xlib reads them, since the host makes its
-// own typematic: a press of a key that is down within a second of its last press.
-// Real presses, releases and every other event stay as they came.
+// A held key's repeats. On X the server's are left out as Xlib reads them, since the
+// host makes its own typematic: a press of a key that is down within a second of its
+// last press. Real presses, releases and every other event stay as they came. The
+// typematic's own stop at the key's release, however late the program looks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,10 +9,14 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/conveniences.h"
 #include "hosts/window/display_wait.h"
 #include "hosts/window/sdl_display.h"
+#include "hosts/window/window_host.h"
 #include "hosts/window/window_signals.h"
 #include "hosts/window/x_repeats.h"
+#include "machine/host.h"
+#include "machine/machine.h"
 #include "support/in_process_window.h"
 #include "support/xvfb.h"
 
@@ -201,6 +206,47 @@ TEST(WindowRepeats, AHeldKeyReachesSdlOnceDownAndOnceUpWhileNothingIsTyped) {
   EXPECT_EQ(typed.repeats, 0) << typed.seen;
   EXPECT_EQ(typed.releases, 3) << typed.seen;
   SDL_DestroyWindow(window);
+}
+
+// A program busy for longer than the typematic's delay, after it took a key that was
+// let go meanwhile, gets no repeat of it: the release waits unread on the connection,
+// and is read before a repeat is made.
+TEST(WindowRepeats, AKeyLetGoWhileTheProgramWasBusyIsNotRepeated) {
+  if (const std::string missing = testing_support::MissingXTool(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  VirtualDisplay display(1280, 1024, false);
+  if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
+  DisplayNamed named(display.Name());
+  ::unsetenv("WAYLAND_DISPLAY");
+  LeaksIgnored leaks_ignored;
+  hosts::Conveniences conveniences;
+  conveniences.resume = false;
+  conveniences.reader_keys = false;
+  conveniences.mouse = false;
+  hosts::WindowHost host(nullptr, conveniences);
+  machine::AttachHost(&host);
+  machine::PowerOn();
+  const testing_support::ToolRun found = testing_support::RunTool(
+      display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "KESH Magazine"});
+  const std::string id = found.out.substr(0, found.out.find('\n'));
+  ASSERT_FALSE(id.empty());
+  ASSERT_EQ(testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", id}).status, 0);
+
+  constexpr std::uint8_t PgDn = 0x51, X = 0x2D;
+  testing_support::RunTool(display, {"xdotool", "keydown", "Next"});
+  EXPECT_EQ(machine::ReadKey(), PgDn);
+  testing_support::RunTool(display, {"xdotool", "keyup", "Next"});
+  // The program draws a page, say, for longer than the half second before a repeat.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testing_support::RunTool(display, {"xdotool", "key", "x"});
+  });
+  const std::uint8_t next = machine::ReadKey();
+  later.join();
+  EXPECT_EQ(next, X) << "PgDn repeated after its release";
+  machine::AttachHost(nullptr);
 }
 
 }  // namespace
