@@ -23,9 +23,9 @@
 namespace {
 
 using testing_support::Capture;
-using testing_support::DisplayNamed;
-using testing_support::LeaksIgnored;
+using testing_support::InProcessDisplay;
 using testing_support::VirtualDisplay;
+using testing_support::WindowTitled;
 
 constexpr int Width = 1067, Height = 800;
 
@@ -56,13 +56,6 @@ std::unique_ptr<hosts::Painter> MakePainter(Way way, SDL_Window* window, hosts::
     }
   }
   return nullptr;
-}
-
-// The X window of the one titled `title`, once it is mapped.
-std::string WindowTitled(const VirtualDisplay& display, const std::string& title) {
-  const testing_support::ToolRun found =
-      testing_support::RunTool(display, {"xdotool", "search", "--sync", "--name", title});
-  return found.out.substr(0, found.out.find('\n'));
 }
 
 // Sizes the window as a desktop would, and waits until SDL has told of it (its
@@ -116,9 +109,7 @@ TEST(WindowPainting, EachWayShowsThePictureWhatChangedAndEachNewSize) {
   for (const PainterCase& way : Painters) {
     VirtualDisplay display(1920, 1200, testing_support::Manager::None, 24, way.shared_memory);
     if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-    DisplayNamed named(display.Name());
-    ::unsetenv("WAYLAND_DISPLAY");
-    LeaksIgnored leaks_ignored;
+    InProcessDisplay in_process(display.Name());
     hosts::SdlVideo video;
     const std::string title = std::string("painting: ") + way.what;
     SDL_Window* window = SDL_CreateWindow(title.c_str(), 0, 0, Width, Height, SDL_WINDOW_SHOWN);
@@ -206,9 +197,7 @@ TEST(WindowPainting, WholeLinesLeaveOnlyBlackAroundThePicture) {
   }
   VirtualDisplay display(1280, 1024, false);
   if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-  DisplayNamed named(display.Name());
-  ::unsetenv("WAYLAND_DISPLAY");
-  LeaksIgnored leaks_ignored;
+  InProcessDisplay in_process(display.Name());
   hosts::SdlVideo video;
   // The host's own drawing: the renderer leaves its bars to the GPU.
   for (Way way : {Way::X, Way::Surface}) {
@@ -267,10 +256,8 @@ TEST(WindowPainting, TheScreensPixelsChooseThePainter) {
   for (const Case& c : cases) {
     VirtualDisplay display(1280, 1024, testing_support::Manager::None, c.depth);
     if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-    DisplayNamed named(display.Name());
-    ::unsetenv("WAYLAND_DISPLAY");
+    InProcessDisplay in_process(display.Name());
     ::unsetenv("SDL_RENDER_DRIVER");
-    LeaksIgnored leaks_ignored;
     hosts::SdlVideo video;
     const std::string title = "painting on " + std::to_string(c.depth) + " bits";
     auto shown_display = std::make_unique<hosts::SdlDisplay>(title, hosts::Scale::Fit);

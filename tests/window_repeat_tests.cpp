@@ -26,8 +26,7 @@
 
 namespace {
 
-using testing_support::DisplayNamed;
-using testing_support::LeaksIgnored;
+using testing_support::InProcessDisplay;
 using testing_support::VirtualDisplay;
 using Clock = std::chrono::steady_clock;
 
@@ -160,9 +159,7 @@ TEST(WindowRepeats, AHeldKeyReachesSdlOnceDownAndOnceUpWhileNothingIsTyped) {
   }
   VirtualDisplay display(640, 480, false);
   if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-  DisplayNamed named(display.Name());
-  ::unsetenv("WAYLAND_DISPLAY");
-  LeaksIgnored leaks_ignored;
+  InProcessDisplay in_process(display.Name());
   const hosts::WindowSignals signals;
   hosts::SdlVideo video;
   SDL_Window* window = SDL_CreateWindow("repeats", 0, 0, 320, 200, SDL_WINDOW_SHOWN);
@@ -217,9 +214,7 @@ TEST(WindowRepeats, AKeyLetGoWhileTheProgramWasBusyIsNotRepeated) {
   }
   VirtualDisplay display(1280, 1024, false);
   if (!display.Problem().empty()) GTEST_SKIP() << display.Problem();
-  DisplayNamed named(display.Name());
-  ::unsetenv("WAYLAND_DISPLAY");
-  LeaksIgnored leaks_ignored;
+  InProcessDisplay in_process(display.Name());
   hosts::Conveniences conveniences;
   conveniences.resume = false;
   conveniences.reader_keys = false;
@@ -227,9 +222,7 @@ TEST(WindowRepeats, AKeyLetGoWhileTheProgramWasBusyIsNotRepeated) {
   hosts::WindowHost host(nullptr, conveniences);
   machine::AttachHost(&host);
   machine::PowerOn();
-  const testing_support::ToolRun found = testing_support::RunTool(
-      display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "KESH Magazine"});
-  const std::string id = found.out.substr(0, found.out.find('\n'));
+  const std::string id = testing_support::WindowTitled(display, "KESH Magazine");
   ASSERT_FALSE(id.empty());
   ASSERT_EQ(testing_support::RunTool(display, {"xdotool", "windowfocus", "--sync", id}).status, 0);
 

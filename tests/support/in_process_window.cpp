@@ -15,27 +15,22 @@
 
 namespace testing_support {
 
-LeaksIgnored::LeaksIgnored() {
-#if defined(KESH_LEAK_CHECKS)
-  __lsan_disable();
-#endif
-}
-
-LeaksIgnored::~LeaksIgnored() {
-#if defined(KESH_LEAK_CHECKS)
-  __lsan_enable();
-#endif
-}
-
-DisplayNamed::DisplayNamed(const std::string& name) {
+InProcessDisplay::InProcessDisplay(const std::string& name) {
   if (const char* before = std::getenv("DISPLAY")) {
     before_ = before;
     had_ = true;
   }
   ::setenv("DISPLAY", name.c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+#if defined(KESH_LEAK_CHECKS)
+  __lsan_disable();
+#endif
 }
 
-DisplayNamed::~DisplayNamed() {
+InProcessDisplay::~InProcessDisplay() {
+#if defined(KESH_LEAK_CHECKS)
+  __lsan_enable();
+#endif
   if (had_) {
     ::setenv("DISPLAY", before_.c_str(), 1);
   } else {

@@ -5,23 +5,16 @@
 
 namespace testing_support {
 
-// What SDL and the X libraries keep until the process ends cannot be told from a
-// leak of ours, so the leak check looks away while the object lives.
-class LeaksIgnored {
+// While the object lives, SDL in this process opens its windows on the display named:
+// DISPLAY names it, no Wayland display is there to be preferred, and the leak check
+// looks away, since what SDL and the X libraries keep until the process ends cannot
+// be told from a leak of ours.
+class InProcessDisplay {
  public:
-  LeaksIgnored();
-  ~LeaksIgnored();
-  LeaksIgnored(const LeaksIgnored&) = delete;
-  LeaksIgnored& operator=(const LeaksIgnored&) = delete;
-};
-
-// DISPLAY names the virtual display while the object lives.
-class DisplayNamed {
- public:
-  explicit DisplayNamed(const std::string& name);
-  ~DisplayNamed();
-  DisplayNamed(const DisplayNamed&) = delete;
-  DisplayNamed& operator=(const DisplayNamed&) = delete;
+  explicit InProcessDisplay(const std::string& name);
+  ~InProcessDisplay();
+  InProcessDisplay(const InProcessDisplay&) = delete;
+  InProcessDisplay& operator=(const InProcessDisplay&) = delete;
 
  private:
   std::string before_;

@@ -242,6 +242,13 @@ void VirtualDisplay::KillServer() {
   }
 }
 
+std::string WindowTitled(const VirtualDisplay& display, const std::string& title) {
+  const ToolRun found =
+      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", title});
+  if (found.status != 0) return "";
+  return found.out.substr(0, found.out.find('\n'));
+}
+
 std::string FocusWindowOfClass(const VirtualDisplay& display, const std::string& window_class,
                                std::chrono::milliseconds timeout) {
   // A search that ends at once (a server still busy taking its first clients, a
@@ -373,10 +380,8 @@ KeshWindow::KeshWindow(const VirtualDisplay& display, const std::string& home,
   all_env.insert(env.begin(), env.end());
   child_ =
       std::make_unique<Child>(argv, all_env, std::string(KESH_SOURCE_DIR) + "/issue", output_file_);
-  const ToolRun found =
-      RunTool(display, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "KESH Magazine"});
-  if (found.status != 0 || found.out.empty()) return;
-  window_ = found.out.substr(0, found.out.find('\n'));
+  window_ = WindowTitled(display, "KESH Magazine");
+  if (window_.empty()) return;
   // evilwm's focus follows the pointer.
   Xdotool({"mousemove", "--window", window_, "40", "40"});
   Xdotool({"windowfocus", "--sync", window_});

@@ -89,6 +89,10 @@ struct Capture {
   std::vector<std::uint8_t> rgb;  // rows of width * 3 bytes
   int colour_bits = 8;            // what the screen kept of each colour, at the fewest
 };
+// The X window of the first visible one titled `title`, once one is mapped; empty
+// when none came.
+std::string WindowTitled(const VirtualDisplay& display, const std::string& title);
+
 // The first visible window of X class `window_class` once one is mapped (waiting at
 // most `timeout`), with the pointer in it and the keyboard's focus on it: how a test
 // types into a terminal emulator. Empty when none came.

@@ -23,8 +23,8 @@ class Painter {
   virtual PixelRect Area() const = 0;
 
   // Whether a paint waits for the display's answer, after which events may have been
-  // read that only another read of the connection tells of. A paint that ends in a
-  // flush leaves whatever it read in the library's queue.
+  // read that only another read of the connection tells of. A paint that only sends
+  // reads nothing.
   virtual bool AwaitsAnswer() const { return true; }
 
   // The GPU lost what it held (SDL_RENDER_DEVICE_RESET); the next paint makes it again.
