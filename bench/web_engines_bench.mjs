@@ -14,7 +14,7 @@ import {parseArgs} from 'node:util';
 
 import {HaveEngine, OpenEngine} from '../tests/web/engines.mjs';
 import {Serve, WebDir} from '../tests/web/support.mjs';
-import {Median} from './support/page_benches.mjs';
+import {GameKeys, Median, Refreshes} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -96,9 +96,6 @@ function Sample(engine) {
   return sample;
 }
 
-const Refreshes = (script) =>
-  (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
-
 async function Measure(server, engine, path) {
   const page = await OpenEngine(engine, {viewport: {width: Width, height: Height}});
   try {
@@ -107,9 +104,7 @@ async function Measure(server, engine, path) {
       timeout: 30000,
       polling: 20,
     });
-    for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space']) {
-      await page.keyboard.press(key);
-    }
+    for (const key of GameKeys) await page.keyboard.press(key);
     await page.waitForFunction(() => window.KeshPage.state().waiting === 'refresh', null, {
       timeout: 30000,
       polling: 20,

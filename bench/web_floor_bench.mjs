@@ -13,7 +13,7 @@ import {readFileSync, readdirSync} from 'node:fs';
 import {parseArgs} from 'node:util';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses, Median, PageReader} from './support/page_benches.mjs';
+import {BrowserProcesses, GameKeys, Median, PageReader, Waiting} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -420,12 +420,9 @@ function Difference(after, before) {
 // the picture changes at every refresh in a few small rectangles.
 async function InPlay(page, reader, url) {
   await page.goto(`${url}?no-offline`);
-  const Waiting = (what) =>
-    reader.Until(`typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`);
-  await Waiting('key');
-  for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
-    await page.keyboard.press(key);
-  await Waiting('refresh');
+  await reader.Until(Waiting('key'));
+  for (const key of GameKeys) await page.keyboard.press(key);
+  await reader.Until(Waiting('refresh'));
   await reader.Evaluate(`self.framesShown = async () =>
     ((await KeshPage.sessionScript()).match(/frames:\\d+/g) || []).reduce(
       (n, t) => n + Number(t.slice(7)),

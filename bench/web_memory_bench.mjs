@@ -17,8 +17,11 @@ import {
   BrowserProcesses,
   FootprintBytes,
   IsRenderer,
+  GameKeys,
   Median,
   PageReader,
+  RestartingPlay,
+  Waiting,
 } from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
@@ -51,31 +54,18 @@ const WorkerScript = `self.onmessage = ({data}) => {
 };`;
 const Plays = ['menu', 'play', 'restart'];
 
-const Enter = ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'];
-const Waiting = (what) =>
-  `typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`;
-
 // The built page for `seconds`: at the menu, in play, or in the restarting play.
 async function Use(page, reader, url, how, seconds) {
   await page.goto(`${url}?no-offline`);
   await reader.Until(Waiting('key'));
   const until = performance.now() + seconds * 1000;
   if (how !== 'menu') {
-    for (const key of Enter) await page.keyboard.press(key);
+    for (const key of GameKeys) await page.keyboard.press(key);
     await reader.Until(Waiting('refresh'));
   }
-  while (how === 'restart' && performance.now() < until) {
-    for (const direction of ['ArrowUp', 'ArrowDown']) {
-      await page.keyboard.down(direction);
-      await page.keyboard.press('Space');
-      await page.waitForTimeout(550);
-      await page.keyboard.up(direction);
-    }
-    await page.keyboard.press('Escape');
-    for (const key of Enter) await page.keyboard.press(key);
-    await page.waitForTimeout(300);
-  }
+  const playing = how === 'restart' ? RestartingPlay(page) : null;
   await page.waitForTimeout(Math.max(0, until - performance.now()));
+  await playing?.stop();
 }
 
 // The most any renderer grew by from the blank tab: the one that hosts the part.

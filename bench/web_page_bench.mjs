@@ -22,8 +22,12 @@ import {
   BrowserProcesses,
   FootprintBytes,
   IsRenderer,
+  GameKeys,
   Median,
   PageReader,
+  Refreshes,
+  RestartingPlay,
+  Waiting,
 } from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
@@ -145,39 +149,6 @@ async function AllProcessesShare(page, profile, seconds) {
   return {share: total / 1e9 / wall, renderer, threads};
 }
 
-// The pattern of play, until stopped: each round of 2.5 s moves the ship one way then
-// the other with a tap of Space in each, then leaves the game and opens it again.
-function Play(page) {
-  let stopping = false;
-  const sequence = ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'];
-  const done = (async () => {
-    while (!stopping) {
-      for (const direction of ['ArrowUp', 'ArrowDown']) {
-        await page.keyboard.down(direction);
-        await page.keyboard.press('Space');
-        await page.waitForTimeout(550);
-        await page.keyboard.up(direction);
-        if (stopping) return;
-      }
-      await page.keyboard.press('Escape');
-      for (const key of sequence) await page.keyboard.press(key);
-      await page.waitForTimeout(300);
-    }
-  })();
-  return {
-    async stop() {
-      stopping = true;
-      await done;
-    },
-  };
-}
-
-const Refreshes = (script) =>
-  (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
-
-const Waiting = (what) =>
-  `typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`;
-
 // One build: first load in a fresh browser (no cache, no service worker), then the
 // idle menu and the game in play.
 async function Measure(playwright, build) {
@@ -211,12 +182,9 @@ async function Measure(playwright, build) {
       transferred += build.gzipped(path);
     }
     const idle = await CpuShare(page, Seconds);
-    for (const key of ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'])
-      await page.keyboard.press(key);
+    for (const key of GameKeys) await page.keyboard.press(key);
     await reader.Until(Waiting('refresh'));
-    // Played so that every sprite keeps moving: the ship up and down, Space now and
-    // then, and the game left and opened again every 2.5 s, as the ship is soon hit.
-    const playing = Play(page);
+    const playing = RestartingPlay(page);
     const first = Refreshes(await reader.Evaluate('KeshPage.sessionScript()'));
     const started = performance.now();
     const play = await CpuShare(page, Seconds);

@@ -1,6 +1,6 @@
 // What the page benches share: the processes of one Chromium run, which are renderers
-// and their memory footprint, the page read without Playwright's script in it, and
-// medians.
+// and their memory footprint, the page read without Playwright's script in it, the
+// keys that open the game and the restarting play, and medians.
 import {readFileSync, readdirSync} from 'node:fs';
 
 // The browser's processes: the one whose command line names the profile, and all
@@ -91,6 +91,44 @@ export async function PageReader(page) {
         if (Date.now() > deadline) throw new Error(`${expression}: not so after ${timeoutMs} ms`);
         await new Promise((resolve) => setTimeout(resolve, 5));
       }
+    },
+  };
+}
+
+// The keys that open the game from the menu.
+export const GameKeys = ['KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space'];
+
+// A script for the page: whether the program waits for `what`, 'key' or 'refresh'.
+export const Waiting = (what) =>
+  `typeof KeshPage !== 'undefined' && KeshPage.state().waiting === '${what}'`;
+
+// The refreshes a session script counts in its frames:N tokens.
+export const Refreshes = (script) =>
+  (script.match(/frames:\d+/g) || []).reduce((n, t) => n + Number(t.slice(7)), 0);
+
+// The restarting play, from the game until stopped, so that every sprite keeps
+// moving: each round of 2.5 s moves the ship one way then the other with a tap of
+// Space in each, then leaves the game and opens it again, as the ship is soon hit.
+export function RestartingPlay(page) {
+  let stopping = false;
+  const done = (async () => {
+    while (!stopping) {
+      for (const direction of ['ArrowUp', 'ArrowDown']) {
+        await page.keyboard.down(direction);
+        await page.keyboard.press('Space');
+        await page.waitForTimeout(550);
+        await page.keyboard.up(direction);
+        if (stopping) return;
+      }
+      await page.keyboard.press('Escape');
+      for (const key of GameKeys) await page.keyboard.press(key);
+      await page.waitForTimeout(300);
+    }
+  })();
+  return {
+    async stop() {
+      stopping = true;
+      await done;
     },
   };
 }
