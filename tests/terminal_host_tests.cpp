@@ -868,8 +868,11 @@ TEST_F(TerminalHost, EndsWhenTheTerminalGoesAway) {
 }
 
 TEST_F(TerminalHost, WithHangupsIgnoredTheTerminalGoingAwayEndsTheRunWithStatusOne) {
-  // As under nohup: the hangup stays ignored, and kesh ends of its own accord.
-  Start("trap '' HUP");
+  // As under nohup: the hangup stays ignored, and kesh ends of its own accord. The
+  // sanitizers' leak check at the exit, which stops the process to look at it, was
+  // seen to hang for good when the hangup's signals came meanwhile (one run in eight
+  // side by side); it has nothing to do with what is tested here.
+  Start("trap '' HUP; export LSAN_OPTIONS=detect_leaks=0");
   ExpectShown(Expected(""));
   tmux_.reset();
   EXPECT_EQ(Status(), 1);
