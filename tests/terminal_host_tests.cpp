@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -778,7 +779,8 @@ TEST_F(TerminalHost, RecordsTheSessionAsItGoesAndReplacesAnOldRecordOnlyWhole) {
       EXPECT_TRUE(left.empty()) << "a temporary file stayed";
       // The whole record replays the session, up to its own Esc at the menu.
       const std::string record = ReadFile(record_file);
-      EXPECT_NE(record.find("Enter PgDn"), std::string::npos) << record;
+      // The two keys may reach the program in one refresh or in two.
+      EXPECT_TRUE(std::regex_search(record, std::regex("Enter (frames:\\d+ )?PgDn"))) << record;
       const auto replay = testing_support::RunKesh(
           {"--headless", "--no-vga", "--script", record_file}, articles_.path());
       EXPECT_EQ(replay.status, c.end == End::Esc ? 0 : 3) << replay.err << record;
