@@ -1,5 +1,5 @@
 // The game in play in Chromium, Firefox and WebKit side by side, each with the machine
-// in its worker (drawing on an OffscreenCanvas, ?worker) and on the page (?on-page): the
+// in a worker (drawing on an OffscreenCanvas, ?worker) and on the page (as served): the
 // processor time of the page's main thread (the main thread of the busiest content
 // process) and of all the browser's processes together, each as a share of one core,
 // and the refreshes a second the game gets. Runs are interleaved: every engine and
@@ -99,7 +99,7 @@ function Sample(engine) {
 async function Measure(server, engine, path) {
   const page = await OpenEngine(engine, {viewport: {width: Width, height: Height}});
   try {
-    await page.goto(`${server.url}?no-offline&${path}`);
+    await page.goto(`${server.url}?no-offline${path === 'worker' ? '&worker' : ''}`);
     await page.waitForFunction(() => window.KeshPage?.state().waiting === 'key', null, {
       timeout: 30000,
       polling: 20,

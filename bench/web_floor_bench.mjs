@@ -101,6 +101,20 @@ const Pages = {
       const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
       requestAnimationFrame(Tick);`,
   },
+  // The page's canvas given over to drawing from script and drawn from the page's own
+  // thread, at each refresh of a timer, as the built page does: the page makes no
+  // frame of its own.
+  'page-given-timer': {
+    page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
+      setInterval(() => Draw(context), 1000 / 70);`,
+  },
+  // The same at each of the page's animation frames.
+  'page-given-raf': {
+    extra: true,
+    page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
+      const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
+      requestAnimationFrame(Tick);`,
+  },
   // A worker's OffscreenCanvas, the changed rectangles put at each of its frames.
   'worker-put': {page: WorkerPage, worker: WorkerPut},
   // The same with the whole picture put at each frame.

@@ -1,12 +1,12 @@
 // What the page's memory is made of: the footprint of the tab's renderer over a blank
 // tab's (its anonymous resident pages, as Chromium's task manager counts them) for the
 // built page a part at a time, each part adding to the one before: a page of one line
-// of text; the page's own elements and style with no script; an idle worker; the
-// worker's 720x400 canvas drawn once; the machine's code compiled; then the page
-// itself at the menu, in play with no key held, and in a play that leaves the game and
-// opens it again every 2.5 s. Measured in Debian's Chromium, interleaved, in a
-// different order each run, the page read through the DevTools protocol alone. Reports
-// figures, never fails.
+// of text; the page's own elements and style with no script; its 720x400 canvas given
+// over to script and drawn once; the machine's code compiled; then the page itself at
+// the menu, in play with no key held, and in a play that leaves the game and opens it
+// again every 2.5 s; and that play again with the machine in a worker of its own
+// (?worker). Measured in Debian's Chromium, interleaved, in a different order each
+// run, the page read through the DevTools protocol alone. Reports figures, never fails.
 //   node bench/web_memory_bench.mjs [--runs N] [--seconds S]   (after `make web`)
 import {readFileSync} from 'node:fs';
 import {join} from 'node:path';
@@ -38,32 +38,28 @@ const Elements = readFileSync(join(WebDir(), 'index.html'), 'utf8')
   .replace(/<script[^>]*>[\s\S]*?<\/script>/g, '')
   .replace('</body>', '<!-- parts --></body>');
 const WithScript = (script) => Elements.replace('<!-- parts -->', `<script>${script}</script>`);
-const StartWorker = `const worker = new Worker('part-worker.js');`;
-const GiveCanvas = `const offscreen = document.getElementById('display').transferControlToOffscreen();
-  worker.postMessage({canvas: offscreen}, [offscreen]);`;
+const GiveCanvas = `document.getElementById('display').transferControlToOffscreen()
+  .getContext('2d', {alpha: false}).fillRect(0, 0, 720, 400);`;
 const Compile = `WebAssembly.compileStreaming(fetch('kesh.wasm')).then((code) => (self.code = code));`;
 const Parts = {
   text: '<!doctype html><html><body>A line of text.</body></html>',
   elements: Elements,
-  worker: WithScript(`${StartWorker} worker.postMessage({});`),
-  canvas: WithScript(`${StartWorker} ${GiveCanvas}`),
-  code: WithScript(`${StartWorker} ${GiveCanvas} ${Compile}`),
+  canvas: WithScript(GiveCanvas),
+  code: WithScript(`${GiveCanvas} ${Compile}`),
 };
-const WorkerScript = `self.onmessage = ({data}) => {
-  if (data.canvas) data.canvas.getContext('2d', {alpha: false}).fillRect(0, 0, 720, 400);
-};`;
-const Plays = ['menu', 'play', 'restart'];
+const Plays = ['menu', 'play', 'restart', 'worker'];
 
-// The built page for `seconds`: at the menu, in play, or in the restarting play.
+// The built page for `seconds`: at the menu, in play, or in the restarting play, with
+// the machine on the page or in a worker.
 async function Use(page, reader, url, how, seconds) {
-  await page.goto(`${url}?no-offline`);
+  await page.goto(`${url}?no-offline${how === 'worker' ? '&worker' : ''}`);
   await reader.Until(Waiting('key'));
   const until = performance.now() + seconds * 1000;
   if (how !== 'menu') {
     for (const key of GameKeys) await page.keyboard.press(key);
     await reader.Until(Waiting('refresh'));
   }
-  const playing = how === 'restart' ? RestartingPlay(page) : null;
+  const playing = how === 'restart' || how === 'worker' ? RestartingPlay(page) : null;
   await page.waitForTimeout(Math.max(0, until - performance.now()));
   await playing?.stop();
 }
@@ -93,10 +89,7 @@ async function Measure(playwright, server, part) {
   }
 }
 
-const answers = {
-  '/part-worker.js': (request, response) =>
-    response.writeHead(200, {'Content-Type': 'text/javascript'}).end(WorkerScript),
-};
+const answers = {};
 for (const [part, html] of Object.entries(Parts)) {
   answers[`/part-${part}.html`] = (request, response) =>
     response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'}).end(html);
@@ -125,7 +118,9 @@ let before = 0;
 for (const [part, values] of results) {
   const median = Median(values);
   const added =
-    part === 'play' || part === 'restart' ? median - Median(results.get('menu')) : median - before;
+    Plays.includes(part) && part !== 'menu'
+      ? median - Median(results.get('menu'))
+      : median - before;
   console.log(
     `${part.padEnd(10)} ${Megabytes(median)} (${Megabytes(Math.min(...values))}–${Megabytes(
       Math.max(...values),

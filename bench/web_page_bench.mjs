@@ -1,14 +1,17 @@
 // The browser build's cost, measured in Debian's Chromium: the renderer's main-thread
 // share while the game runs, against a blank page, and while the reader idles at the
 // menu; the processor time of all of Chromium's processes in play (browser, GPU,
-// renderer and the rest, the page's worker included) with a direction and Space held,
-// and what the browser's memory (its processes' own pages) grew by from a blank tab, and
-// the memory footprint of the renderer that hosts the page over the blank tab's; the refresh rate
-// the game gets; what the first load transfers (gzipped, as a server that compresses
-// would send it) until the menu is drawn, and the time to that first painted menu. With --against DIR, another build of the page (an older one) is
+// renderer and the rest), first with a direction and Space held, then in a play that
+// leaves the game and opens it again every 2.5 s, so that every sprite keeps moving;
+// the memory footprint of the renderer that hosts the page over the blank tab's in
+// each, and what the browser's memory (its processes' own pages) grew by from a blank
+// tab; the refresh rate the game gets; what the first load transfers (gzipped, as a
+// server that compresses would send it) until the menu is drawn, and the time to that
+// first painted menu. With --against DIR, another build of the page (an older one) is
 // measured in the same run, interleaved with this one. With --latency MS the server
 // holds each answer back by MS, as a distant one would. Reports figures, never fails.
-// With --threads, the processor time in play of each kind of process's threads, by name.
+// With --threads, the processor time in the restarting play of each kind of process's
+// threads, by name.
 //   node bench/web_page_bench.mjs [--seconds S] [--runs N] [--against DIR] [--latency MS]
 //                                 [--threads]
 //   (after `make web`)
@@ -184,6 +187,17 @@ async function Measure(playwright, build) {
     const idle = await CpuShare(page, Seconds);
     for (const key of GameKeys) await page.keyboard.press(key);
     await reader.Until(Waiting('refresh'));
+    // First a direction and Space held, then the restarting play.
+    await page.keyboard.down('ArrowUp');
+    await page.keyboard.down('Space');
+    const {share: held, renderer: heldRenderer} = await AllProcessesShare(
+      page,
+      chromium.profile,
+      Seconds,
+    );
+    const heldTab = FootprintBytes(heldRenderer);
+    await page.keyboard.up('Space');
+    await page.keyboard.up('ArrowUp');
     const playing = RestartingPlay(page);
     const first = Refreshes(await reader.Evaluate('KeshPage.sessionScript()'));
     const started = performance.now();
@@ -204,7 +218,19 @@ async function Measure(playwright, build) {
       blankFootprints.get(renderer) ?? (gone.length === 1 ? blankFootprints.get(gone[0]) : 0);
     const tab = FootprintBytes(renderer) - blankTab;
     await playing.stop();
-    return {transferred, firstPaintMs, idle, play, all, memory, tab, rate, threads};
+    return {
+      transferred,
+      firstPaintMs,
+      idle,
+      play,
+      held,
+      heldTab: heldTab - blankTab,
+      all,
+      memory,
+      tab,
+      rate,
+      threads,
+    };
   } finally {
     await chromium.close();
   }
@@ -283,19 +309,31 @@ for (const build of builds) {
   const r = build.results;
   console.log(`${build.name}:`);
   console.log(
-    `  game in play, all processes        ${Figure(
+    `  game held, all processes           ${Figure(
+      r.map((x) => x.held),
+      Percent,
+    )}`,
+  );
+  console.log(
+    `  game held, tab over a blank tab    ${Figure(
+      r.map((x) => x.heldTab),
+      Megabytes,
+    )}`,
+  );
+  console.log(
+    `  game restarting, all processes     ${Figure(
       r.map((x) => x.all),
       Percent,
     )}`,
   );
   console.log(
-    `  memory in play over a blank page   ${Figure(
+    `  memory restarting over a blank     ${Figure(
       r.map((x) => x.memory),
       Megabytes,
     )}`,
   );
   console.log(
-    `  tab's renderer over a blank tab    ${Figure(
+    `  tab restarting over a blank tab    ${Figure(
       r.map((x) => x.tab),
       Megabytes,
     )}`,

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {HaveEngine, OpenEngine} from './engines.mjs';
-import {Canvas, Headless, Hold, Matches, Settled, Tap} from './page_checks.mjs';
+import {Canvas, CanvasGivenOver, Headless, Hold, Matches, Settled, Tap} from './page_checks.mjs';
 import {ReadPng, Serve, WebDir} from './support.mjs';
 
 const Engines = process.argv.slice(3).length > 0 ? process.argv.slice(3) : ['firefox', 'webkit'];
@@ -63,7 +63,8 @@ for (const engine of Engines) {
     await t.test(
       'the menu comes up as the headless host draws it, and the screen shows it',
       async () => {
-        assert.equal(await InWorker(page), true, 'the machine in a worker');
+        assert.equal(await InWorker(page), false, 'the machine on the page');
+        assert.equal(await CanvasGivenOver(page), true, 'on a canvas given over to it');
         await Matches(page, 'start');
         // The canvas reaches the screen at a frame of the browser's own: wait for one drawn.
         const until = Date.now() + 10000;
@@ -139,10 +140,10 @@ for (const engine of Engines) {
   });
 }
 
-// Where WebKit does not composite, a worker's canvas is painted again whole at each
-// frame: the machine runs on the page instead, and draws the same.
+// Where WebKit does not composite, a canvas given over to script is painted again
+// whole at each frame: the machine draws on the page's canvas itself, and the same.
 test(
-  'WebKit without compositing runs the machine on the page',
+  "WebKit without compositing draws on the page's canvas itself",
   {skip: (!Engines.includes('webkit') || !HaveEngine('webkit')) && 'no webkit here'},
   async (t) => {
     const server = await Serve(WebDir());
@@ -154,6 +155,7 @@ test(
     await page.goto(`${server.url}?no-offline`);
     await Settled(page, 'key');
     assert.equal(await InWorker(page), false);
+    assert.equal(await CanvasGivenOver(page), false);
     await Tap(page, 'Enter');
     await Settled(page, 'key');
     assert.equal((await Matches(page, 'on-page')).where, 'pager');

@@ -35,6 +35,19 @@ export async function Until(page, predicate, arg, timeoutMs = 30000) {
   return true;
 }
 
+// Whether the page's canvas was given over to drawing from script (by
+// transferControlToOffscreen), or is drawn itself.
+export function CanvasGivenOver(page) {
+  return page.evaluate(() => {
+    try {
+      document.getElementById('display').getContext('2d');
+      return false;
+    } catch {
+      return true;
+    }
+  });
+}
+
 export async function Tap(page, ...keys) {
   for (const key of keys) await page.keyboard.press(key);
 }

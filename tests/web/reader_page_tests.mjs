@@ -12,6 +12,7 @@ import {
   AllTallEnough,
   AssertSamePicture,
   Canvas,
+  CanvasGivenOver,
   CellCentre,
   Headless,
   Hold,
@@ -63,8 +64,9 @@ test('the reader on a web page', async (t) => {
   await page.goto(server.url);
   await Settled(page, 'key');
 
-  await t.test('the machine runs in a worker of its own', () => {
-    assert.equal(page.workers().length, 1);
+  await t.test('the machine runs on the page, on a canvas given over to it', async () => {
+    assert.deepEqual(page.workers(), []);
+    assert.equal(await CanvasGivenOver(page), true);
   });
 
   await t.test('the menu comes up and its arrows choose', async () => {
@@ -129,6 +131,23 @@ test('the reader on a web page', async (t) => {
     const blurred = await Matches(page, 'blurred');
     assert.equal(blurred.latch, 0x48 | 0x80);
     assert.match((await Canvas(page)).script, /down:Up\s+(frames:\d+\s+)?up:Up\s+frames:\d+\s*$/);
+  });
+
+  await t.test('in play the screen shows the game move at the browser frames', async () => {
+    // The compositor's own frames, as it makes them: a picture drawn by the program but
+    // never shown would leave them alike, or leave none.
+    const session = await page.context().newCDPSession(page);
+    const frames = new Set();
+    session.on('Page.screencastFrame', ({data, sessionId}) => {
+      frames.add(data);
+      session.send('Page.screencastFrameAck', {sessionId}).catch(() => {});
+    });
+    await session.send('Page.startScreencast', {format: 'jpeg', quality: 30, everyNthFrame: 1});
+    await Hold(page, 'ArrowUp', 1000);
+    await session.send('Page.stopScreencast');
+    await session.detach();
+    assert.ok(frames.size >= 10, `${frames.size} different frames shown in a second`);
+    await Settled(page, 'refresh');
   });
 
   await t.test('Fire let go while a direction is held: the direction goes down again', async () => {
@@ -452,28 +471,34 @@ test('what the page adds for a reader: hints, the mouse, reader keys, text for a
   });
 });
 
-test('in a browser that cannot give a canvas to a worker, the page runs the machine itself', async (t) => {
-  const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
-  await page.addInitScript(() => delete HTMLCanvasElement.prototype.transferControlToOffscreen);
-  await page.goto(`${server.url}?no-offline`);
-  await Settled(page, 'key');
+// The other ways the machine side runs: in a worker when the address asks, and on
+// the page's canvas itself where the browser cannot give a canvas away.
+for (const way of [
+  {what: 'asked with ?worker, the machine runs in a worker of its own', workers: 1},
+  {
+    what: 'in a browser that cannot give a canvas away, the page draws on its canvas itself',
+    workers: 0,
+    before: () => delete HTMLCanvasElement.prototype.transferControlToOffscreen,
+  },
+]) {
+  test(way.what, async (t) => {
+    const {page, problems, server} = await OpenPage(t, {consoleErrors: true});
+    if (way.before) await page.addInitScript(way.before);
+    await page.goto(`${server.url}?no-offline&worker`);
+    await Settled(page, 'key');
+    assert.equal(page.workers().length, way.workers);
+    assert.equal(await CanvasGivenOver(page), way.workers > 0);
 
-  await t.test('no worker was started', () => {
-    assert.deepEqual(page.workers(), []);
-  });
-
-  await t.test(
-    'an article pages, the game plays and Esc ends the reader, as in the worker',
-    async () => {
+    await t.test('an article pages, the game plays and Esc ends the reader', async () => {
       await Tap(page, 'Enter', 'PageDown');
       await Settled(page, 'key');
-      assert.equal((await Matches(page, 'here-article')).where, 'pager');
+      assert.equal((await Matches(page, 'way-article')).where, 'pager');
       await Tap(page, 'Escape', 'KeyV', 'KeyI', 'KeyR', 'KeyU', 'KeyS', 'Space');
       await Settled(page, 'refresh');
-      const start = await Matches(page, 'here-game');
+      const start = await Matches(page, 'way-game');
       await Hold(page, 'ArrowDown', HoldMs);
       await Settled(page, 'refresh');
-      const moved = await Matches(page, 'here-moved');
+      const moved = await Matches(page, 'way-moved');
       assert.ok(moved.game.PlayerRow > start.game.PlayerRow, 'the ship went down');
       await Hold(page, 'Escape', 50);
       await Settled(page, 'key');
@@ -482,14 +507,14 @@ test('in a browser that cannot give a canvas to a worker, the page runs the mach
       assert.equal(Headless((await Canvas(page)).script).json.where, 'exited');
       await page.click('#restart');
       await Settled(page, 'key');
-      assert.equal((await Matches(page, 'here-restarted')).where, 'menu');
-    },
-  );
+      assert.equal((await Matches(page, 'way-restarted')).where, 'menu');
+    });
 
-  await t.test('the page reported no errors', () => {
-    assert.deepEqual(problems, []);
+    await t.test('the page reported no errors', () => {
+      assert.deepEqual(problems, []);
+    });
   });
-});
+}
 
 test('an article that is slow to come, never comes, or never ends', async (t) => {
   const stalled = [];

@@ -1,15 +1,14 @@
 // The page's link to the machine side: it starts each machine, sends it the page's
 // events, asks it for the session and the picture, and hands on what it tells of the
-// reader. The machine side runs in a worker of its own that draws on the canvas
-// (machine_side.js, in kesh.js), or, in a browser that cannot give a canvas to a
-// worker, here on the page.
+// reader. The machine side (machine_side.js, in kesh.js) runs here on the page, or in
+// a worker of its own that draws on the canvas where the address asks for one.
 import {IsTouchDevice} from './device.js';
 import {Pack} from './events.js';
 import {StartPlace} from './place.js';
 import {RegisterServiceWorker} from './offline.js';
 
 // What index.html and kesh.js leave in the page's scope.
-/* global KeshCode, KeshHost */
+/* global KeshCode, KeshHost, KeshScript */
 
 let machineSide = null; // the port to the machine side
 let generation = 0; // the machines started so far
@@ -101,16 +100,25 @@ function Connect() {
   }
   const channel = new MessageChannel();
   channel.port1.onmessage = Heard;
-  const script = document.createElement('script');
-  script.src = 'kesh.js';
-  script.onload = () => {
-    KeshHost.connect(channel.port2, canvas);
+  // index.html loads the machine's script on the page otherwise.
+  KeshScript.then(() => {
+    KeshHost.connect(channel.port2, OnPageSurface(canvas));
     machineSide = channel.port1;
     GiveCode();
     Begin();
-  };
-  script.onerror = Failed;
-  document.body.appendChild(script);
+  }, Failed);
+}
+
+// What the machine side draws on where it runs on the page. A canvas given over to
+// drawing from script is composited as a picture of its own, scaled as it is shown;
+// the canvas itself is painted with the page, where each change paints its whole
+// shown area again. Where the browser does not composite the page, it is the other
+// way about.
+function OnPageSurface(canvas) {
+  const composited = matchMedia('(-webkit-transform-3d)').matches;
+  return composited && canvas.transferControlToOffscreen
+    ? canvas.transferControlToOffscreen()
+    : canvas;
 }
 
 // The machine's code, compiled once (index.html starts it as the page loads).

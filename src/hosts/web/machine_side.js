@@ -1,9 +1,9 @@
-// The machine's side of the page. It runs in a worker of its own, so that refreshes,
-// drawing and the program cost the page's thread nothing; where a browser cannot hand
-// a canvas to a worker, page.js runs it on the page instead. It starts each machine,
-// draws what the machine presents, keeps the page's events until the program takes
-// them, fetches article files, and tells the page what the reader shows. The web
-// host's waits call it as KeshHost; kesh.js carries it after the module's own code.
+// The machine's side of the page. It runs on the page, drawing on a canvas given over
+// to it where the browser composites the page, or, asked with ?worker, in a worker of
+// its own that draws on the canvas from there. It starts each machine, draws what the
+// machine presents, keeps the page's events until the program takes them, fetches
+// article files, and tells the page what the reader shows. The web host's waits call
+// it as KeshHost; kesh.js carries it after the module's own code.
 'use strict';
 
 const KeshHost = (() => {
@@ -39,6 +39,8 @@ const KeshHost = (() => {
   let port = null; // to the page: a worker's own scope, or a channel's end
   let canvas = null; // an OffscreenCanvas, or the page's canvas itself
   let context = null;
+  let timed = false; // whether refreshes wake the module by a timer, not by frames
+  let refreshInMs = 0;
   let machine = null; // the module instance that runs the reader now
   let generation = 0; // which machine of the page's this is
   let band = null; // ImageData over the module's band of lines
@@ -272,6 +274,10 @@ const KeshHost = (() => {
       port = to;
       canvas = onto;
       context = canvas.getContext('2d', {alpha: false});
+      timed =
+        typeof WorkerGlobalScope === 'undefined' &&
+        typeof OffscreenCanvas !== 'undefined' &&
+        canvas instanceof OffscreenCanvas;
       // The canvas's first drawing sets up its store, which takes a while: done now, as
       // the machine's code is still on its way, it keeps that from the first picture.
       context.fillRect(0, 0, canvas.width, canvas.height);
@@ -321,11 +327,24 @@ const KeshHost = (() => {
       Report();
       return new Promise((resolve) => (wake = resolve));
     },
-    // Wakes the module at the next animation frame.
-    untilAnimationFrame(wakeUp) {
+    // How long from now the refresh that the module waits for next falls due.
+    nextRefreshIn(ms) {
+      refreshInMs = ms;
+    },
+    // Wakes the module when its next refresh falls due. A canvas of the page's given
+    // over to drawing from here is shown as it is drawn, so a timer serves, and the
+    // page makes no frame of its own for it: the browser's frames cost about twice
+    // the program's own work. In a worker, in a hidden page (where the program waits
+    // until it is seen again) and on the page's canvas itself, at the browser's next
+    // animation frame.
+    untilNextRefresh(wakeUp) {
       waiting = 'refresh';
       Report();
-      requestAnimationFrame(wakeUp);
+      if (timed && !document.hidden) {
+        setTimeout(wakeUp, Math.ceil(refreshInMs));
+      } else {
+        requestAnimationFrame(wakeUp);
+      }
     },
 
     // An article file by its name beside the page, or by the name a published page

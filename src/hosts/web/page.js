@@ -1,9 +1,9 @@
 // The page's side of the web host: it turns keys, clicks, the wheel and touches into
 // events for the machine, shows what the machine side tells it (the hint, the
-// screen's text, F1's card, the end) and starts a new machine when asked. The machine runs in a
-// worker that draws on the canvas itself (machine_side.js, in kesh.js), so that the
-// page's thread has nothing to do from one refresh to the next. Which keys a click or
-// a tap stands for is decided inside the machine's module, from the reader's state.
+// screen's text, F1's card, the end) and starts a new machine when asked. The machine
+// side (machine_side.js, in kesh.js) draws on the canvas and tells the rest by
+// messages, from the page or from a worker alike. Which keys a click or a tap stands
+// for is decided inside the machine's module, from the reader's state.
 import {InstallClicks} from './clicks.js';
 import {InstallContrast} from './contrast.js';
 import {InstallFind} from './find.js';

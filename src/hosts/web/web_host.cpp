@@ -32,10 +32,13 @@ EM_JS(void, ShowPicture, (const std::uint8_t* rgba, int width, int height, int x
 EM_JS(int, PeekEvent, (), { return KeshHost.peekEvent(); });
 EM_JS(void, DropEvent, (), { KeshHost.dropEvent(); });
 EM_ASYNC_JS(void, UntilEvent, (), { await KeshHost.untilEvent(); });
-// Every refresh in play waits for a frame: Asyncify's own sleep, handed the page's
-// function itself, makes no promise of its own each time (an import that may sleep,
-// named in the link's ASYNCIFY_IMPORTS).
-EM_JS(void, UntilAnimationFrame, (), { Asyncify.handleSleep(KeshHost.untilAnimationFrame); });
+// Every refresh in play waits until it falls due, `ms` from now: Asyncify's own sleep,
+// handed the page's function itself, makes no promise of its own each time (an import
+// that may sleep, named in the link's ASYNCIFY_IMPORTS).
+EM_JS(void, UntilNextRefresh, (double ms), {
+  KeshHost.nextRefreshIn(ms);
+  Asyncify.handleSleep(KeshHost.untilNextRefresh);
+});
 // The file's size, or -1 when it cannot be had; its bytes wait for TakeFetchedFile.
 EM_ASYNC_JS(int, FetchFile, (const char* name), {
   Module.fetchedFile = await KeshHost.fetchFile(UTF8ToString(name));
@@ -481,9 +484,10 @@ void WebHost::AwaitRetrace() {
   pacer_.CatchUp(Clock::now());
   while (DeliverNextEvent(true)) {
   }
-  while (Clock::now() < pacer_.NextDeadline()) {
+  for (auto now = Clock::now(); now < pacer_.NextDeadline(); now = Clock::now()) {
     Present();
-    UntilAnimationFrame();
+    UntilNextRefresh(
+        std::chrono::duration<double, std::milli>(pacer_.NextDeadline() - now).count());
     while (DeliverNextEvent(true)) {
     }
   }
