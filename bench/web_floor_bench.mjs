@@ -108,6 +108,17 @@ const Pages = {
     page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
       setInterval(() => Draw(context), 1000 / 70);`,
   },
+  // The same with two squares a frame in opposite corners, as in 'worker-put-apart'.
+  'page-given-apart': {
+    page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
+      setInterval(() => {
+        Draw(context);
+        const shade = (frame * 5) & 255;
+        for (let i = 0; i < 4 * Width * Side; i += 4) image.data[i] = shade;
+        context.putImageData(image, 0, 0, 0, 0, Side, Side);
+        context.putImageData(image, 0, 0, Width - Side, Height - Side, Side, Side);
+      }, 1000 / 70);`,
+  },
   // The same at each of the page's animation frames.
   'page-given-raf': {
     extra: true,

@@ -116,9 +116,8 @@ function Connect() {
 // way about.
 function OnPageSurface(canvas) {
   const composited = matchMedia('(-webkit-transform-3d)').matches;
-  return composited && canvas.transferControlToOffscreen
-    ? canvas.transferControlToOffscreen()
-    : canvas;
+  const canGive = canvas.transferControlToOffscreen && self.OffscreenCanvasRenderingContext2D;
+  return composited && canGive ? canvas.transferControlToOffscreen() : canvas;
 }
 
 // The machine's code, compiled once (index.html starts it as the page loads).
