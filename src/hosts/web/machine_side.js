@@ -333,10 +333,10 @@ const KeshHost = (() => {
     },
     // Wakes the module when its next refresh falls due. A canvas of the page's given
     // over to drawing from here is shown as it is drawn, so a timer serves, and the
-    // page makes no frame of its own for it: the browser's frames cost about twice
-    // the program's own work. In a worker, in a hidden page (where the program waits
-    // until it is seen again) and on the page's canvas itself, at the browser's next
-    // animation frame.
+    // page makes no frame of its own for it: in play those would cost more than the
+    // program itself. In a worker, in a hidden page (where the program waits until it
+    // is seen again) and on the page's canvas itself, at the browser's next animation
+    // frame.
     untilNextRefresh(wakeUp) {
       waiting = 'refresh';
       Report();
