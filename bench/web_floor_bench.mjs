@@ -13,7 +13,15 @@ import {readFileSync, readdirSync} from 'node:fs';
 import {parseArgs} from 'node:util';
 
 import {LaunchChromium, LoadPlaywright, Serve, WebDir} from '../tests/web/support.mjs';
-import {BrowserProcesses, GameKeys, Median, PageReader, Waiting} from './support/page_benches.mjs';
+import {
+  BrowserProcesses,
+  FootprintBytes,
+  GameKeys,
+  IsRenderer,
+  Median,
+  PageReader,
+  Waiting,
+} from './support/page_benches.mjs';
 
 const {values: options} = parseArgs({
   options: {
@@ -59,6 +67,15 @@ const Common = `
   function Draw(context) {
     for (const [rx, ry, rw, rh] of Move()) context.putImageData(image, 0, 0, rx, ry, rw, rh);
   }
+  // The same and two squares in opposite corners: what is redrawn is all that lies
+  // between them.
+  function DrawApart(context) {
+    Draw(context);
+    const shade = (frame * 5) & 255;
+    for (let i = 0; i < 4 * Width * Side; i += 4) image.data[i] = shade;
+    context.putImageData(image, 0, 0, 0, 0, Side, Side);
+    context.putImageData(image, 0, 0, Width - Side, Height - Side, Side, Side);
+  }
 `;
 
 const WorkerPage = `const offscreen = canvas.transferControlToOffscreen();
@@ -70,6 +87,10 @@ const WorkerPut = `self.onmessage = ({data}) => {
     const Tick = () => { Draw(context); Count(); requestAnimationFrame(Tick); };
     requestAnimationFrame(Tick);
   };`;
+
+// The page's canvas given over to drawing from script, drawn from the page's thread.
+const GivenContext = `const context =
+  canvas.transferControlToOffscreen().getContext('2d', {alpha: false});`;
 
 const Pages = {
   // The canvas drawn once, then left alone.
@@ -105,24 +126,16 @@ const Pages = {
   // thread, at each refresh of a timer, as the built page does: the page makes no
   // frame of its own.
   'page-given-timer': {
-    page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
-      setInterval(() => Draw(context), 1000 / 70);`,
+    page: `${GivenContext} setInterval(() => Draw(context), 1000 / 70);`,
   },
   // The same with two squares a frame in opposite corners, as in 'worker-put-apart'.
   'page-given-apart': {
-    page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
-      setInterval(() => {
-        Draw(context);
-        const shade = (frame * 5) & 255;
-        for (let i = 0; i < 4 * Width * Side; i += 4) image.data[i] = shade;
-        context.putImageData(image, 0, 0, 0, 0, Side, Side);
-        context.putImageData(image, 0, 0, Width - Side, Height - Side, Side, Side);
-      }, 1000 / 70);`,
+    page: `${GivenContext} setInterval(() => DrawApart(context), 1000 / 70);`,
   },
   // The same at each of the page's animation frames.
   'page-given-raf': {
     extra: true,
-    page: `const context = canvas.transferControlToOffscreen().getContext('2d', {alpha: false});
+    page: `${GivenContext}
       const Tick = () => { Draw(context); requestAnimationFrame(Tick); };
       requestAnimationFrame(Tick);`,
   },
@@ -145,11 +158,7 @@ const Pages = {
     worker: `self.onmessage = ({data}) => {
         const context = data.canvas.getContext('2d', {alpha: false});
         const Tick = () => {
-          Draw(context);
-          const shade = (frame * 5) & 255;
-          for (let i = 0; i < 4 * Width * Side; i += 4) image.data[i] = shade;
-          context.putImageData(image, 0, 0, 0, 0, Side, Side);
-          context.putImageData(image, 0, 0, Width - Side, Height - Side, Side, Side);
+          DrawApart(context);
           Count();
           requestAnimationFrame(Tick);
         };
@@ -416,23 +425,10 @@ function Times(pids) {
   return {byKind, byThread};
 }
 
-// What Chromium's task manager counts as a renderer's memory footprint on Linux (its
-// anonymous resident pages and what of them is swapped out), all renderers together.
+// The memory footprint of all renderers together, as Chromium's task manager counts
+// each.
 function RendererFootprint(pids) {
-  let total = 0;
-  for (const pid of pids) {
-    if (Kind(pid) !== 'renderer') continue;
-    try {
-      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-      for (const field of ['RssAnon', 'VmSwap']) {
-        const found = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
-        if (found) total += Number(found[1]) * 1024;
-      }
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  return total;
+  return pids.filter(IsRenderer).reduce((total, pid) => total + FootprintBytes(pid), 0);
 }
 
 function Difference(after, before) {
